@@ -1,0 +1,43 @@
+// Dates of the model. A step's date is passed as hour, day, month, year;
+// its DateKey orders dates: year*93000 + month*7750 + day*250 + hour.
+#pragma once
+
+namespace zentrova {
+
+struct ModelDate {
+  long hour = 0;
+  long day = 0;
+  long month = 0;
+  long year = 0;
+
+  // The date of a run without meteorological input: every field -9999.
+  static constexpr ModelDate Missing() { return ModelDate{-9999, -9999, -9999, -9999}; }
+  friend bool operator==(const ModelDate&, const ModelDate&) = default;
+};
+
+inline constexpr long kDateKeyYear = 93000;
+inline constexpr long kDateKeyMonth = 7750;
+inline constexpr long kDateKeyDay = 250;
+inline constexpr long kDateKeyHour = 1;
+
+constexpr long DateKey(long year, long month, long day, long hour) {
+  return year * kDateKeyYear + month * kDateKeyMonth + day * kDateKeyDay + hour * kDateKeyHour;
+}
+constexpr long DateKey(const ModelDate& d) { return DateKey(d.year, d.month, d.day, d.hour); }
+
+// Gregorian calendar.
+constexpr bool IsLeapYear(long year) {
+  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+constexpr int DaysInMonth(long year, long month) {
+  constexpr int kDays[13] = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (month < 1 || month > 12) return 0;
+  return month == 2 && IsLeapYear(year) ? 29 : kDays[month];
+}
+
+// A step ends a day when its hour plus the whole hours of min_to_int_end is 24.
+constexpr bool EndsDay(long hour, double minToIntEndHours) {
+  return hour + static_cast<long>(minToIntEndHours) == 24;
+}
+
+}  // namespace zentrova

@@ -1,0 +1,37 @@
+// Exit codes of the program. A fatal condition logs a "FATAL: " entry and
+// throws one of these integers, which becomes the process exit code (Linux
+// keeps its low 8 bits).
+#pragma once
+
+namespace zentrova::exit_code {
+
+inline constexpr int kMemory = 1;              // array allocation failed
+inline constexpr int kUsage = 2;               // no control file given
+inline constexpr int kZoneCode = 3;            // zone code outside 0..32767
+inline constexpr int kTooManyZones = 4;        // more zones than allowed
+inline constexpr int kModelLogFile = 5;        // "modell_0.log" cannot be opened
+inline constexpr int kAllNodata = 7;           // zone grid without active cell
+inline constexpr int kCloseControlFile = 11;   // control file cannot be closed
+inline constexpr int kNoFreeGrid = 12;         // grid pool full
+inline constexpr int kStatisticsOpen = 15;     // statistics file cannot be opened
+inline constexpr int kStatisticsClose = 16;    // statistics file cannot be closed
+inline constexpr int kControlFile = 17;        // error in the control file
+inline constexpr int kWrite = 18;              // write error
+inline constexpr int kRead = 19;               // read error
+inline constexpr int kGridOpen = 21;           // grid or stack cannot be opened
+inline constexpr int kGridRead = 22;           // grid or stack cannot be read
+inline constexpr int kGridClose = 23;          // grid or stack not closed after reading
+inline constexpr int kGridMeasures = 24;       // grid of another geometry
+inline constexpr int kHoleTooBig = 25;         // nodata hole larger than the search
+inline constexpr int kGridCreate = 26;         // grid or stack file cannot be created
+inline constexpr int kGridCloseWritten = 27;   // written file cannot be closed
+inline constexpr int kOpenControlFile = 28;    // control file cannot be opened
+inline constexpr int kGridMissing = 33;        // required grid not in the pool
+inline constexpr int kMinToIntEnd = 63;        // time step shorter than min_to_int_end
+inline constexpr int kBufferAllocation = 81;   // byte buffer allocation failed
+inline constexpr int kManualKill = 98;         // Ctrl-C menu choice 2
+inline constexpr int kCancelled = 99;          // Ctrl-C menu choice 1 (run result)
+inline constexpr int kOtherException = 103;    // any other exception in a constructor
+inline constexpr int kDiagFile = 320;          // no diagnostics file can be created
+
+}  // namespace zentrova::exit_code

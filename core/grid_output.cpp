@@ -1,0 +1,8 @@
+#include "core/modelobject.h"
+
+namespace zentrova {
+
+void modelobject::WriteStackOutput(int) {}
+void modelobject::UpdateGridOutput(int, int) {}
+
+}  // namespace zentrova

@@ -1,0 +1,121 @@
+#include "core/DiagLog.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "support/test_support.h"
+
+namespace zentrova {
+namespace {
+
+using test::CapturedLog;
+
+TEST(DiagLog, HeadStartAndFinishLinesValidate) {
+  CapturedLog c(0);
+  const std::string xml = c.Finish();
+  EXPECT_NE(xml.find("<?xml version='1.0' encoding='UTF-8'?>\n<Diag version=\"1.2\""), std::string::npos);
+  EXPECT_NE(xml.find("description= \"Zentrova start at "), std::string::npos);
+  EXPECT_NE(xml.find("description= \"Zentrova finished at "), std::string::npos);
+  EXPECT_EQ(xml.substr(xml.size() - 8), "</Diag>\n");
+  EXPECT_EQ(test::SchemaErrors(c.xmlPath()), "");
+}
+
+TEST(DiagLog, EntriesAboveThresholdStayOnConsole) {
+  CapturedLog c(1);
+  c.log() << "WARNING: careful " << 42 << "[end-entry]";
+  c.log() << "ERROR: broken" << "[end-entry]";
+  const std::string xml = c.Finish();
+  EXPECT_EQ(c.console(), "careful 42\nbroken\n");
+  EXPECT_EQ(xml.find("careful"), std::string::npos);
+  EXPECT_NE(xml.find("\t<line level=\"1\" description= \"broken\"/>\n"), std::string::npos);
+}
+
+TEST(DiagLog, UnprefixedAndValueFirstEntriesAreDebug) {
+  CapturedLog c(4);
+  c.log() << 7 << " apples" << "[end-entry]";
+  c.log() << "banner" << "[end-entry]";
+  const std::string xml = c.Finish();
+  EXPECT_NE(xml.find("<line level=\"4\" description= \"7 apples\"/>"), std::string::npos);
+  EXPECT_NE(xml.find("<line level=\"4\" description= \"banner\"/>"), std::string::npos);
+}
+
+TEST(DiagLog, EscapesMarkupLineEndsAndDashRuns) {
+  CapturedLog c(4);
+  c.log() << "INFO: a\nb<c>&'\"-----d" << "[end-entry]";
+  const std::string xml = c.Finish();
+  EXPECT_NE(xml.find("description= \"a;b&lt;c&gt;&amp;&apos;&quot;--d\"/>"), std::string::npos) << xml;
+  EXPECT_EQ(test::SchemaErrors(c.xmlPath()), "");
+}
+
+TEST(DiagLog, TwoPrefixedTextsGiveTwoLines) {
+  CapturedLog c(4);
+  c.log() << "INFO: first";
+  c.log() << "ERROR: second" << "[end-entry]";
+  const std::string xml = c.Finish();
+  EXPECT_NE(xml.find("<line level=\"3\" description= \"first\"/>\n\t<line level=\"1\" description= \"second\"/>"),
+            std::string::npos);
+  EXPECT_EQ(test::SchemaErrors(c.xmlPath()), "");
+}
+
+TEST(DiagLog, SkipEntryClosesOpenLineAndStaysOnConsole) {
+  CapturedLog c(4);
+  c.log() << "INFO: open";
+  c.log() << "SKIP: menu" << "[end-entry]";
+  const std::string xml = c.Finish();
+  EXPECT_NE(xml.find("description= \"open\"/>"), std::string::npos);
+  EXPECT_EQ(xml.find("menu"), std::string::npos);
+  EXPECT_EQ(c.console(), "openmenu\n");
+}
+
+TEST(DiagLog, ValuePiecesCharactersAndStringsAreEscaped) {
+  CapturedLog c(4);
+  c.log() << "INFO: " << '<' << std::string(" \x01 [end-entry] \xff ") << 2.5 << "[end-entry]";
+  const std::string xml = c.Finish();
+  EXPECT_NE(xml.find("description= \"&lt; ? [end-entry] ? 2.5\"/>"), std::string::npos) << xml;
+  EXPECT_EQ(test::SchemaErrors(c.xmlPath()), "");
+}
+
+TEST(DiagLog, DoublesUseShortestGeneralForm) {
+  CapturedLog c(4);
+  c.log() << "INFO: " << 1234567.0 << " " << 0.5f << std::setw(5) << 3 << "[end-entry]";
+  EXPECT_EQ(c.console(), "1.23457e+06 0.5    3\n");
+}
+
+TEST(DiagLog, OpenEntryIsClosedByDestructor) {
+  CapturedLog c(4);
+  c.log() << "FATAL: never ended";
+  const std::string xml = c.Finish();
+  EXPECT_NE(xml.find("description= \"never ended\"/>"), std::string::npos);
+  EXPECT_EQ(test::SchemaErrors(c.xmlPath()), "");
+}
+
+TEST(DiagLog, UnwritableNameFallsBackToDefaultName) {
+  test::TempDir dir;
+  const std::string cwd = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  std::ostringstream console;
+  {
+    DiagLog log("/nonexistent-dir/x.xml", 4, &console);
+    EXPECT_EQ(log.fileName(), "Zentrova_Diag.xml");
+  }
+  EXPECT_TRUE(test::FileExists(dir.file("Zentrova_Diag.xml")));
+  EXPECT_NE(console.str().find("error opening diagnostics output file /nonexistent-dir/x.xml"), std::string::npos);
+  std::filesystem::current_path(cwd);
+}
+
+TEST(DiagLog, NoFileAtAllThrows320) {
+  // The default name is taken by a directory, so neither name can be opened.
+  test::TempDir dir;
+  const std::string cwd = std::filesystem::current_path();
+  std::filesystem::create_directory(dir.file("Zentrova_Diag.xml"));
+  std::filesystem::current_path(dir.path());
+  std::ostringstream console;
+  const int code = test::ThrownCode([&] { DiagLog log("/nonexistent-dir/x.xml", 4, &console); });
+  std::filesystem::current_path(cwd);
+  EXPECT_EQ(code, 320);
+  EXPECT_NE(console.str().find("Error opening diagnostics output file Zentrova_Diag.xml"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace zentrova

@@ -1,0 +1,63 @@
+// Helpers shared by the tests: temporary directories, files, a log that
+// writes to a temporary diagnostics file and captures the console, and the
+// code of a thrown integer.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "core/DiagLog.h"
+
+namespace zentrova::test {
+
+// A fresh directory below the system's temporary directory, removed with
+// everything in it when the object goes.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+  // path() + "/" + name
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+std::string ReadFile(const std::string& path);
+void WriteFile(const std::string& path, const std::string& content);
+bool FileExists(const std::string& path);
+
+// The integer that fn throws, or -1 when it throws nothing.
+int ThrownCode(const std::function<void()>& fn);
+
+// A DiagLog writing its XML file into its own temporary directory and its
+// console text into a string.
+class CapturedLog {
+ public:
+  explicit CapturedLog(int threshold = 4);
+  DiagLog& log() { return *log_; }
+  std::string console() const { return console_.str(); }
+  // Destroys the log (writing its tail) and returns the XML text.
+  std::string Finish();
+  const std::string& xmlPath() const { return xmlPath_; }
+
+ private:
+  TempDir dir_;
+  std::ostringstream console_;
+  std::string xmlPath_;
+  std::unique_ptr<DiagLog> log_;
+};
+
+// Runs xmllint on the file against the PI diagnostics schema; the empty
+// string when it validates, else xmllint's message.
+std::string SchemaErrors(const std::string& xmlPath);
+
+// The directory of the project sources.
+std::string SourceDir();
+
+}  // namespace zentrova::test
