@@ -32,6 +32,8 @@ inline constexpr int kBufferAllocation = 81;   // byte buffer allocation failed
 inline constexpr int kManualKill = 98;         // Ctrl-C menu choice 2
 inline constexpr int kCancelled = 99;          // Ctrl-C menu choice 1 (run result)
 inline constexpr int kOtherException = 103;    // any other exception in a constructor
+inline constexpr int kTableFirstRow = 201;     // first data row of a table not collected
+inline constexpr int kTablePosition = 202;     // position in a table file not determined
 inline constexpr int kDiagFile = 320;          // no diagnostics file can be created
 
 }  // namespace zentrova::exit_code

@@ -62,8 +62,11 @@ namespace {
 
 template <class T>
 bool ParseWhole(std::string_view token, T& value) {
-  if (!token.empty() && token.front() == '+') token.remove_prefix(1);
-  if (token.empty() || token.front() == '+') return false;
+  // from_chars takes no "+" but a "-": one "+" is removed, "+-" refused.
+  if (!token.empty() && token.front() == '+') {
+    token.remove_prefix(1);
+    if (!token.empty() && token.front() == '-') return false;
+  }
   T parsed{};
   const auto result = std::from_chars(token.data(), token.data() + token.size(), parsed);
   if (result.ec != std::errc() || result.ptr != token.data() + token.size()) return false;

@@ -14,9 +14,12 @@ int CodeOf(double value, ZoneCodeRule rule) {
   return static_cast<int>(code);
 }
 
+// The columns of a row that the first pass visits, kept inside the grid.
 RowRange SpanOf(const ZoneRankingInput& in, int row) {
   if (in.spans == nullptr) return RowRange{1, in.ncols};
-  return (*in.spans)[static_cast<std::size_t>(row)];
+  if (static_cast<std::size_t>(row) >= in.spans->size()) return RowRange{};
+  const RowRange span = (*in.spans)[static_cast<std::size_t>(row)];
+  return RowRange{std::max(span.first, 1), std::min(span.last, in.ncols)};
 }
 
 }  // namespace
@@ -64,14 +67,19 @@ ZoneTable RankZoneGrid(const ZoneRankingInput& in, std::vector<RowRange>* rowRan
     table.zones[k + 1].code = codes[k];
   }
 
-  // Second pass: count the cells of every zone.
+  // Second pass: count the cells of every zone. It visits the cells of the
+  // first pass and takes their codes the same way, so every counted cell
+  // belongs to a zone the first pass found.
   for (int i = 1; i <= in.nrows; ++i) {
-    const RowRange span = buildRowRange ? RowRange{1, in.ncols} : SpanOf(in, i);
+    const RowRange span = SpanOf(in, i);
     for (int j = span.first; j <= span.last; ++j) {
       const double value = grid[i][j];
       if (value == in.nodata) continue;
-      ZoneInfo& zone = table.zones[static_cast<std::size_t>(table.zoneMap[static_cast<std::size_t>(CodeOf(value, in.rule))])];
-      const double weight = in.weights != nullptr ? (*in.weights)[i][j] : 1.0;
+      const int code = CodeOf(value, in.rule);
+      ZoneInfo& zone = table.zones[static_cast<std::size_t>(table.zoneMap[static_cast<std::size_t>(code)])];
+      // A relative area at nodata weighs the cell 1, as in the zone statistics.
+      double weight = 1.0;
+      if (in.weights != nullptr && (*in.weights)[i][j] != in.nodata) weight = (*in.weights)[i][j];
       zone.weightedCellSum += weight;
       zone.cellCount += 1.0;
       zone.weightedCellSum2 += weight;

@@ -22,10 +22,11 @@ struct ZoneRankingInput {
   double nodata = -9999.0;
   double cellsize = 0.0;
   ZoneCodeRule rule = ZoneCodeRule::Truncate;
-  // Spans to visit; none: every cell of every row, and the RowRange of the
+  // Spans that both passes visit; none: every cell, and the RowRange of the
   // grid is built.
   const std::vector<RowRange>* spans = nullptr;
-  // Relative cell areas that weigh the cells; none: every cell weighs 1.
+  // Relative cell areas that weigh the cells; none, or a cell at nodata:
+  // the cell weighs 1.
   const Matrix2D* weights = nullptr;
 };
 
@@ -35,10 +36,12 @@ struct ZoneRankingFailure {
   Kind kind;
 };
 
-// Both passes visit the same cells (those that differ from nodata inside the
-// spans) and take the same code of a cell, so every counted cell has a zone.
-// A cell that is not a number, or whose code lies outside 0..32767, is an
-// invalid code; more than 16000 codes are too many zones.
+// The first pass finds the zones among the cells inside the spans that
+// differ from nodata, by the code rule; a cell there that is not a number,
+// or whose code lies outside 0..32767, is an invalid code, and more than
+// 16000 codes are too many zones. The second pass counts the same cells by
+// the same codes, so every counted cell belongs to a zone the first pass
+// found and no code indexes the map out of its range.
 ZoneTable RankZoneGrid(const ZoneRankingInput& input, std::vector<RowRange>* rowRange);
 
 }  // namespace zentrova

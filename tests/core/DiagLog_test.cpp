@@ -117,5 +117,56 @@ TEST(DiagLog, NoFileAtAllThrows320) {
   EXPECT_NE(console.str().find("Error opening diagnostics output file Zentrova_Diag.xml"), std::string::npos);
 }
 
+TEST(DiagLog, UnprefixedEntriesReachTheFileOnlyWithThresholdFour) {
+  CapturedLog c(3);
+  c.log() << "banner" << "[end-entry]";
+  c.log() << "INFO: kept[end-entry]";
+  const std::string xml = c.Finish();
+  EXPECT_EQ(xml.find("banner"), std::string::npos);
+  EXPECT_NE(xml.find("<line level=\"3\" description= \"kept\"/>"), std::string::npos);
+  EXPECT_EQ(c.console(), "banner\nkept\n");
+}
+
+TEST(DiagLog, StringPieceKeepsItsPrefixOnTheConsole) {
+  CapturedLog c(4);
+  c.log() << std::string("ERROR: from a string") << "[end-entry]";
+  const std::string xml = c.Finish();
+  EXPECT_EQ(c.console(), "ERROR: from a string\n");
+  EXPECT_NE(xml.find("<line level=\"1\" description= \"from a string\"/>"), std::string::npos);
+}
+
+TEST(DiagLog, FieldWidthAppliesToTheFileToo) {
+  CapturedLog c(4);
+  c.log() << "INFO: [" << std::setw(6) << 42 << "]" << "[end-entry]";
+  const std::string xml = c.Finish();
+  EXPECT_EQ(c.console(), "[    42]\n");
+  EXPECT_NE(xml.find("description= \"[    42]\"/>"), std::string::npos);
+}
+
+TEST(DiagLog, ValuesOfEveryKind) {
+  CapturedLog c(4);
+  c.log() << "INFO: " << -3 << " " << 4u << " " << -5L << " " << 6ul << " " << 0.1f << " " << 1e-7 << " "
+          << static_cast<const void*>(nullptr) << " " << 'x' << "[end-entry]";
+  EXPECT_EQ(c.console(), "-3 4 -5 6 0.1 1e-07 0 x\n");
+}
+
+TEST(DiagLog, EveryKindOfEntryValidatesAgainstTheSchema) {
+  CapturedLog c(4);
+  c.log() << "FATAL: " << 17 << "[end-entry]";
+  c.log() << "ERROR: Z\xc3\xbcrich \xe2\x82\xac" << "[end-entry]";
+  c.log() << "WARNING: tab\there & <b> \"q\" 'a'" << "[end-entry]";
+  c.log() << "INFO: ----------\n\r\n" << "[end-entry]";
+  c.log() << "DEBUG: " << std::string("bad \xc3 utf8 \x7f \x1b") << "[end-entry]";
+  c.log() << "SKIP: console only" << "[end-entry]";
+  c.log() << 3.5 << "[end-entry]";
+  c.log() << "[end-entry]";
+  c.log() << "INFO: left open";
+  const std::string xml = c.Finish();
+  EXPECT_EQ(test::SchemaErrors(c.xmlPath()), "") << xml;
+  EXPECT_NE(xml.find("description= \"Z\xc3\xbcrich \xe2\x82\xac\"/>"), std::string::npos);
+  EXPECT_NE(xml.find("<line level=\"4\" description= \"\"/>"), std::string::npos);  // a bare end mark
+  EXPECT_EQ(xml.find("console only"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace zentrova
