@@ -6,6 +6,7 @@
 
 #include "core/DiagLog.h"
 #include "core/exit_codes.h"
+#include "core/write_error.h"
 
 namespace zentrova {
 
@@ -208,10 +209,7 @@ void modelobject::ControlFileError(const std::string& label, const std::string& 
   throw exit_code::kControlFile;
 }
 
-void modelobject::WriteError(const std::string& fileName, int code) {
-  *log << "FATAL: write error " << fileName << " ! (" << code << ")" << "[end-entry]";
-  throw exit_code::kWrite;
-}
+void modelobject::WriteError(const std::string& fileName, int code) { FatalWriteError(*log, fileName, code); }
 
 void modelobject::ReadError(const std::string& fileName, int code) {
   *log << "FATAL: read error " << fileName << " ! (" << code << ")" << "[end-entry]";
