@@ -28,12 +28,17 @@ inline constexpr int kGridCloseWritten = 27;   // written file cannot be closed
 inline constexpr int kOpenControlFile = 28;    // control file cannot be opened
 inline constexpr int kGridMissing = 33;        // required grid not in the pool
 inline constexpr int kMinToIntEnd = 63;        // time step shorter than min_to_int_end
+inline constexpr int kPointOutputAppend = 65;  // special output file cannot be appended
 inline constexpr int kBufferAllocation = 81;   // byte buffer allocation failed
 inline constexpr int kManualKill = 98;         // Ctrl-C menu choice 2
 inline constexpr int kCancelled = 99;          // Ctrl-C menu choice 1 (run result)
 inline constexpr int kOtherException = 103;    // any other exception in a constructor
+inline constexpr int kSpecialOutput = 104;     // special output: missing key or any other exception
 inline constexpr int kTableFirstRow = 201;     // first data row of a table not collected
 inline constexpr int kTablePosition = 202;     // position in a table file not determined
 inline constexpr int kDiagFile = 320;          // no diagnostics file can be created
+inline constexpr int kPointCoordinates = 1006;  // special output: x and y counts differ
+inline constexpr int kPointLevels = 1007;       // special output: levels, or its file cannot be created
+inline constexpr int kPointOutside = 1008;      // special output: point outside the grid
 
 }  // namespace zentrova::exit_code
