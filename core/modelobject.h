@@ -140,6 +140,18 @@ class modelobject : public memory_handling {
   // The model's reference grid (pool entry 1), or none.
   const Matrix2D* ReferenceGrid() const;
 
+  // Helpers of the grid and stack files.
+  // The model geometry as a file header (values 7..12 are 0).
+  std::array<double, kHeaderValues> ModelHeader() const;
+  void WriteGridFile(const std::string& fileName, Matrix2D& grid, bool ascii, bool useDouble, bool masked);
+  // Replaces the file's nodata (fileNodata) of a grid just read by
+  // nodata_value and fills the holes inside the domain (fill code 1: nearby
+  // value, 2: fillValue).
+  void FillNodata(const std::string& path, Matrix2D& grid, int fillCode, double fileNodata, bool verbose,
+                  double fillValue);
+  // Logs that the header just read does not have the model's geometry.
+  void LogGridMeasures(const std::string& path, bool stack);
+
   std::string controlFileName;
   ControlFileStream controlFile;
   std::string linebuffer;
