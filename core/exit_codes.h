@@ -26,12 +26,23 @@ inline constexpr int kHoleTooBig = 25;         // nodata hole larger than the se
 inline constexpr int kGridCreate = 26;         // grid or stack file cannot be created
 inline constexpr int kGridCloseWritten = 27;   // written file cannot be closed
 inline constexpr int kOpenControlFile = 28;    // control file cannot be opened
+inline constexpr int kTableRow = 29;           // malformed row of the land-use or soil table
+inline constexpr int kSoilLayerCount = 30;     // soil types of different layer counts
+inline constexpr int kLanduseCode = 31;        // land-use grid code not in the land-use table
+inline constexpr int kSoilCode = 32;           // soil-type grid code not in the soil table
 inline constexpr int kGridMissing = 33;        // required grid not in the pool
 inline constexpr int kMinToIntEnd = 63;        // time step shorter than min_to_int_end
 inline constexpr int kBufferAllocation = 81;   // byte buffer allocation failed
 inline constexpr int kManualKill = 98;         // Ctrl-C menu choice 2
 inline constexpr int kCancelled = 99;          // Ctrl-C menu choice 1 (run result)
 inline constexpr int kOtherException = 103;    // any other exception in a constructor
+inline constexpr int kMultilayerRow = 110;     // malformed row of the multilayer land-use table
+inline constexpr int kMultilayerLayerCount = 111;  // multilayer types of different layer counts
+inline constexpr int kDayOfYear = 150;         // a date gives no day of year in 0..366
+inline constexpr int kSampleDay = 152;         // a shifted sample day outside -1..366
+inline constexpr int kResistanceMonth = 154;   // monthly resistances: month outside 1..12
+inline constexpr int kMultilayerCode = 311;    // land-use grid code not in the multilayer table
+inline constexpr int kLayerCode = 312;         // multilayer layer code not in the land-use table
 inline constexpr int kDiagFile = 320;          // no diagnostics file can be created
 
 }  // namespace zentrova::exit_code
