@@ -35,6 +35,16 @@ constexpr int DaysInMonth(long year, long month) {
   return month == 2 && IsLeapYear(year) ? 29 : kDays[month];
 }
 
+// Day of the year, 1 on 1 January: day + the lengths of the months before
+// month (January to November for a month above 12, none for a month of 1
+// or less). The day is not compared with the length of its month.
+constexpr long DayOfYear(long day, long month, long year) {
+  long dayOfYear = day;
+  const long monthsBefore = month > 12 ? 11 : month - 1;
+  for (long m = 1; m <= monthsBefore; ++m) dayOfYear += DaysInMonth(year, m);
+  return dayOfYear;
+}
+
 // A step ends a day when its hour plus the whole hours of min_to_int_end is 24.
 constexpr bool EndsDay(long hour, double minToIntEndHours) {
   return hour + static_cast<long>(minToIntEndHours) == 24;

@@ -123,6 +123,8 @@ class modelobject : public memory_handling {
   const ModelDate& GetEndDate() const { return endDate; }
   long GetEndDateKey() const { return endDateKey; }
   const std::string& GetControlFileName() const { return controlFileName; }
+  // The open control file, for the table readers that work on it.
+  ControlFileStream& GetControlFile() { return controlFile; }
 
   // Grid geometry and shared tables, set by the derived constructor.
   void SetGeometry(int columns, int rows, double xll, double yll, double cell, double nodata);
