@@ -20,6 +20,7 @@
 namespace zentrova {
 
 class StatisticsRegistry;
+class StorageContentFile;
 class landuse_class;
 class soiltype_class;
 class multilayer_landuse_class;
@@ -59,6 +60,7 @@ struct SubmodelSettings {
   std::string InitialStateDirectory;
   std::string DefaultOutputDirectory;
   const ProcessRegionTables* processRegionTables = nullptr;
+  StorageContentFile* storageContentFile = nullptr;  // of the run; routing, soil and snow write into it
 };
 
 // The code a failed constructor reports: the integer it threw, or otherCode

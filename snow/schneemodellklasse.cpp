@@ -1,0 +1,54 @@
+#include "snow/schneemodellklasse.h"
+
+#include "core/DiagLog.h"
+#include "core/exit_codes.h"
+#include "core/not_available.h"
+
+namespace zentrova {
+
+schneemodellklasse::schneemodellklasse(int& errorCode, const SubmodelSettings& settings)
+try : teilmodellklasse(settings, "snow_model", 1, true), storageContentFile(settings.storageContentFile) {
+  errorCode = 0;
+  if (flowControlParameter != 0) SubmodelNotAvailable(*log, name);
+} catch (...) {
+  errorCode = CurrentFailureCode(exit_code::kOtherException);
+  throw errorCode;
+}
+
+void schneemodellklasse::InitTracerGrids(int& errorCode, int, const tracer_info*, StatisticsRegistry*, int) {
+  errorCode = 0;
+}
+
+void schneemodellklasse::ReadLakeModelSection(const std::string& sectionName) {
+  if (FindGridIndex("lake_codes") == 0) {
+    *log << "INFO: no LAKE-grid was found in " << name << "\n"
+         << "Lake modelling is switched off for " << name << "." << "[end-entry]";
+    return;
+  }
+  if (!controlFile.Open(controlFileName)) {
+    *log << "FATAL: error opening " << controlFileName << "[end-entry]";
+    throw exit_code::kOpenControlFile;
+  }
+  FindSection(sectionName, true);
+  ReadControlValue(controlFile, lakeSwitch, "flow control parameter for ");
+  if (lakeSwitch != 0) {
+    lakeCodes = (*gridMemory)[GetGridIndex("lake_codes")].grid;
+    int pond = FindGridIndex("ponding_storage");
+    if (pond == 0) pond = FindGridIndex("ponding_storage_top");
+    if (pond == 0) {
+      *log << "FATAL: \n\n=======================================\n" << "!!!! ERROR !!!! \n\n"
+           << "\nLAKE-grid was found, but no POND-Grid. For using lakes,"
+           << "\nboth grids as well as the MAXPOND grid must be present."
+           << "\n\n=======================================\n" << "[end-entry]";
+      throw exit_code::kOpenControlFile;
+    }
+    pondingStorage = (*gridMemory)[pond].grid;
+  }
+  if (!controlFile.Close()) {
+    *log << "FATAL: error closing " << controlFileName << "after reading initialization method for " << sectionName
+         << "[end-entry]";
+    throw exit_code::kCloseControlFile;
+  }
+}
+
+}  // namespace zentrova
