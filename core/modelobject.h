@@ -136,7 +136,8 @@ class modelobject : public memory_handling {
   RowRange SpanOfRow(int row) const;
   // Reads the rest of the current line into linebuffer.
   void ReadRestOfLine(ControlFileStream& in);
-  [[noreturn]] void ValueReadFailed(const std::string& label, const std::string& nextWord);
+  // Logs the context of a value that cannot be read and ends the run (17).
+  [[noreturn]] virtual void ValueReadFailed(const std::string& label, const std::string& nextWord);
   template <class T>
   int ReadTypedValue(ControlFileStream& in, T& target, const std::string& label);
   // The model's reference grid (pool entry 1), or none.

@@ -1,0 +1,338 @@
+// The settings object of one run: every model-wide setting of the control
+// file, the grid geometry, the zone and region tables, the standard and
+// variable grids, the land-use, soil and multilayer tables and the grids
+// derived from them at start-up.
+//
+// The application creates one per control file, before every other model
+// object, and calls InitNextStep until it reports completion; each call is
+// one start-up step. It then takes every setting over (GetDefaultParameters)
+// and has the region partition grids made (MakeMPIRegions). The grids that
+// the settings object registers occupy the pool entries 1 (zone grid),
+// 2 (elevation model) and 3 to standardGridCount + 2.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/ModelDate.h"
+#include "core/modelobject.h"
+#include "core/zones.h"
+#include "landparams/code_checks.h"
+#include "landparams/landuse_class.h"
+#include "landparams/multilayer_landuse_class.h"
+#include "landparams/soiltype_class.h"
+
+namespace zentrova {
+
+class StatisticsRegistry;
+
+// One region of the grid "regression_regions"; entries 1..n in ascending
+// order of their codes, entry 0 stays zero.
+struct RegionInfo {
+  int centreRow = 0;     // mean row index of the region's cells, truncated
+  int centreColumn = 0;  // mean column index, truncated
+  double meanRow = 0.0;
+  double meanColumn = 0.0;
+  double cellCount = 0.0;
+};
+
+// "[ExternalCoupling]": read and checked; nothing exchanges data with an
+// external model.
+struct ExternalGridEntry {
+  std::string fileName;
+  std::string entity;
+  int fillCode = 0;
+  int renameCode = 0;
+};
+struct ExternalOutputEntry {
+  std::string fileName;
+  std::string entity;
+  std::string writeCode;
+};
+struct ExternalCoupling {
+  int mode = 0;  // 0: no coupling
+  std::string semaphoreFile;
+  long waitInterval = 100;
+  char timeMode = 'I';       // one of I, H, D, M, Y
+  int externalTimestep = 0;  // minutes
+  std::vector<ExternalGridEntry> readGrids;
+  std::vector<ExternalOutputEntry> writeGrids;
+  std::vector<ExternalOutputEntry> statistics;
+  std::string informSemaphoreName;
+  std::string informSemaphoreContent;
+};
+
+// Everything the settings object hands to the application, in the order of
+// the hand-over. Lists hold their entries in control-file order from element
+// 0 on; the tables belong to the settings object.
+struct DefaultParameters {
+  std::string controlFileName;  // the preprocessed copy every later object reads
+  int outputControl = 0;
+  int interpolationWarnings = 0;
+  int routedDischargeUnit = 0;
+  double minToIntEnd = 0.0;  // minutes
+  int meteoCount = 0;
+  double latitude = 0.0;
+  double longitude = 0.0;
+  double referenceMeridian = 0.0;
+  double timeShift = 0.0;  // hours
+  std::vector<std::string> meteoNames;
+  int outputListCount = 0;
+  std::vector<int> outputList;
+  int standardGridCount = 0;
+  const ZoneTable* zoneTable = nullptr;  // code map, ZoneInfo rows, zone count, highest code
+  const std::vector<RowRange>* rowRange = nullptr;
+  const std::vector<RegionInfo>* regionInfo = nullptr;
+  int regionCount = 0;
+  int highestRegionCode = 0;
+  const std::vector<int>* regionMap = nullptr;
+  int ncols = 0;
+  int nrows = 0;
+  double xllcorner = 0.0;
+  double yllcorner = 0.0;
+  double cellsize = 0.0;
+  double nodata_value = -9999.0;
+  ModelDate start;
+  ModelDate end;
+  const std::vector<landuse_class>* landuseTable = nullptr;
+  const std::vector<soiltype_class>* soilTable = nullptr;
+  // Irrigation is always off: there is no irrigation table.
+  const std::vector<multilayer_landuse_class>* multilayerTable = nullptr;  // none without "[multilayer_landuse]"
+  bool WriteAsciiGrids = false;
+  bool WriteDoubleGrids = false;
+  std::string InitialStateDirectory;
+  std::string DefaultOutputDirectory;
+};
+
+// One symbol of the control file ("$set $name = value").
+struct ControlFileSymbol {
+  std::string name;
+  std::string value;
+};
+
+// What ReplaceSymbols processes: a line of the control file, or the value of
+// a symbol definition (whose leading "#" is kept).
+enum class SymbolText { Line, Value };
+
+class defaultini : public modelobject {
+ public:
+  static constexpr int kLastStartupStep = 22;
+
+  // errorCode: 0, or the code of the failure (103 for anything but a thrown
+  // integer). controlFileName is the name from the command line.
+  defaultini(int& errorCode, DiagLog* log, const std::string& controlFileName, StatisticsRegistry* registry,
+             int modelVariant, GridMemory* gridMemory);
+  ~defaultini() override = default;
+
+  // Performs the next start-up step; done becomes true after the last one.
+  int InitNextStep(bool& done);
+  // The settings of the run; afterwards the object no longer holds the name
+  // of the preprocessed copy.
+  DefaultParameters GetDefaultParameters();
+  // Registers "MPIRegions", "MPIHelper" and "MPIHalo" and returns the number
+  // of active cells per instance.
+  ProcessRegionTables MakeMPIRegions();
+  void ReleaseModule() override;
+
+  // Control-file symbols and the preprocessed copy "<source>_0.$$$".
+  virtual void CompileControlFileSymbols(const std::string& sourceName, std::string& targetName);
+  // "[output_interval]", "[output_list]", "[coordinates]",
+  // "[meteo_data_count]" and "[meteo_names]" of the preprocessed copy.
+  virtual void ReadGeneralSettings(const std::string& copyName);
+  // Cuts the comment of the text, replaces the words that begin with "$" by
+  // the values of symbols 1..count and removes every "//"; a definition line
+  // is returned unchanged. lineNumber goes into the messages.
+  virtual std::string& ReplaceSymbols(std::string& text, long lineNumber, const std::vector<ControlFileSymbol>& symbols,
+                                      std::size_t count, SymbolText kind);
+
+  virtual void ReadMultiLayerLanduseTable(int modelVariant);
+  virtual void ReadLanduseTable(int modelVariant);
+  virtual void ReadSoilTable(int modelVariant);
+  virtual void ReadRadiationCorrectionFlag();
+  virtual void ReadModelTime();
+  virtual void ReadStandardGrids();
+  // Irrigation is not read: it is always off.
+  virtual void ReadIrrigationSettings(int /*modelVariant*/) {}
+  virtual void ReadZoneGrid(int& columns, int& rows, double& xll, double& yll, double& cell, double& nodata);
+  virtual void RankZones();
+  virtual void CheckLanduseCodes(int landuseIndex);
+  virtual void check_SOIL_Codes(int soilIndex);
+  // Registers the variable grids after the standard grids; returns their count.
+  virtual int ReadVariableGrids();
+  virtual void make_nFK_kWert_and_Na();
+  virtual void make_Slope_and_Aspect();
+  virtual void check_ice_firn_grid();
+  virtual void MakeRegionWeightGrids();
+  virtual void CalcRegionWeights();
+  virtual void RankRegions(int regionsIndex);
+  virtual void CheckCellSizes();
+  virtual void MakeCoordinateGrids();
+  virtual double GetGridMaximum() const { return elevationMaximum; }
+  // The highest value inside the RowRange spans of a pool grid (-9999 when
+  // there is none); kept as the maximum of the elevation model.
+  virtual double CalcGridMaximum(int index);
+  virtual void MakeMultiLayerLanduseGrids();
+  virtual void generateMultiLayerParameterGrids(int layerCount);
+  virtual bool IsCouplingActive() const { return coupling.mode != 0; }
+  virtual void GetCouplingParameters();
+  virtual const std::string& GetSemaphoreFileName() const { return coupling.semaphoreFile; }
+  virtual const std::string& GetInformSemaphoreName() const { return coupling.informSemaphoreName; }
+  virtual const std::string& GetInformSemaphoreContent() const { return coupling.informSemaphoreContent; }
+  virtual long GetCouplingWaitInterval() const { return coupling.waitInterval; }
+  virtual char GetCouplingTimeMode() const { return coupling.timeMode; }
+  virtual int GetExternalTimestep() const { return coupling.externalTimestep; }
+
+  const ExternalCoupling& GetCouplingSettings() const { return coupling; }
+  int GetStartupStep() const { return startupStep; }
+
+  // A mandatory section that is missing names the control file before the
+  // fatal entry.
+  int FindSection(const std::string& sectionName, bool mandatory) override;
+
+ protected:
+  void ValueReadFailed(const std::string& label, const std::string& nextWord) override;
+  // Logs "FATAL: error in control file <file>, section <section>: <label>
+  // <problem>" and throws 17.
+  [[noreturn]] void InvalidControlValue(const std::string& section, const std::string& label,
+                                        const std::string& problem);
+  // The grid of the land-use or soil-type codes at a pool entry, for the
+  // code checks.
+  CodeGrid CodeGridAt(int index);
+  // Opens the preprocessed copy as the control file; "<openMessage><name>"
+  // and the code when it cannot be opened.
+  void OpenControlFile(const std::string& openMessage, int code);
+  void CloseControlFile();
+
+  // The first pool entry without a file name; none: logs poolFullMessage
+  // and throws 12.
+  int FreeSettingsEntry(const std::string& poolFullMessage);
+  // Registers a zero-filled grid of the model geometry at a pool entry
+  // (write code 0), owned by the settings object, and adds 1 to the
+  // standard grid count.
+  Matrix2D& NewSettingsGrid(int index, const std::string& fileName, const std::string& internalName);
+  // The grid the settings object owns for a pool entry (created empty).
+  Matrix2D& OwnedGrid(int index);
+  // Writes a grid once through its interval output (write code 1, then 0).
+  void WriteGridOnce(int index);
+
+  // Start-up steps with more than one call.
+  void PreprocessAndReadGeneralSettings();
+  void LoadStandardGrids();
+  void SetUpLanduseLayers();
+  // Runs an announced operation: its name line, the operation, "...ok".
+  void Announced(const char* announcement, const std::function<void()>& operation);
+
+ private:
+  // Symbols.
+  void DefineSymbol(const std::string& line, long lineNumber, std::vector<ControlFileSymbol>& symbols);
+  // General settings.
+  void ReadFiniteValue(double& target, const std::string& label);
+  void ReadOutputInterval();
+  void ReadOutputKeys();
+  bool ReadOutputFlag(const std::string& key, const std::string& value);
+  std::string ReadOutputDirectory(const std::string& key, const std::string& value);
+  void ReadOutputList();
+  void ReadMeteoVariables();
+  // Standard and variable grids.
+  bool ReadNextLine(std::string& line);
+  void NameGrid(int index, const std::string& fileName, const std::string& identifier);
+  void ReadStandardGridLine(int i);
+  // The count values after the "=" of an option in the rest of a grid line;
+  // false when the option is absent.
+  bool GridOption(const std::string& rest, const std::string& key, std::size_t count, std::vector<std::string>& values,
+                  const std::string& gridLabel);
+  int IntegerOption(const std::string& word, const std::string& key, const std::string& gridLabel);
+  double RealOption(const std::string& word, const std::string& key, const std::string& gridLabel);
+  void ReadVariableGrid(int k, int index);
+  // External coupling.
+  [[noreturn]] void CouplingError(const std::string& what);
+  bool ReadCouplingInteger(int& value);
+  void ReadCouplingOutputs(std::vector<ExternalOutputEntry>& list, const std::string& countLabel,
+                           const std::string& error);
+  // Region partition.
+  void FillRunLengths(const Matrix2D& regions, Matrix2D& helper);
+  void MarkHalo(const Matrix2D& regions, Matrix2D& halo);
+
+ protected:
+  // Run context.
+  StatisticsRegistry* statisticsRegistry = nullptr;
+  int modelVariant = 1;
+  int startupStep = 0;
+  std::string preprocessedName;  // until the hand-over
+  std::string currentSection;    // the section last looked for
+
+  // "[output_interval]".
+  int outputControl = 0;
+  int interpolationWarnings = 0;
+  int routedDischargeUnit = 0;
+  double minToIntEnd = 0.0;
+  // "[meteo_data_count]" and "[meteo_names]".
+  int meteoCount = 0;
+  std::vector<std::string> meteoNames;  // in control-file order
+  // "[output_list]".
+  int outputListCount = 0;
+  std::vector<int> outputList;  // strictly ascending
+  // "[coordinates]".
+  double latitude = 0.0;
+  double longitude = 0.0;
+  double referenceMeridian = 0.0;
+  double timeShift = 0.0;
+  // "[model_time]"; the end date is the base's.
+  ModelDate startDate;
+  int radiationCorrection = 0;
+  int irrigation = 0;
+
+  // Grid counts: every grid the settings object registers after the
+  // standard grids adds 1 to standardGridCount.
+  int standardGridCount = 0;
+  int variableGridCount = 0;
+  int firstVariableIndex = 0;
+  std::vector<int> variableReadCodes;  // of variable grids 1..count at 0..count-1
+
+  Matrix2D* zoneGrid = nullptr;
+  Matrix2D* elevationGrid = nullptr;
+  Matrix2D* relCellArea = nullptr;
+  Matrix2D* soilStorage = nullptr;
+  Matrix2D* iceFirn = nullptr;
+  double elevationMaximum = -9999.0;
+
+  int landuseLayerCount = 0;
+  std::vector<Matrix2D*> landuseLayers;  // 0: "landuse", 1..count: the layer grids
+
+  // The tables: entry 0 describes the table, rows 1..count follow. The
+  // multilayer table is empty without "[multilayer_landuse]".
+  std::vector<landuse_class> landuseTable;
+  std::vector<soiltype_class> soilTable;
+  std::vector<multilayer_landuse_class> multilayerTable;
+
+  ZoneTable zones;
+  std::vector<RowRange> rowRange;  // 0..nrows
+
+  std::vector<RegionInfo> regionInfo;  // 0..regionCount
+  std::vector<int> regionMap;          // 0..highestRegionCode
+  int regionCount = 0;
+  int highestRegionCode = 0;
+  double transitionDistance = 0.0;
+  int regionsIndex = 0;
+  int regionWeightsIndex = 0;
+
+  ExternalCoupling coupling;
+
+  int mpiRegionsIndex = 0;
+  int mpiHelperIndex = 0;
+  int mpiHaloIndex = 0;
+
+ private:
+  // Identifier and write code of the pool entries 1..n+2 from start-up step
+  // 1 until they are registered in step 8.
+  struct PendingGrid {
+    std::string identifier;
+    int writeCode = 0;
+  };
+  std::vector<PendingGrid> pendingGrids;
+  std::vector<std::unique_ptr<Matrix2D>> ownedGrids;  // by pool index
+};
+
+}  // namespace zentrova
