@@ -53,7 +53,7 @@ class tracer_ini_class : public modelobject {
   void ReadSubstances();
   tracer_info ReadSubstance(int k, const std::string& line);
   // The text after the first "=" behind key; the run ends (56) with the
-  // Part's messages when the key or the "=" is missing.
+  // messages of the substance section when the key or the "=" is missing.
   std::string ValueAfterKey(const std::string& line, const std::string& key, const std::string& missingKeyMessage,
                             const std::string& missingEqualsMessage);
   [[noreturn]] void SubstanceError(const std::string& message);
