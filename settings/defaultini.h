@@ -136,6 +136,20 @@ class defaultini : public modelobject {
   ProcessRegionTables MakeMPIRegions();
   void ReleaseModule() override;
 
+  // Per step: the dated standard grids reloaded by their periodicity (the
+  // time interval is not used), the interval output of the standard and of
+  // the variable grids.
+  virtual void UpdatePeriodicGrids(const ModelDate& date, double timeIntervalMinutes);
+  virtual void WriteStandardGrids(const ModelDate& date);
+  virtual void WriteVariableGrids(const ModelDate& date);
+  // The zone statistics files of the standard grids that name one: created
+  // once after start-up, then fed in every step.
+  void CreateGridStatistics();
+  void BeginGridStatisticsStep();
+  void AddGridStatistics();
+  void WriteGridStatistics(const ModelDate& date);
+  void FlushGridStatistics();
+
   // Control-file symbols and the preprocessed copy "<source>_0.$$$".
   virtual void CompileControlFileSymbols(const std::string& sourceName, std::string& targetName);
   // "[output_interval]", "[output_list]", "[coordinates]",
@@ -174,6 +188,12 @@ class defaultini : public modelobject {
   // there is none); kept as the maximum of the elevation model.
   virtual double CalcGridMaximum(int index);
   virtual void MakeMultiLayerLanduseGrids();
+  // Every step, with the vegetation parameter grids of every land-use layer
+  // and the soil model's four grids of the root-zone exchange (none while
+  // the soil model is off).
+  virtual void updateMultiLayerParameterGrids(const ModelDate& date, double timeIntervalMinutes,
+                                              Matrix2D* soilStorageOld, Matrix2D* saturatedSoilPartition,
+                                              Matrix2D* inactiveFieldCapacity, Matrix2D* inactiveSoilMoisture);
   virtual void generateMultiLayerParameterGrids(int layerCount);
   virtual bool IsCouplingActive() const { return coupling.mode != 0; }
   virtual void GetCouplingParameters();
@@ -251,6 +271,13 @@ class defaultini : public modelobject {
   bool ReadCouplingInteger(int& value);
   void ReadCouplingOutputs(std::vector<ExternalOutputEntry>& list, const std::string& countLabel,
                            const std::string& error);
+  // Per-step work on the standard grids.
+  void ReloadDatedGrid(int index, const ModelDate& date);
+  void RefillLanduseLayers();
+  void RestoreStartupValues(GridMemoryEntry& entry);
+  bool IsVariableGrid(int index) const;
+  template <class Operation>
+  void ForEachGridStatistics(Operation operation);
   // Region partition.
   void FillRunLengths(const Matrix2D& regions, Matrix2D& helper);
   void MarkHalo(const Matrix2D& regions, Matrix2D& halo);

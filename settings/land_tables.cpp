@@ -38,6 +38,11 @@ void defaultini::MakeMultiLayerLanduseGrids() {
                      "leave out the section [multilayer_landuse]");
 }
 
+// The vegetation parameter grids exist only with a multilayer land use,
+// whose start-up is not available yet: nothing to update.
+void defaultini::updateMultiLayerParameterGrids(const ModelDate&, double, Matrix2D*, Matrix2D*, Matrix2D*,
+                                                Matrix2D*) {}
+
 void defaultini::generateMultiLayerParameterGrids(int) {
   ModuleNotAvailable(*log, "vegetation parameter grids of [multilayer_landuse]",
                      "leave out the section [multilayer_landuse]");

@@ -1,0 +1,118 @@
+# Example basin: Luxembourg, 500 m cells, four subbasins by elevation band.
+# Run it from the root of the project:
+#   ./build/app/zentrova examples/luxembourg/luxembourg.ctl
+# Every submodel section is present and switched off (flow control 0).
+
+$set $base = examples/luxembourg/
+$set $time = 60
+$set $grids = $base//grids/
+$set $out = $base//out/
+
+[output_interval]
+24          output control: hours between two progress lines
+0           warnings of the meteorological interpolation (0 off, 1 on)
+1           unit of routed discharge (0 mm per subbasin, 1 m3/s)
+$time       min_to_int_end: minutes from the hour of a record to the end of its step
+WriteAsciiGrids = 1
+WriteDoubleGrids = 0
+InitialStateDirectory = $grids
+DefaultOutputDirectory = $out
+
+[output_list]
+2           number of subbasins with their own statistics columns
+20
+40
+
+[coordinates]
+49.6        latitude (degrees north)
+6.1         longitude (degrees east)
+15          reference meridian (degrees east)
+0           time shift of the data time to local time (hours)
+
+[meteo_data_count]
+0
+
+[meteo_names]
+
+[zone_grid]
+zones.asc
+
+[elevation_model]
+dem.asc
+
+[standard_grids]
+2           number of standard grids
+landuse.asc   landuse   fillcode = 0   writecode = 0
+albedo.asc    albedo    fillcode = 0   readcode = 0   defaultValue = 0.2   statfile = albedo.stat   statcode = 2001
+
+[variable_grids]
+0
+
+[model_time]
+0           start hour
+1           start day
+1           start month
+2000        start year
+23          end hour
+31          end day
+12          end month
+2000        end year
+
+[region_transition_distance]
+5000        metres
+
+[landuse_table]
+3           number of land uses
+1 grassland 0.20 80 80 75 70 65 60 60 60 65 70 75 80   110 140 270 330   1.0 2.0 3.0 1.5   0.02 0.04 0.06 0.03   0.6 0.8 0.9 0.7   0.2 0.3 0.4 0.3
+2 arable    0.18 90 90 80 70 60 55 55 60 70 80 90 90   100 160 220 280   0.5 3.0 4.0 0.5   0.02 0.10 0.20 0.02   0.2 0.8 0.9 0.2   0.2 0.6 0.8 0.2
+3 forest    0.12 70 70 65 60 55 50 50 50 55 60 65 70   100 140 280 320   3.0 6.0 6.0 4.0   1.00 1.20 1.20 1.00   0.9 0.9 0.9 0.9   1.0 1.2 1.2 1.0
+
+[soil_table]
+0           number of soil types
+
+[radiation_correction]
+0           flow control parameter (0 off)
+$time       time interval in minutes
+
+[precipitation_correction]
+0           do_it (0: no correction)
+0.5         threshold temperature between rain and snow (degrees C)
+1.02        constant of the rain correction
+0.01        slope of the rain correction per m/s of wind speed
+1.05        constant of the snow correction
+0.03        slope of the snow correction per m/s of wind speed
+
+[RegionalSuperposition]
+0           flow control parameter (0 off)
+$time       time interval in minutes
+
+[evapotranspiration]
+0           flow control parameter (0 off)
+$time       time interval in minutes
+
+[snow_model]
+0           flow control parameter (0 off)
+$time       time interval in minutes
+
+[interception_model]
+0           flow control parameter (0 off)
+$time       time interval in minutes
+
+[soil_model]
+0           flow control parameter (0 off)
+$time       time interval in minutes
+
+[infiltration_model]
+0           flow control parameter (0 off)
+$time       time interval in minutes
+
+[routing_model]
+0           flow control parameter (0 off)
+$time       time interval in minutes
+
+[special_output]
+0           flow control parameter (0 off)
+$time       time interval in minutes
+
+[substance_transport]
+0           number of substances

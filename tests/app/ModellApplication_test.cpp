@@ -1,0 +1,147 @@
+// The application object on the example basin: construction in its order,
+// the single step of a run without meteorological input, the interrupt
+// menu (answered from a stream) and the end of the run.
+#include "app/ModellApplication.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "core/exit_codes.h"
+#include "support/example_basin.h"
+
+namespace zentrova {
+namespace {
+
+using test::CapturedLog;
+using test::ExampleBasin;
+
+class Application : public testing::Test {
+ protected:
+  // Builds the application on the basin's control file.
+  int Init() {
+    control = basin.Write();
+    argv = {const_cast<char*>("zentrova"), control.data()};
+    return test::ThrownCode([&] { app.init(&captured.log(), 2, argv.data(), 1); });
+  }
+
+  // Runs with a Ctrl-C pressed before the first step and the menu answered
+  // from answers; returns the run's result or the thrown code.
+  int RunWithMenu(const std::string& answers) {
+    menu = std::istringstream(answers);
+    app.SetMenuInput(&menu);
+    *app.CtrlCState() = 1;
+    int result = 0;
+    const int thrown = test::ThrownCode([&] { result = app.run(); });
+    return thrown >= 0 ? thrown : result;
+  }
+
+  ExampleBasin basin;
+  CapturedLog captured{4};
+  ModellApplication app;
+  std::string control;
+  std::vector<char*> argv;
+  std::istringstream menu;
+};
+
+TEST_F(Application, ExampleBasinRunsOneStepAndWritesEverything) {
+  ASSERT_EQ(Init(), -1) << captured.console();
+  EXPECT_EQ(app.run(), 0);
+  app.ClearMemory();
+  const std::string console = captured.console();
+  // Every model object is built, then released in the binding order.
+  const std::vector<std::string> order{"initializing module RegionalSuperposition",
+                                       "initializing module radiation_correction",
+                                       "initializing module evapotranspiration",
+                                       "initializing module snow_model",
+                                       "initializing module interception_model",
+                                       "initializing module soil_model",
+                                       "initializing module special_output",
+                                       "end of simulation reached successfully!",
+                                       "deleting module routing_model",
+                                       "deleting module soil_model",
+                                       "deleting module interception_model",
+                                       "deleting module snow_model",
+                                       "deleting module evapotranspiration",
+                                       "deleting module radiation_correction",
+                                       "deleting module RegionalSuperposition",
+                                       "deleting module precipitation_correction",
+                                       "deleting module special_output",
+                                       "deleting module defaults",
+                                       "now removing modules...o.k.\n\nthe end.\n"};
+  std::size_t at = 0;
+  for (const std::string& line : order) {
+    const std::size_t found = console.find(line, at);
+    ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << console;
+    at = found + line.size();
+  }
+  EXPECT_TRUE(test::FileExists(basin.file("basin.ctl_0.$$$")));
+  EXPECT_TRUE(test::FileExists(basin.file("zones.$rca")));
+  // The statistics of the created albedo grid: one row of zone means 0.2.
+  const std::string stat = test::ReadFile(basin.file("albedo.stat"));
+  EXPECT_NE(stat.find("-9999\t-9999\t-9999\t-9999\t0.20000\t0.20000\t0.20000\t0.20000\t0.20000\n"),
+            std::string::npos)
+      << stat;
+}
+
+TEST_F(Application, MenuAnswersThatContinue) {
+  for (const char* answer : {"0", "abc", "4", "99", "-1", "3", "3x"}) {
+    ModellApplication application;
+    std::istringstream answers(answer);
+    const std::string file = basin.Write();
+    char* args[] = {const_cast<char*>("zentrova"), const_cast<char*>(file.c_str())};
+    application.init(&captured.log(), 2, args, 1);
+    application.SetMenuInput(&answers);
+    *application.CtrlCState() = 1;
+    EXPECT_EQ(application.run(), 0) << answer;
+    application.ClearMemory();
+  }
+  const std::string console = captured.console();
+  EXPECT_NE(console.find("Ctrl-C: cancel the model?"), std::string::npos);
+  // The menu is a SKIP entry: console only.
+  EXPECT_EQ(captured.Finish().find("cancel the model"), std::string::npos);
+}
+
+TEST_F(Application, MenuChoiceOneEndsTheRunWith99AndWritesEverything) {
+  ASSERT_EQ(Init(), -1) << captured.console();
+  EXPECT_EQ(RunWithMenu("1"), ModellApplication::kCancelAfterStep);
+  app.ClearMemory();
+  EXPECT_NE(captured.console().find("end of simulation reached successfully!"), std::string::npos);
+  EXPECT_NE(test::ReadFile(basin.file("albedo.stat")).find("0.20000"), std::string::npos);
+}
+
+TEST_F(Application, MenuChoiceTwoThrows98WithAWarning) {
+  ASSERT_EQ(Init(), -1) << captured.console();
+  EXPECT_EQ(RunWithMenu("2"), exit_code::kManualKill);
+  const std::string console = captured.console();
+  EXPECT_NE(console.find("program manually killed by pressing Ctrl-C and selecting 2!"), std::string::npos);
+  EXPECT_NE(console.find("Exception in Modellapplication::run() caught!"), std::string::npos);
+  // Nothing buffered is written.
+  EXPECT_EQ(test::ReadFile(basin.file("albedo.stat")).find("0.20000"), std::string::npos);
+}
+
+TEST_F(Application, OnlyTheFirstWordOfAnAnswerCounts) {
+  ASSERT_EQ(Init(), -1) << captured.console();
+  EXPECT_EQ(RunWithMenu("3 2"), 0);
+  std::string rest;
+  menu >> rest;
+  EXPECT_EQ(rest, "2");
+  app.ClearMemory();
+}
+
+TEST_F(Application, NoControlFileEndsWithUsageAnd2) {
+  char* args[] = {const_cast<char*>("zentrova")};
+  EXPECT_EQ(test::ThrownCode([&] { app.init(&captured.log(), 1, args, 0); }), exit_code::kUsage);
+  EXPECT_NE(captured.console().find("usage: zentrova <1.cntrl-file>"), std::string::npos);
+}
+
+TEST_F(Application, FailingConstructorEndsInitWithItsCode) {
+  basin.RemoveSection("[precipitation_correction]");
+  EXPECT_EQ(Init(), exit_code::kControlFile);
+  const std::string console = captured.console();
+  EXPECT_NE(console.find("[precipitation_correction]; (EOF)not found!"), std::string::npos);
+  EXPECT_NE(console.find("exceptions in ModellApplication::init() caught!"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace zentrova

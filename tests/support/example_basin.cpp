@@ -1,0 +1,48 @@
+#include "support/example_basin.h"
+
+#include <stdexcept>
+
+namespace zentrova::test {
+namespace {
+
+void ReplaceLine(std::string& text, const std::string& start, const std::string& line) {
+  const std::size_t pos = text.find(start);
+  if (pos == std::string::npos) throw std::runtime_error("example control file without " + start);
+  const std::size_t end = text.find('\n', pos);
+  text.replace(pos, end - pos, line);
+}
+
+// Offsets of the body of a section: from the line after its header to the
+// next line that begins with "[" (or the end).
+std::pair<std::size_t, std::size_t> BodyOf(const std::string& text, const std::string& section) {
+  const std::size_t header = text.find("\n" + section + "\n");
+  if (header == std::string::npos) throw std::runtime_error("example control file without " + section);
+  const std::size_t begin = header + section.size() + 2;
+  const std::size_t next = text.find("\n[", begin - 1);
+  return {begin, next == std::string::npos ? text.size() : next + 1};
+}
+
+}  // namespace
+
+ExampleBasin::ExampleBasin() : text_(ReadFile(SourceDir() + "/examples/luxembourg/luxembourg.ctl")) {
+  ReplaceLine(text_, "$set $base =", "$set $base = " + SourceDir() + "/examples/luxembourg/");
+  ReplaceLine(text_, "$set $out =", "$set $out = " + dir_.path() + "/");
+}
+
+void ExampleBasin::SetSection(const std::string& section, const std::string& body) {
+  const auto [begin, end] = BodyOf(text_, section);
+  text_.replace(begin, end - begin, body + "\n");
+}
+
+void ExampleBasin::RemoveSection(const std::string& section) {
+  const auto [begin, end] = BodyOf(text_, section);
+  text_.erase(begin - section.size() - 1, end - begin + section.size() + 1);
+}
+
+std::string ExampleBasin::Write(const std::string& name) const {
+  const std::string path = dir_.file(name);
+  WriteFile(path, text_);
+  return path;
+}
+
+}  // namespace zentrova::test

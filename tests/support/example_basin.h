@@ -1,0 +1,30 @@
+// The example basin of examples/luxembourg as a test fixture: its control
+// file rewritten so that it reads the example's grids and writes into a
+// temporary directory, with sections replaced as a test needs.
+#pragma once
+
+#include <string>
+
+#include "support/test_support.h"
+
+namespace zentrova::test {
+
+class ExampleBasin {
+ public:
+  ExampleBasin();
+  // The control file text; its output goes to out() + "/".
+  const std::string& text() const { return text_; }
+  // Replaces the body of a section (up to the next line that begins with "[").
+  void SetSection(const std::string& section, const std::string& body);
+  void RemoveSection(const std::string& section);
+  // Writes the control file under the name and returns its path.
+  std::string Write(const std::string& name = "basin.ctl") const;
+  std::string out() const { return dir_.path(); }
+  std::string file(const std::string& name) const { return dir_.file(name); }
+
+ private:
+  TempDir dir_;
+  std::string text_;
+};
+
+}  // namespace zentrova::test
