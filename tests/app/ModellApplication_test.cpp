@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "core/exit_codes.h"
+#include "core/signals.h"
 #include "support/example_basin.h"
 
 namespace zentrova {
@@ -127,6 +128,24 @@ TEST_F(Application, OnlyTheFirstWordOfAnAnswerCounts) {
   menu >> rest;
   EXPECT_EQ(rest, "2");
   app.ClearMemory();
+}
+
+// A real SIGINT reaches the handler, which records it once; the menu then
+// answers it at the start of the next step.
+TEST_F(Application, KeyPressIsAnsweredByTheMenuAtTheNextStep) {
+  ASSERT_EQ(Init(), -1) << captured.console();
+  SetCtrlCState(app.CtrlCState());
+  InstallCtrlCHandler();
+  std::raise(SIGINT);
+  std::raise(SIGINT);  // ignored until the menu installs the handler again
+  EXPECT_EQ(*app.CtrlCState(), 1);
+  menu = std::istringstream("0");
+  app.SetMenuInput(&menu);
+  EXPECT_EQ(app.run(), 0);
+  EXPECT_NE(captured.console().find("choose one of the above options: "), std::string::npos);
+  app.ClearMemory();
+  SetCtrlCState(nullptr);
+  RestoreCtrlCDefault();
 }
 
 TEST_F(Application, NoControlFileEndsWithUsageAnd2) {
