@@ -216,6 +216,18 @@ void modelobject::ReadError(const std::string& fileName, int code) {
   throw exit_code::kRead;
 }
 
+void modelobject::OpenControlFile(const std::string& message, int code) {
+  if (controlFile.Open(controlFileName)) return;
+  *log << message << controlFileName << "[end-entry]";
+  throw code;
+}
+
+void modelobject::CloseControlFile(const std::string& message, const std::string& detail) {
+  if (controlFile.Close()) return;
+  *log << message << controlFileName << detail << "[end-entry]";
+  throw exit_code::kCloseControlFile;
+}
+
 void modelobject::ReadRestOfLine(ControlFileStream& in) {
   linebuffer.clear();
   std::string piece;

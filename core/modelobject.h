@@ -16,6 +16,7 @@
 #include "core/ControlFileStream.h"
 #include "core/GridMemory.h"
 #include "core/ModelDate.h"
+#include "core/exit_codes.h"
 #include "core/memory_handling.h"
 #include "core/strings.h"
 #include "core/zones.h"
@@ -134,6 +135,13 @@ class modelobject : public memory_handling {
  protected:
   // The active span of a row (the whole row when no RowRange is set).
   RowRange SpanOfRow(int row) const;
+  // Opens the control file; when it cannot be opened, logs message + its
+  // name and throws code.
+  void OpenControlFile(const std::string& message = "FATAL: error opening ",
+                       int code = exit_code::kOpenControlFile);
+  // Closes the control file; when that fails, logs message + its name +
+  // detail and throws 11.
+  void CloseControlFile(const std::string& message = "FATAL: error closing ", const std::string& detail = "");
   // Reads the rest of the current line into linebuffer.
   void ReadRestOfLine(ControlFileStream& in);
   // Logs the context of a value that cannot be read and ends the run (17).

@@ -70,10 +70,7 @@ teilmodellklasse::teilmodellklasse(const SubmodelSettings& s, const std::string&
   if (const int area = FindGridIndex("RelCellArea"); area > 0) CellAreaGrid = (*gridMemory)[area].grid;
 
   *log << "DEBUG: initializing module " << name << "[end-entry]";
-  if (!controlFile.Open(controlFileName)) {
-    *log << "FATAL: error opening " << controlFileName << "[end-entry]";
-    throw exit_code::kOpenControlFile;
-  }
+  OpenControlFile();
   ReadSectionHead(sectionRequired);
 }
 
@@ -104,13 +101,6 @@ void teilmodellklasse::CheckTimeInterval() {
   *log << "FATAL: error in control file, time interval for " << name << " is " << timeInterval
        << " minutes; it has to be a number of minutes above 0!" << "[end-entry]";
   throw exit_code::kControlFile;
-}
-
-void teilmodellklasse::CloseControlFile() {
-  if (!controlFile.Close()) {
-    *log << "FATAL: error closing " << controlFileName << "[end-entry]";
-    throw exit_code::kCloseControlFile;
-  }
 }
 
 // ----------------------------------------------------------------- step

@@ -154,7 +154,6 @@ class teilmodellklasse : public modelobject {
 
  private:
   void ReadSectionHead(bool sectionRequired);
-  void CloseControlFile();
   // Ends the run (24) unless the grid and the row spans fit the model grid.
   void CheckZoneGridFits(const Matrix2D* grid, const std::string& fileName) const;
 };

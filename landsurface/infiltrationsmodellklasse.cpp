@@ -30,20 +30,13 @@ try : bodenmodellklasse(errorCode, settings) {
 }
 
 void infiltrationsmodellklasse::ReadInfiltrationHead() {
-  if (!controlFile.Open(controlFileName)) {
-    *log << "ERROR: error opening " << controlFileName << "[end-entry]";
-    throw exit_code::kOpenControlFile;
-  }
+  OpenControlFile("ERROR: error opening ");
   FindSection("[" + moduleName + "]", true);
   ReadControlValue(controlFile, infiltrationFlowControl,
                    "ignoranzparameter fuer Infiltrationsmodell, dem Vorfahr vom ");
 }
 
-void infiltrationsmodellklasse::CloseInfiltrationSection() {
-  if (controlFile.Close()) return;
-  *log << "ERROR: error closing " << controlFileName << "[end-entry]";
-  throw exit_code::kCloseControlFile;
-}
+void infiltrationsmodellklasse::CloseInfiltrationSection() { CloseControlFile("ERROR: error closing "); }
 
 void infiltrationsmodellklasse::RunTimeStep(const ModelDate& date) {
   stepDate = date;

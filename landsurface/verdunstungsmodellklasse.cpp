@@ -21,10 +21,7 @@ void verdunstungsmodellklasse::ReadLakeModelSection(const std::string& sectionNa
          << "Lake modelling is switched off for " << name << ".\n" << "[end-entry]";
     return;
   }
-  if (!controlFile.Open(controlFileName)) {
-    *log << "FATAL: error opening " << controlFileName << "[end-entry]";
-    throw exit_code::kOpenControlFile;
-  }
+  OpenControlFile();
   FindSection(sectionName, true);
   ReadControlValue(controlFile, lakeFlowControlParameter, "flow control parameter for ");
   if (lakeFlowControlParameter == 0) {
@@ -57,10 +54,7 @@ void verdunstungsmodellklasse::ReadLakeModelSection(const std::string& sectionNa
 }
 
 void verdunstungsmodellklasse::CloseLakeSection(const std::string& sectionName) {
-  if (controlFile.Close()) return;
-  *log << "FATAL: error closing " << controlFileName << "after reading initialization method for " << sectionName
-       << "[end-entry]";
-  throw exit_code::kCloseControlFile;
+  CloseControlFile("FATAL: error closing ", "after reading initialization method for " + sectionName);
 }
 
 }  // namespace zentrova

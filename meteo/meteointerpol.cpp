@@ -14,10 +14,7 @@ try : modelobject(settings.log, settings.controlFileName, settings.WriteAsciiGri
   *log << "file " << "meteoint" << ", compiled at " << __DATE__ << ", " << __TIME__ << "[end-entry]";
   name = variableName;
   *log << "DEBUG: initializing interpolator for " << name << "[end-entry]";
-  if (!controlFile.Open(controlFileName)) {
-    *log << "FATAL: error opening " << controlFileName << "[end-entry]";
-    throw exit_code::kOpenControlFile;
-  }
+  OpenControlFile();
   FindSection("[" + name + "]", true);
   NotAvailable();
 } catch (...) {

@@ -28,10 +28,7 @@ try : modelobject(settings.log, settings.controlFileName, settings.WriteAsciiGri
 }
 
 void precicorrclass::ReadSection() {
-  if (!controlFile.Open(controlFileName)) {
-    *log << "FATAL: error opening " << controlFileName << "[end-entry]";
-    throw exit_code::kOpenControlFile;
-  }
+  OpenControlFile();
   FindSection("[precipitation_correction]", true);
   ReadControlValue(controlFile, do_it, "do_it fuer ");
   ReadControlValue(controlFile, thresholdTemperature, "Grenztemperatur fuer ");
@@ -39,10 +36,7 @@ void precicorrclass::ReadSection() {
   ReadControlValue(controlFile, rainSlope, "Anstieg Regen fuer ");
   ReadControlValue(controlFile, snowConstant, "Konstante Schnee fuer ");
   ReadControlValue(controlFile, snowSlope, "Anstieg Schnee fuer ");
-  if (!controlFile.Close()) {
-    *log << "FATAL: error closing" << controlFileName << "[end-entry]";
-    throw exit_code::kCloseControlFile;
-  }
+  CloseControlFile("FATAL: error closing");
 }
 
 }  // namespace zentrova

@@ -252,20 +252,6 @@ void defaultini::InvalidControlValue(const std::string& section, const std::stri
   throw exit_code::kControlFile;
 }
 
-void defaultini::OpenControlFile(const std::string& openMessage, int code) {
-  if (!controlFile.Open(controlFileName)) {
-    *log << openMessage << controlFileName << "[end-entry]";
-    throw code;
-  }
-}
-
-void defaultini::CloseControlFile() {
-  if (!controlFile.Close()) {
-    *log << "FATAL: error closing " << controlFileName << "[end-entry]";
-    throw exit_code::kCloseControlFile;
-  }
-}
-
 // --------------------------------------------------------------- the grids
 
 Matrix2D& defaultini::OwnedGrid(int index) {

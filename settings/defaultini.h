@@ -220,10 +220,6 @@ class defaultini : public modelobject {
   // The grid of the land-use or soil-type codes at a pool entry, for the
   // code checks.
   CodeGrid CodeGridAt(int index);
-  // Opens the preprocessed copy as the control file; "<openMessage><name>"
-  // and the code when it cannot be opened.
-  void OpenControlFile(const std::string& openMessage, int code);
-  void CloseControlFile();
 
   // The first pool entry without a file name; none: logs poolFullMessage
   // and throws 12.

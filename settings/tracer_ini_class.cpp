@@ -92,10 +92,7 @@ void tracer_ini_class::SubstanceError(const std::string& message) {
 }
 
 void tracer_ini_class::ReadSubstances() {
-  if (!controlFile.Open(controlFileName)) {
-    *log << "FATAL: error opening " << controlFileName << "[end-entry]";
-    throw exit_code::kOpenControlFile;
-  }
+  OpenControlFile();
   FindSection(kSection, true);
   ReadControlValue(controlFile, count, " number of tracers in ");
   if (count > kMaxTracers) {
@@ -126,10 +123,7 @@ void tracer_ini_class::ReadSubstances() {
     *log << "done."
          << "[end-entry]";
   }
-  if (!controlFile.Close()) {
-    *log << "FATAL: error closing " << controlFileName << "[end-entry]";
-    throw exit_code::kCloseControlFile;
-  }
+  CloseControlFile();
 }
 
 std::string tracer_ini_class::ValueAfterKey(const std::string& line, const std::string& key,

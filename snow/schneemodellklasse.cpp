@@ -25,10 +25,7 @@ void schneemodellklasse::ReadLakeModelSection(const std::string& sectionName) {
          << "Lake modelling is switched off for " << name << "." << "[end-entry]";
     return;
   }
-  if (!controlFile.Open(controlFileName)) {
-    *log << "FATAL: error opening " << controlFileName << "[end-entry]";
-    throw exit_code::kOpenControlFile;
-  }
+  OpenControlFile();
   FindSection(sectionName, true);
   ReadControlValue(controlFile, lakeSwitch, "flow control parameter for ");
   if (lakeSwitch != 0) {
@@ -44,11 +41,7 @@ void schneemodellklasse::ReadLakeModelSection(const std::string& sectionName) {
     }
     pondingStorage = (*gridMemory)[pond].grid;
   }
-  if (!controlFile.Close()) {
-    *log << "FATAL: error closing " << controlFileName << "after reading initialization method for " << sectionName
-         << "[end-entry]";
-    throw exit_code::kCloseControlFile;
-  }
+  CloseControlFile("FATAL: error closing ", "after reading initialization method for " + sectionName);
 }
 
 }  // namespace zentrova
