@@ -39,6 +39,7 @@ inline constexpr int kTooManyTracers = 58;     // more than 9 substances
 inline constexpr int kSameTracerName = 59;     // two substances with one name
 inline constexpr int kMinToIntEnd = 63;        // time step shorter than min_to_int_end
 inline constexpr int kPointOutputAppend = 65;  // special output file cannot be appended
+inline constexpr int kCellSize = 66;           // cell sizes zero, negative or disagreeing with the cell areas
 inline constexpr int kBufferAllocation = 81;   // byte buffer allocation failed
 inline constexpr int kOutputListOrder = 97;    // output list not strictly ascending
 inline constexpr int kManualKill = 98;         // Ctrl-C menu choice 2

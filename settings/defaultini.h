@@ -112,6 +112,10 @@ struct ControlFileSymbol {
   std::string value;
 };
 
+// How FillCellByNeighbourMean averages: angles in degrees (aspects) by
+// their circular mean, everything else arithmetically.
+enum class NeighbourMean { Arithmetic, Circular };
+
 // What ReplaceSymbols processes: a line of the control file, or the value of
 // a symbol definition (whose leading "#" is kept).
 enum class SymbolText { Line, Value };
@@ -176,6 +180,9 @@ class defaultini : public modelobject {
   // Registers the variable grids after the standard grids; returns their count.
   virtual int ReadVariableGrids();
   virtual void make_nFK_kWert_and_Na();
+  // Sets the cell to the mean of its up to eight neighbours that are not
+  // nodata; without any it stays.
+  virtual void FillCellByNeighbourMean(int row, int column, Matrix2D& grid, NeighbourMean mean);
   virtual void make_Slope_and_Aspect();
   virtual void check_ice_firn_grid();
   virtual void MakeRegionWeightGrids();
@@ -232,6 +239,13 @@ class defaultini : public modelobject {
   Matrix2D& OwnedGrid(int index);
   // Writes a grid once through its interval output (write code 1, then 0).
   void WriteGridOnce(int index);
+
+  // Slope and aspect from the elevation model, where not given.
+  void CalcSlopeAndAspect();
+  // Fills the nodata cells of a grid derived from the elevations z that
+  // have an elevation from their neighbours, pass by pass in row order,
+  // until a pass fills none.
+  void FillHolesByNeighbourMean(Matrix2D& grid, const Matrix2D& z, NeighbourMean mean);
 
   // Start-up steps with more than one call.
   void PreprocessAndReadGeneralSettings();
@@ -340,6 +354,10 @@ class defaultini : public modelobject {
   double transitionDistance = 0.0;
   int regionsIndex = 0;
   int regionWeightsIndex = 0;
+  int regions2Index = 0;  // "regression_regions2" and "regression_weights2", with 2 or more regions
+  int weights2Index = 0;
+  int regions3Index = 0;  // "regression_regions3" and "regression_weights3", with 3 or more regions
+  int weights3Index = 0;
 
   ExternalCoupling coupling;
 

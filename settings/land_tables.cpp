@@ -1,10 +1,15 @@
-// The land-use, soil and multilayer land-use tables of the settings object
-// and the checks that recode the grids of their codes into table positions.
+// The land-use, soil and multilayer land-use tables of the settings object,
+// the checks that recode the grids of their codes into table positions, and
+// the soil parameter grids derived from the soil types.
+#include <cmath>
 #include <string>
 
+#include "core/DiagLog.h"
+#include "core/exit_codes.h"
 #include "core/not_available.h"
 #include "landparams/landuse_table.h"
 #include "settings/defaultini.h"
+#include "settings/grid_names.h"
 
 namespace zentrova {
 
@@ -48,17 +53,51 @@ void defaultini::generateMultiLayerParameterGrids(int) {
                      "leave out the section [multilayer_landuse]");
 }
 
-// Without a soil-type grid there is nothing to derive; given soil parameter
-// grids are used as they are.
+// The soil parameter grids of the soil types that are not given: usable
+// field capacity of the root zone (mm), saturated conductivity and fillable
+// porosity. The soil-type grid holds soil table positions by now.
 void defaultini::make_nFK_kWert_and_Na() {
-  if (FindGridIndex("soil_types") == 0) return;
-  if (FindGridIndex("available_soil_moisture") > 0 && FindGridIndex("hydraulic_conductivity") > 0 &&
-      FindGridIndex("fillable_porosity") > 0) {
-    return;
+  const int soilIndex = FindGridIndex("soil_types");
+  if (soilIndex == 0) return;
+  const Matrix2D& soilTypes = *(*gridMemory)[soilIndex].grid;
+  const std::string soilFile = (*gridMemory)[soilIndex].fileName;
+  const auto soilOf = [&](int r, int c) -> const soiltype_class* {
+    const double position = std::trunc(soilTypes[r][c]);
+    if (!(position >= 1.0 && position < static_cast<double>(soilTable.size()))) return nullptr;
+    return &soilTable[static_cast<std::size_t>(position)];
+  };
+  // Creates the grid when it is not given and fills its spans: active cells
+  // with a soil type get value(row, column, soil type), all others nodata.
+  const auto derive = [&](const char* internalName, const char* suffix, const auto& value) {
+    if (FindGridIndex(internalName) > 0) return;
+    const int index = FreeSettingsEntry("FATAL: no free grid found in memeory (at position 1000)");
+    Matrix2D& grid = NewSettingsGrid(index, DerivedGridName(soilFile, suffix), internalName);
+    for (int r = 1; r <= nrows; ++r) {
+      const RowRange span = SpanOfRow(r);
+      for (int c = span.first; c <= span.last; ++c) {
+        const soiltype_class* soil = (*zoneGrid)[r][c] > nodata_value ? soilOf(r, c) : nullptr;
+        grid[r][c] = soil != nullptr ? value(r, c, *soil) : nodata_value;
+      }
+    }
+    WriteGridOnce(index);
+  };
+
+  if (FindGridIndex("available_soil_moisture") == 0) {
+    const int rootIndex = FindGridIndex("root_depth1");
+    if (rootIndex == 0) {
+      *log << "FATAL: the grid available_soil_moisture is neither given nor derivable from soil_types: "
+              "it needs the root depths of the grid root_depth1, which exists only with a [multilayer_landuse] "
+              "section or as a standard or variable grid\n"
+           << "[end-entry]";
+      throw exit_code::kGridMissing;
+    }
+    const Matrix2D& rootDepth = *(*gridMemory)[rootIndex].grid;
+    derive("available_soil_moisture", ".$fk", [&](int r, int c, const soiltype_class& soil) {
+      return rootDepth[r][c] > nodata_value ? rootDepth[r][c] * soil.FCap * 10.0 : nodata_value;
+    });
   }
-  ModuleNotAvailable(*log, "soil parameter grids derived from \"soil_types\"",
-                     "give \"available_soil_moisture\", \"hydraulic_conductivity\" and \"fillable_porosity\" as "
-                     "standard or variable grids, or leave out \"soil_types\"");
+  derive("hydraulic_conductivity", ".$k", [](int, int, const soiltype_class& soil) { return soil.ksat_topmodel; });
+  derive("fillable_porosity", ".$na", [](int, int, const soiltype_class& soil) { return soil.mSB * 0.01; });
 }
 
 }  // namespace zentrova

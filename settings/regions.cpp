@@ -1,13 +1,13 @@
-// Regions of the grid "regression_regions" and the weight of every cell's
-// own region. Without a region grid the whole domain is region 1.
+// Regions of the grid "regression_regions" and the region weight grids.
+// Without a region grid the whole domain is region 1.
 #include <algorithm>
 #include <cmath>
 
 #include "core/DiagLog.h"
 #include "core/exit_codes.h"
-#include "core/not_available.h"
 #include "settings/defaultini.h"
 #include "settings/grid_names.h"
+#include "settings/region_weights.h"
 
 namespace zentrova {
 namespace {
@@ -22,17 +22,15 @@ void defaultini::MakeRegionWeightGrids() {
   regionMap.clear();
   regionCount = 0;
   highestRegionCode = 0;
-  if (FindGridIndex("regression_regions") > 0) {
-    ModuleNotAvailable(*log, "regions of a grid \"regression_regions\"",
-                       "leave \"regression_regions\" out of [standard_grids] and [variable_grids]");
-  }
-
-  regionsIndex = FreeSettingsEntry("FATAL: no free grid found in memory (at position " +
-                                   std::to_string(GridMemory::kLastUsable) + ")\n");
-  Matrix2D& regions =
-      NewSettingsGrid(regionsIndex, DerivedGridName((*gridMemory)[1].fileName, ".$r1"), "regression_regions");
-  for (int r = 1; r <= nrows; ++r) {
-    for (int c = 1; c <= ncols; ++c) regions[r][c] = (*zoneGrid)[r][c] == nodata_value ? nodata_value : 1.0;
+  regionsIndex = FindGridIndex("regression_regions");
+  if (regionsIndex == 0) {
+    regionsIndex = FreeSettingsEntry("FATAL: no free grid found in memory (at position " +
+                                     std::to_string(GridMemory::kLastUsable) + ")\n");
+    Matrix2D& regions =
+        NewSettingsGrid(regionsIndex, DerivedGridName((*gridMemory)[1].fileName, ".$r1"), "regression_regions");
+    for (int r = 1; r <= nrows; ++r) {
+      for (int c = 1; c <= ncols; ++c) regions[r][c] = (*zoneGrid)[r][c] == nodata_value ? nodata_value : 1.0;
+    }
   }
 
   OpenControlFile("FATAL: error opening ", exit_code::kOpenControlFile);
@@ -41,12 +39,26 @@ void defaultini::MakeRegionWeightGrids() {
   CloseControlFile();
 
   RankRegions(regionsIndex);
-  const std::string& regionsFile = (*gridMemory)[regionsIndex].fileName;
-  const std::string weightName = DerivedGridName(regionsFile, HasExtension(regionsFile) ? ".$w1" : ".$rw1");
-  regionWeightsIndex = FreeSettingsEntry("FATAL: no free grid found in memory (at position 1000)");
-  NewSettingsGrid(regionWeightsIndex, weightName, "regression_weights1");
+  const std::string regionsFile = (*gridMemory)[regionsIndex].fileName;
+  const auto regionGrid = [&](int index, const char* suffix, const char* internalName) {
+    NewSettingsGrid(index, DerivedGridName(regionsFile, suffix), internalName);
+    return index;
+  };
+  regionWeightsIndex = regionGrid(FreeSettingsEntry("FATAL: no free grid found in memory (at position 1000)"),
+                                  HasExtension(regionsFile) ? ".$w1" : ".$rw1", "regression_weights1");
+  regions2Index = weights2Index = regions3Index = weights3Index = 0;
+  if (regionCount > 1) {
+    regions2Index = regionGrid(regionWeightsIndex + 1, ".$r2", "regression_regions2");
+    weights2Index = regionGrid(regionWeightsIndex + 2, ".$w2", "regression_weights2");
+  }
+  if (regionCount > 2) {
+    regions3Index = regionGrid(regionWeightsIndex + 3, ".$r3", "regression_regions3");
+    weights3Index = regionGrid(regionWeightsIndex + 4, ".$w3", "regression_weights3");
+  }
   CalcRegionWeights();
-  WriteGridOnce(regionWeightsIndex);
+  for (const int index : {regionWeightsIndex, regions2Index, weights2Index, regions3Index, weights3Index}) {
+    if (index > 0) WriteGridOnce(index);
+  }
 }
 
 void defaultini::RankRegions(int index) {
@@ -109,32 +121,29 @@ void defaultini::RankRegions(int index) {
   }
 }
 
-// With one region every active cell weighs 1 for it.
 void defaultini::CalcRegionWeights() {
-  if (regionCount > 1) {
-    ModuleNotAvailable(*log, "weights of more than one region", "give \"regression_regions\" one region code");
-  }
   *log << "generating region weight grids"
        << "[end-entry]";
   if (!(transitionDistance > 0.0)) transitionDistance = 0.01;
   Matrix2D& regions = *(*gridMemory)[regionsIndex].grid;
-  Matrix2D& weights = *(*gridMemory)[regionWeightsIndex].grid;
   for (int r = 1; r <= nrows; ++r) {
     for (int c = 1; c <= ncols; ++c) {
       if (!((*zoneGrid)[r][c] > nodata_value)) regions[r][c] = nodata_value;
     }
   }
-  for (int r = 1; r <= nrows; ++r) {
-    const RowRange span = SpanOfRow(r);
-    for (int c = span.first; c <= span.last; ++c) {
-      if ((*zoneGrid)[r][c] > nodata_value) {
-        weights[r][c] = 1.0;
-      } else {
-        regions[r][c] = weights[r][c] = nodata_value;
-      }
-    }
-    *log << ".";
-  }
+  const auto gridAt = [this](int index) { return index > 0 ? (*gridMemory)[index].grid : nullptr; };
+  RegionWeightInput input;
+  input.regions = &regions;
+  input.zones = zoneGrid;
+  input.spans = &rowRange;
+  input.nrows = nrows;
+  input.ncols = ncols;
+  input.nodata = nodata_value;
+  input.h = transitionDistance / cellsize;
+  input.regionCount = regionCount;
+  CalcRegionWeightGrids(input, {gridAt(regionWeightsIndex), gridAt(regions2Index), gridAt(weights2Index),
+                                gridAt(regions3Index), gridAt(weights3Index)});
+  for (int r = 1; r <= nrows; ++r) *log << ".";
   *log << "[end-entry]";
 }
 

@@ -81,11 +81,60 @@ TEST_F(LandTables, SoilTypesWithTheirParameterGrids) {
   EXPECT_TRUE(Logged("check_SOIL_Codes...\n1.: checking soil type codes"));
 }
 
-TEST_F(LandTables, SoilParameterGridsThatWouldBeDerived) {
+// Soil types 5 (loam) and 8 (sand): usable field capacity = root depth *
+// FCap * 10, conductivity = ksat_topmodel, fillable porosity = mSB / 100.
+TEST_F(LandTables, SoilParameterGridsDerivedFromTheSoilTypes) {
+  test::GridText soils = test::BasinZones();
+  for (auto& row : soils.rows) {
+    for (std::size_t j = 0; j < row.size(); ++j) {
+      if (row[j] != kNodata) row[j] = j < 4 ? 8.0 : 5.0;
+    }
+  }
+  test::WriteFile(basin.dir.file("soils.asc"), soils.str());
+  ControlText control = Control();
+  control.Set("[output_interval]", "1\n0\n0\n60\nDefaultOutputDirectory = " + basin.dir.path() + "/\n\n")
+      .Set("[soil_table]", "2\n5 loam 20 40 0.00001 300\n8 sand 10 30 0.0004 100\n")
+      .Set("[standard_grids]", "2\n" + basin.dir.file("soils.asc") +
+                                   " soil_types 0\nr.asc root_depth1 fillcode = 0 readcode = 0 defaultValue = 0.5\n");
+  ASSERT_EQ(Run(control), 0) << run.console();
+  const Matrix2D& fk = run.grid("available_soil_moisture");
+  const Matrix2D& k = run.grid("hydraulic_conductivity");
+  const Matrix2D& na = run.grid("fillable_porosity");
+  EXPECT_DOUBLE_EQ(fk[4][6], 0.5 * 20 * 10);
+  EXPECT_DOUBLE_EQ(k[4][6], 0.00001);
+  EXPECT_DOUBLE_EQ(na[4][6], 0.4);
+  EXPECT_DOUBLE_EQ(fk[4][2], 0.5 * 10 * 10);
+  EXPECT_DOUBLE_EQ(k[4][2], 0.0004);
+  EXPECT_DOUBLE_EQ(na[4][2], 0.3);
+  EXPECT_EQ(fk[1][1], 0.0);  // outside the row's span: never written
+  // Written once, named after the soil-type grid's entry, whose file name
+  // is its identifier.
+  for (const char* file : {"soil_types.$fk", "soil_types.$k", "soil_types.$na"}) {
+    EXPECT_TRUE(test::FileExists(basin.dir.file(file))) << file;
+  }
+  EXPECT_EQ(run.entry("fillable_porosity").d1, 0);
+}
+
+TEST_F(LandTables, SoilMoistureWithoutRootDepthsEndsWith33) {
   ControlText control = Control();
   control.Set("[standard_grids]", "1\nsoil.asc soil_types fillcode = 0 readcode = 0 defaultValue = 5\n");
-  EXPECT_EQ(Run(control), 103);
-  EXPECT_TRUE(Logged("the module soil parameter grids derived from \"soil_types\" is not available yet"));
+  EXPECT_EQ(Run(control), 33);
+  EXPECT_TRUE(
+      Logged("the grid available_soil_moisture is neither given nor derivable from soil_types: it needs "
+             "the root depths of the grid root_depth1"))
+      << run.console();
+}
+
+TEST_F(LandTables, GivenSoilMoistureNeedsNoRootDepths) {
+  ControlText control = Control();
+  control.Set("[output_interval]", "1\n0\n0\n60\nDefaultOutputDirectory = " + basin.dir.path() + "/\n\n")
+      .Set("[standard_grids]",
+           "2\nsoil.asc soil_types fillcode = 0 readcode = 0 defaultValue = 5\n"
+           "a.asc available_soil_moisture fillcode = 0 readcode = 0 defaultValue = 80\n");
+  ASSERT_EQ(Run(control), 0) << run.console();
+  EXPECT_EQ(run.grid("available_soil_moisture")[4][4], 80.0);
+  EXPECT_DOUBLE_EQ(run.grid("hydraulic_conductivity")[4][4], 0.00001);
+  EXPECT_FALSE(test::FileExists(basin.dir.file("soil_types.$fk")));
 }
 
 TEST_F(LandTables, UnknownSoilCodeEndsWith32) {

@@ -1,5 +1,5 @@
-// Bad grids, bad grid sections and inputs this build does not handle yet:
-// each ends the start-up with its fatal entry and code.
+// Bad grids and bad grid sections: each ends the start-up with its fatal
+// entry and code.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -113,35 +113,6 @@ TEST_F(StartupError, PoolFullForTheDerivedGrids) {
   EXPECT_EQ(Run(control), 12);
   EXPECT_TRUE(Logged("no free grid found in memory (an Position 1000)\n"));
 }
-
-struct NotYetCase {
-  const char* name;
-  const char* section;
-  const char* body;
-  const char* module;
-};
-
-class NotAvailableYet : public StartupError, public testing::WithParamInterface<NotYetCase> {};
-
-TEST_P(NotAvailableYet, EndsWith103) {
-  ControlText control = Control();
-  control.Set(GetParam().section, GetParam().body);
-  EXPECT_EQ(Run(control), 103);
-  EXPECT_TRUE(
-      Logged("the module " + std::string(GetParam().module) + " is not available yet in this version of Zentrova; "))
-      << run.console();
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Features, NotAvailableYet,
-    testing::Values(NotYetCase{"CellSizeGrid", "[standard_grids]", "1\nr.asc RelCellArea fillcode = 0 readcode = 0\n",
-                               "cell sizes given as grids (\"CellSizeX\", \"CellSizeY\", \"RelCellArea\")"},
-                    NotYetCase{"RegionGrid", "[standard_grids]",
-                               "1\nr.asc regression_regions fillcode = 0 readcode = 0\n",
-                               "regions of a grid \"regression_regions\""},
-                    NotYetCase{"SlopeFromTheElevationModel", "[radiation_correction]", "1\n",
-                               "slope and aspect derived from the elevation model"}),
-    [](const testing::TestParamInfo<NotYetCase>& c) { return c.param.name; });
 
 TEST_F(StartupError, RadiationCorrectionWithGivenSlopeAndAspect) {
   ControlText control = Control();
