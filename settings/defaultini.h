@@ -281,6 +281,13 @@ class defaultini : public modelobject {
   bool ReadCouplingInteger(int& value);
   void ReadCouplingOutputs(std::vector<ExternalOutputEntry>& list, const std::string& countLabel,
                            const std::string& error);
+  // The soil parameter grids the settings object derives from "soil_types".
+  enum class SoilParameter { AvailableMoisture, Conductivity, Porosity };
+  struct DerivedSoilGrid {
+    int index = 0;  // pool entry
+    SoilParameter parameter = SoilParameter::Conductivity;
+  };
+  void FillSoilParameterGrid(const DerivedSoilGrid& derived);
   // Per-step work on the standard grids.
   void ReloadDatedGrid(int index, const ModelDate& date);
   void RefillLanduseLayers();
@@ -358,6 +365,8 @@ class defaultini : public modelobject {
   int weights2Index = 0;
   int regions3Index = 0;  // "regression_regions3" and "regression_weights3", with 3 or more regions
   int weights3Index = 0;
+
+  std::vector<DerivedSoilGrid> derivedSoilGrids;  // created at start-up, refilled after a reload
 
   ExternalCoupling coupling;
 

@@ -59,45 +59,59 @@ void defaultini::generateMultiLayerParameterGrids(int) {
 void defaultini::make_nFK_kWert_and_Na() {
   const int soilIndex = FindGridIndex("soil_types");
   if (soilIndex == 0) return;
-  const Matrix2D& soilTypes = *(*gridMemory)[soilIndex].grid;
   const std::string soilFile = (*gridMemory)[soilIndex].fileName;
-  const auto soilOf = [&](int r, int c) -> const soiltype_class* {
-    const double position = std::trunc(soilTypes[r][c]);
-    if (!(position >= 1.0 && position < static_cast<double>(soilTable.size()))) return nullptr;
-    return &soilTable[static_cast<std::size_t>(position)];
-  };
-  // Creates the grid when it is not given and fills its spans: active cells
-  // with a soil type get value(row, column, soil type), all others nodata.
-  const auto derive = [&](const char* internalName, const char* suffix, const auto& value) {
+  const auto derive = [&](const char* internalName, const char* suffix, SoilParameter parameter) {
     if (FindGridIndex(internalName) > 0) return;
     const int index = FreeSettingsEntry("FATAL: no free grid found in memeory (at position 1000)");
-    Matrix2D& grid = NewSettingsGrid(index, DerivedGridName(soilFile, suffix), internalName);
-    for (int r = 1; r <= nrows; ++r) {
-      const RowRange span = SpanOfRow(r);
-      for (int c = span.first; c <= span.last; ++c) {
-        const soiltype_class* soil = (*zoneGrid)[r][c] > nodata_value ? soilOf(r, c) : nullptr;
-        grid[r][c] = soil != nullptr ? value(r, c, *soil) : nodata_value;
-      }
-    }
+    NewSettingsGrid(index, DerivedGridName(soilFile, suffix), internalName);
+    derivedSoilGrids.push_back({index, parameter});
+    FillSoilParameterGrid(derivedSoilGrids.back());
     WriteGridOnce(index);
   };
-
-  if (FindGridIndex("available_soil_moisture") == 0) {
-    const int rootIndex = FindGridIndex("root_depth1");
-    if (rootIndex == 0) {
-      *log << "FATAL: the grid available_soil_moisture is neither given nor derivable from soil_types: "
-              "it needs the root depths of the grid root_depth1, which exists only with a [multilayer_landuse] "
-              "section or as a standard or variable grid\n"
-           << "[end-entry]";
-      throw exit_code::kGridMissing;
-    }
-    const Matrix2D& rootDepth = *(*gridMemory)[rootIndex].grid;
-    derive("available_soil_moisture", ".$fk", [&](int r, int c, const soiltype_class& soil) {
-      return rootDepth[r][c] > nodata_value ? rootDepth[r][c] * soil.FCap * 10.0 : nodata_value;
-    });
+  if (FindGridIndex("available_soil_moisture") == 0 && FindGridIndex("root_depth1") == 0) {
+    *log << "FATAL: the grid available_soil_moisture is neither given nor derivable from soil_types: "
+            "it needs the root depths of the grid root_depth1, which exists only with a [multilayer_landuse] "
+            "section or as a standard or variable grid\n"
+         << "[end-entry]";
+    throw exit_code::kGridMissing;
   }
-  derive("hydraulic_conductivity", ".$k", [](int, int, const soiltype_class& soil) { return soil.ksat_topmodel; });
-  derive("fillable_porosity", ".$na", [](int, int, const soiltype_class& soil) { return soil.mSB * 0.01; });
+  derive("available_soil_moisture", ".$fk", SoilParameter::AvailableMoisture);
+  derive("hydraulic_conductivity", ".$k", SoilParameter::Conductivity);
+  derive("fillable_porosity", ".$na", SoilParameter::Porosity);
+}
+
+// Fills the spans of a derived soil grid: active cells with a soil type get
+// its parameter, all others nodata.
+void defaultini::FillSoilParameterGrid(const DerivedSoilGrid& derived) {
+  const Matrix2D& soilTypes = *(*gridMemory)[FindGridIndex("soil_types")].grid;
+  const Matrix2D* rootDepth = derived.parameter == SoilParameter::AvailableMoisture
+                                  ? (*gridMemory)[FindGridIndex("root_depth1")].grid
+                                  : nullptr;
+  Matrix2D& grid = *(*gridMemory)[derived.index].grid;
+  for (int r = 1; r <= nrows; ++r) {
+    const RowRange span = SpanOfRow(r);
+    for (int c = span.first; c <= span.last; ++c) {
+      const double position = std::trunc(soilTypes[r][c]);
+      const bool hasSoil = (*zoneGrid)[r][c] > nodata_value && position >= 1.0 &&
+                           position < static_cast<double>(soilTable.size());
+      if (!hasSoil) {
+        grid[r][c] = nodata_value;
+        continue;
+      }
+      const soiltype_class& soil = soilTable[static_cast<std::size_t>(position)];
+      switch (derived.parameter) {
+        case SoilParameter::AvailableMoisture:
+          grid[r][c] = (*rootDepth)[r][c] > nodata_value ? (*rootDepth)[r][c] * soil.FCap * 10.0 : nodata_value;
+          break;
+        case SoilParameter::Conductivity:
+          grid[r][c] = soil.ksat_topmodel;
+          break;
+        case SoilParameter::Porosity:
+          grid[r][c] = soil.mSB * 0.01;
+          break;
+      }
+    }
+  }
 }
 
 }  // namespace zentrova

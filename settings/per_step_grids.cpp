@@ -90,6 +90,7 @@ void defaultini::ReloadDatedGrid(int index, const ModelDate& date) {
     RefillLanduseLayers();
   } else if (e.fileName == "soil_types") {
     check_SOIL_Codes(index);
+    for (const DerivedSoilGrid& derived : derivedSoilGrids) FillSoilParameterGrid(derived);
   }
   e.periodCounter = 0;
   e.positionCounter = 0;

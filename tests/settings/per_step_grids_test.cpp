@@ -152,6 +152,33 @@ TEST(DatedLanduse, ReloadIsRecodedAndCheckedAgain) {
   EXPECT_NE(run.console().find("30"), std::string::npos);
 }
 
+// A reloaded soil-type grid is recoded, and the soil parameter grids the
+// settings derived from it follow; a given one stays as it is.
+TEST(DatedSoilTypes, DerivedSoilGridsFollowTheReload) {
+  Basin basin;
+  test::WriteFile(basin.dir.file("soil.asc"), Uniform(5.0).str());
+  test::WriteFile(basin.dir.file("soil_types_2000010100"), Uniform(8.0).str());
+  ControlText control = MinimalControl(basin.zones(), basin.dem());
+  control.Set("[output_interval]", "1\n0\n0\n0\nInitialStateDirectory = " + basin.dir.path() +
+                                       "/\nDefaultOutputDirectory = " + basin.dir.path() + "/\n\n")
+      .Set("[soil_table]", "2\n5 loam 20 40 0.00001 300\n8 sand 10 30 0.0004 100\n")
+      .Set("[standard_grids]",
+           "3\nsoil.asc soil_types fillcode = 0 periodicity = 1 D 1\n"
+           "r.asc root_depth1 fillcode = 0 readcode = 0 defaultValue = 0.5\n"
+           "p.asc fillable_porosity fillcode = 0 readcode = 0 defaultValue = 0.25\n");
+  SettingsRun run;
+  ASSERT_EQ(run.Run(basin.Write(control)), 0) << run.console();
+  EXPECT_EQ(run.grid("soil_types")[kRow][kColumn], 1.0);  // code 5 is row 1
+  EXPECT_DOUBLE_EQ(run.grid("hydraulic_conductivity")[kRow][kColumn], 0.00001);
+  EXPECT_DOUBLE_EQ(run.grid("available_soil_moisture")[kRow][kColumn], 0.5 * 20 * 10);
+
+  run.settings().UpdatePeriodicGrids({0, 1, 1, 2000}, 60.0);
+  EXPECT_EQ(run.grid("soil_types")[kRow][kColumn], 2.0);  // code 8 is row 2
+  EXPECT_DOUBLE_EQ(run.grid("hydraulic_conductivity")[kRow][kColumn], 0.0004);
+  EXPECT_DOUBLE_EQ(run.grid("available_soil_moisture")[kRow][kColumn], 0.5 * 10 * 10);
+  EXPECT_DOUBLE_EQ(run.grid("fillable_porosity")[kRow][kColumn], 0.25);
+}
+
 // Zone statistics leave out the cells of a grid at or below nodata.
 TEST(StandardGridStatistics, ZoneMeansLeaveOutNodataCells) {
   Basin basin;
