@@ -33,16 +33,6 @@ void defaultini::check_SOIL_Codes(int soilIndex) {
   ReplaceSoilCodes(*log, CodeGridAt(soilIndex), soilTable);
 }
 
-void defaultini::MakeMultiLayerLanduseGrids() {
-  ModuleNotAvailable(*log, "land-use layer grids of [multilayer_landuse]",
-                     "leave out the section [multilayer_landuse]");
-}
-
-void defaultini::generateMultiLayerParameterGrids(int) {
-  ModuleNotAvailable(*log, "vegetation parameter grids of [multilayer_landuse]",
-                     "leave out the section [multilayer_landuse]");
-}
-
 // Without a soil-type grid there is nothing to derive; given soil parameter
 // grids are used as they are.
 void defaultini::make_nFK_kWert_and_Na() {
