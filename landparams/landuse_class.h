@@ -21,12 +21,65 @@
 #include <string_view>
 #include <vector>
 
+#include "core/ModelDate.h"
 #include "core/matrix.h"
 
 namespace zentrova {
 
 class DiagLog;
 class RowEntries;
+class landuse_class;
+
+// Where a day lies among the sample days of a row for one cell and layer:
+// between sample days index - 1 and index. It is the same for every
+// parameter of the row, whose value is then either the value of sample day
+// index - 1 or the interpolation at x between (x0, that value) and (x1, the
+// value of sample day index).
+struct SampleInterval {
+  int index = 1;
+  bool onCellDays = false;      // the cell's own stage days ("MultipleStartTimes")
+  int abscissa = 0;             // shared days: the day, 366 earlier after the last sample day
+  int rightDay = 0;             // shared days: the effective day of sample day index
+  double leftStageDay = 0.0;    // cell days: the stage day index - 1
+  bool holdsLeftValue = false;  // the value of sample day index - 1 holds
+  double x0 = 0.0;
+  double x1 = 0.0;
+  double x = 0.0;
+};
+
+// One cell, land-use layer and day for which a row gives several
+// parameters: the first of them moves the sample days and finds the
+// interval of the day, the others reuse it. Set it anew for every cell and
+// layer; only its construction allocates (for rows of up to
+// maxSampleDayCount sample days; a longer row makes it grow once).
+class CellDay {
+ public:
+  explicit CellDay(int maxSampleDayCount = 0)
+      : effectiveDays_(static_cast<std::size_t>(maxSampleDayCount > 0 ? maxSampleDayCount : 0) + 1) {}
+  // julianDay is the date's day of the year (landuse_class::DateToJulianDay);
+  // altitude in m.
+  void Set(const ModelDate& date, int julianDay, int layer, int row, int col, double altitude) {
+    date_ = date;
+    julianDay_ = julianDay;
+    layer_ = layer;
+    row_ = row;
+    col_ = col;
+    altitude_ = altitude;
+    locatedFor_ = nullptr;
+  }
+
+ private:
+  friend class landuse_class;
+  ModelDate date_;
+  int julianDay_ = 0;
+  int layer_ = 0;
+  int row_ = 0;
+  int col_ = 0;
+  double altitude_ = 0.0;
+  const landuse_class* locatedFor_ = nullptr;  // the row whose interval is kept
+  SampleInterval interval_;
+  std::vector<int> effectiveDays_;
+};
 
 enum class LanduseMethod : int {
   None = 0,               // entry 0 of the table, or a row not read yet
@@ -173,6 +226,19 @@ class landuse_class {
   // other days, 0 when the row defines no period.
   double GetVegetationStopJD(DiagLog& log, int julianDay, int layer, int row, int col, double altitude) const;
 
+  // The same operations for one cell day: the parameters of one cell, layer
+  // and day share one shift of the sample days and one interval search.
+  double GetRootDepthJD(DiagLog& log, CellDay& cell) const;
+  double GetLeafAreaIndexJD(DiagLog& log, CellDay& cell) const;
+  double GetVegetationCoverageJD(DiagLog& log, CellDay& cell) const;
+  double GetRoughnessLengthJD(DiagLog& log, CellDay& cell) const;
+  double GetAlbedoJD(DiagLog& log, CellDay& cell) const;
+  double GetSurfaceCanopyResistance(DiagLog& log, CellDay& cell) const;
+  double GetSurfaceIntercepResistance(DiagLog& log, CellDay& cell) const;
+  double GetSurfaceEvaporationResistance(DiagLog& log, CellDay& cell) const;
+  double GetVegetationStartJD(DiagLog& log, CellDay& cell) const;
+  double GetVegetationStopJD(DiagLog& log, CellDay& cell) const;
+
  private:
   friend void ParseLanduseRowMethod1(landuse_class& row, DiagLog& log, const std::string& line);
   friend void ParseLanduseRow(landuse_class& row, DiagLog& log, const std::string& rowText,
@@ -191,16 +257,29 @@ class landuse_class {
   int StartDayOfCell(int layer, int row, int col) const;
   // Effective sample day i (1..n), checked to lie in -1..366.
   int EffectiveSampleDay(DiagLog& log, int i, int startDay, double altitude) const;
-  // Interval i (1..n) and abscissa x of a day on the shared sample days.
-  void SharedInterval(DiagLog& log, int julianDay, int startDay, double altitude, int& i, int& x) const;
+  // First i in 1..n with dayOf(i) not before julianDay or negative, n + 1
+  // when there is none; dayOf is asked for every sample day.
+  template <class DayOf>
+  int FirstIntervalOf(const DayOf& dayOf, int julianDay) const;
+  // The interval of a day on the shared sample days dayOf(1..n), into s.
+  template <class DayOf>
+  void LocateOnSharedDays(const DayOf& dayOf, int julianDay, SampleInterval& s) const;
   // First i with d < q[i] (q: the cell's stage days), or the last stage.
   int CellInterval(const double* q, double d) const;
   const double* CellStageDays(int layer, int row, int col) const;
+  void LocateOnCellDays(int julianDay, int layer, int row, int col, SampleInterval& s) const;
+  SampleInterval Locate(DiagLog& log, int julianDay, int layer, int row, int col, double altitude) const;
+  const SampleInterval& Locate(DiagLog& log, CellDay& cell) const;
+  // The row holds the values of sample days 0..n of v.
+  bool HasValues(const std::vector<double>& v) const;
+  double ValueIn(const std::vector<double>& v, const SampleInterval& s) const;
+  double VegetationStartIn(const SampleInterval& s, int julianDay) const;
+  double VegetationStopIn(const SampleInterval& s, int julianDay) const;
   double ValueJD(const std::vector<double>& v, DiagLog& log, int julianDay, int layer, int row, int col,
                  double altitude) const;
-  double ValueOnSharedDays(const std::vector<double>& v, DiagLog& log, int julianDay, int layer, int row,
-                           int col, double altitude) const;
-  double ValueOnCellDays(const std::vector<double>& v, int julianDay, int layer, int row, int col) const;
+  double ValueJD(const std::vector<double>& v, DiagLog& log, CellDay& cell) const;
+  double ResistanceOn(const std::vector<double>& v, DiagLog& log, CellDay& cell) const;
+  void LogRootDepthCell(DiagLog& log, int julianDay, int layer, int row, int col, double altitude) const;
   double MonthlyValue(const std::vector<double>& v, DiagLog& log, long day, long month, long year) const;
   double ResistanceByDate(const std::vector<double>& v, DiagLog& log, long day, long month, long year,
                           int layer, double altitude, int row, int col) const;

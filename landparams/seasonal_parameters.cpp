@@ -35,6 +35,15 @@ double Interpolate(double x0, double y0, double x1, double y1, double x) {
 
 std::size_t At(int i) { return static_cast<std::size_t>(i); }
 
+[[noreturn, gnu::cold, gnu::noinline]] void SampleDayOutsideTheYear(DiagLog& log, const char* what, double day,
+                                                                     int i) {
+  std::ostringstream message;
+  message << "FATAL: \n---ERROR--\n" << what << " resulted in a Julian day of " << day << " for fix point " << i
+          << " (JD should be between 1 and 366)";
+  LogEntry(log, message.str());
+  throw exit_code::kSampleDay;
+}
+
 }  // namespace
 
 bool landuse_class::HasPhenologyStart() const {
@@ -84,13 +93,7 @@ int landuse_class::EffectiveSampleDay(DiagLog& log, int i, int startDay, double 
   } else {
     day = JulDays[At(i)] + std::trunc((altitude - kReferenceAltitude) * AltDep[At(i)]);
   }
-  if (!(day >= kLowestSampleDay && day <= kHighestSampleDay)) {
-    std::ostringstream message;
-    message << "FATAL: \n---ERROR--\n" << what << " resulted in a Julian day of " << day << " for fix point " << i
-            << " (JD should be between 1 and 366)";
-    LogEntry(log, message.str());
-    throw exit_code::kSampleDay;
-  }
+  if (!(day >= kLowestSampleDay && day <= kHighestSampleDay)) SampleDayOutsideTheYear(log, what, day, i);
   return static_cast<int>(day);
 }
 
@@ -101,41 +104,44 @@ void landuse_class::ShiftSampleDays(DiagLog& log, int startDay, double altitude,
   eff[0] = eff[At(n)] - kDaysPerYearShift;
 }
 
-int landuse_class::FindSampleInterval(DiagLog& log, int julianDay, int startDay, double altitude) const {
+template <class DayOf>
+int landuse_class::FirstIntervalOf(const DayOf& dayOf, int julianDay) const {
   const int n = SampleDayCount;
   int found = n + 1;
-  // Every sample day is checked, also those after the one found.
+  // Every sample day is asked for (and so checked), also those after the one found.
   for (int i = 1; i <= n; ++i) {
-    const int day = EffectiveSampleDay(log, i, startDay, altitude);
+    const int day = dayOf(i);
     if (found > n && (day >= julianDay || day < 0)) found = i;
   }
   return found;
 }
 
-void landuse_class::SharedInterval(DiagLog& log, int julianDay, int startDay, double altitude, int& i,
-                                   int& x) const {
-  i = FindSampleInterval(log, julianDay, startDay, altitude);
-  x = julianDay;
-  if (i == SampleDayCount + 1) {  // after the last sample day: toward the first one of the next year
-    i = 1;
-    x = julianDay - kDaysPerYearShift;
-  }
+int landuse_class::FindSampleInterval(DiagLog& log, int julianDay, int startDay, double altitude) const {
+  return FirstIntervalOf([&](int i) { return EffectiveSampleDay(log, i, startDay, altitude); }, julianDay);
 }
 
-double landuse_class::ValueOnSharedDays(const std::vector<double>& v, DiagLog& log, int julianDay, int layer,
-                                        int row, int col, double altitude) const {
-  const int startDay = StartDayOfCell(layer, row, col);
-  int i = 0;
-  int x = 0;
-  SharedInterval(log, julianDay, startDay, altitude, i, x);
-  // Until the phenological start has come, the value of the sample day before it holds.
-  if (HasPhenologyStart() && i == TStartIndex) return v[At(i - 1)];
-  const int right = EffectiveSampleDay(log, i, startDay, altitude);
-  if (right < 0) return v[At(i - 1)];  // the right end is not known yet
-  const int left = i > 1 ? EffectiveSampleDay(log, i - 1, startDay, altitude)
-                         : EffectiveSampleDay(log, SampleDayCount, startDay, altitude) - kDaysPerYearShift;
-  if (right == left) return v[At(i - 1)];
-  return Interpolate(left, v[At(i - 1)], right, v[At(i)], x);
+template <class DayOf>
+void landuse_class::LocateOnSharedDays(const DayOf& dayOf, int julianDay, SampleInterval& s) const {
+  s = SampleInterval();
+  s.index = FirstIntervalOf(dayOf, julianDay);
+  s.abscissa = julianDay;
+  if (s.index == SampleDayCount + 1) {  // after the last sample day: toward the first one of the next year
+    s.index = 1;
+    s.abscissa = julianDay - kDaysPerYearShift;
+  }
+  const int i = s.index;
+  s.rightDay = dayOf(i);
+  // Until the phenological start has come, the value of the sample day
+  // before it holds; so it does while the right end is not known yet.
+  if ((HasPhenologyStart() && i == TStartIndex) || s.rightDay < 0) {
+    s.holdsLeftValue = true;
+    return;
+  }
+  const int left = i > 1 ? dayOf(i - 1) : dayOf(SampleDayCount) - kDaysPerYearShift;
+  s.holdsLeftValue = s.rightDay == left;
+  s.x0 = left;
+  s.x1 = s.rightDay;
+  s.x = s.abscissa;
 }
 
 bool landuse_class::UsesCellSampleDays(int layer) const {
@@ -159,33 +165,78 @@ int landuse_class::CellInterval(const double* q, double d) const {
   return i;
 }
 
-double landuse_class::ValueOnCellDays(const std::vector<double>& v, int julianDay, int layer, int row,
-                                      int col) const {
+void landuse_class::LocateOnCellDays(int julianDay, int layer, int row, int col, SampleInterval& s) const {
   const double* q = CellStageDays(layer, row, col);
   const double d = julianDay;
-  const int i = CellInterval(q, d);
+  s = SampleInterval();
+  s.onCellDays = true;
+  s.index = CellInterval(q, d);
+  const int i = s.index;
+  s.leftStageDay = q[i - 1];
   const bool byForcing = Method == LanduseMethod::DynamicPhenology_3 && ForcingThreshold[At(i)] > 0.0 &&
                          SumOfForcingUnitsGrids != nullptr && At(layer) < SumOfForcingUnitsGrids->size() &&
                          (*SumOfForcingUnitsGrids)[At(layer)] != nullptr;
   if (byForcing) {
     // Between the forcing sum at the previous stage and the threshold of the next one.
-    const double x0 = q[0];
-    const double x1 = ForcingThreshold[At(i)];
-    if (x1 == x0) return v[At(i - 1)];
-    const double x = std::clamp((*(*SumOfForcingUnitsGrids)[At(layer)])[row][col], std::min(x0, x1),
-                                std::max(x0, x1));
-    return Interpolate(x0, v[At(i - 1)], x1, v[At(i)], x);
+    s.x0 = q[0];
+    s.x1 = ForcingThreshold[At(i)];
+    s.holdsLeftValue = s.x1 == s.x0;
+    s.x = std::clamp((*(*SumOfForcingUnitsGrids)[At(layer)])[row][col], std::min(s.x0, s.x1),
+                     std::max(s.x0, s.x1));
+    return;
   }
   // A stage day of 0 or below is not known yet: the value of the stage before holds.
-  if (q[i] <= 0.0 || q[i] == q[i - 1]) return v[At(i - 1)];
-  return Interpolate(q[i - 1], v[At(i - 1)], q[i], v[At(i)], d);
+  s.holdsLeftValue = q[i] <= 0.0 || q[i] == q[i - 1];
+  s.x0 = q[i - 1];
+  s.x1 = q[i];
+  s.x = d;
+}
+
+SampleInterval landuse_class::Locate(DiagLog& log, int julianDay, int layer, int row, int col,
+                                     double altitude) const {
+  SampleInterval s;
+  if (UsesCellSampleDays(layer)) {
+    LocateOnCellDays(julianDay, layer, row, col, s);
+    return s;
+  }
+  const int startDay = StartDayOfCell(layer, row, col);
+  LocateOnSharedDays([&](int i) { return EffectiveSampleDay(log, i, startDay, altitude); }, julianDay, s);
+  return s;
+}
+
+const SampleInterval& landuse_class::Locate(DiagLog& log, CellDay& cell) const {
+  if (cell.locatedFor_ == this) return cell.interval_;
+  if (UsesCellSampleDays(cell.layer_)) {
+    LocateOnCellDays(cell.julianDay_, cell.layer_, cell.row_, cell.col_, cell.interval_);
+  } else {
+    std::vector<int>& eff = cell.effectiveDays_;
+    if (eff.size() < At(SampleDayCount + 1)) eff.resize(At(SampleDayCount + 1));
+    ShiftSampleDays(log, StartDayOfCell(cell.layer_, cell.row_, cell.col_), cell.altitude_, eff);
+    LocateOnSharedDays([&eff](int i) { return eff[At(i)]; }, cell.julianDay_, cell.interval_);
+  }
+  cell.locatedFor_ = this;
+  return cell.interval_;
+}
+
+bool landuse_class::HasValues(const std::vector<double>& v) const {
+  return SampleDayCount >= 1 && v.size() >= At(SampleDayCount + 1);
+}
+
+double landuse_class::ValueIn(const std::vector<double>& v, const SampleInterval& s) const {
+  const double left = v[At(s.index - 1)];
+  if (s.holdsLeftValue) return left;
+  return Interpolate(s.x0, left, s.x1, v[At(s.index)], s.x);
 }
 
 double landuse_class::ValueJD(const std::vector<double>& v, DiagLog& log, int julianDay, int layer, int row,
                               int col, double altitude) const {
-  if (SampleDayCount < 1 || v.size() < At(SampleDayCount + 1)) return kNoValue;
-  if (UsesCellSampleDays(layer)) return ValueOnCellDays(v, julianDay, layer, row, col);
-  return ValueOnSharedDays(v, log, julianDay, layer, row, col, altitude);
+  if (!HasValues(v)) return kNoValue;
+  return ValueIn(v, Locate(log, julianDay, layer, row, col, altitude));
+}
+
+double landuse_class::ValueJD(const std::vector<double>& v, DiagLog& log, CellDay& cell) const {
+  if (!HasValues(v)) return kNoValue;
+  return ValueIn(v, Locate(log, cell));
 }
 
 double landuse_class::MonthlyValue(const std::vector<double>& v, DiagLog& log, long day, long month,
@@ -210,6 +261,11 @@ double landuse_class::ResistanceByDate(const std::vector<double>& v, DiagLog& lo
                                        long year, int layer, double altitude, int row, int col) const {
   if (Method == LanduseMethod::OneLine) return MonthlyValue(v, log, day, month, year);
   return ValueJD(v, log, DateToJulianDay(log, day, month, year), layer, row, col, altitude);
+}
+
+double landuse_class::ResistanceOn(const std::vector<double>& v, DiagLog& log, CellDay& cell) const {
+  if (Method == LanduseMethod::OneLine) return MonthlyValue(v, log, cell.date_.day, cell.date_.month, cell.date_.year);
+  return ValueJD(v, log, cell);
 }
 
 double landuse_class::GetSurfaceCanopyResistance(DiagLog& log, long day, long month, long year, int layer,
@@ -252,15 +308,20 @@ double landuse_class::GetVegetationCoverageJD(DiagLog& log, int julianDay, int l
   return ValueJD(VCF, log, julianDay, layer, row, col, altitude);
 }
 
+void landuse_class::LogRootDepthCell(DiagLog& log, int julianDay, int layer, int row, int col,
+                                     double altitude) const {
+  std::ostringstream message;
+  message << "FATAL: Coordinates: i=" << row << ", j=" << col << "\nLayer=" << layer << "\nAltitude=" << altitude
+          << "m\nJulday=" << julianDay << "\nLanduse Code=" << Code << "\nTStart=" << PhenoStartLimit;
+  LogEntry(log, message.str());
+}
+
 double landuse_class::GetRootDepthJD(DiagLog& log, int julianDay, int layer, int row, int col,
                                      double altitude) const {
   try {
     return ValueJD(RootDepth, log, julianDay, layer, row, col, altitude);
   } catch (int) {
-    std::ostringstream message;
-    message << "FATAL: Coordinates: i=" << row << ", j=" << col << "\nLayer=" << layer << "\nAltitude=" << altitude
-            << "m\nJulday=" << julianDay << "\nLanduse Code=" << Code << "\nTStart=" << PhenoStartLimit;
-    LogEntry(log, message.str());
+    LogRootDepthCell(log, julianDay, layer, row, col, altitude);
     throw;
   }
 }
@@ -270,40 +331,81 @@ double landuse_class::GetAlbedoJD(DiagLog& log, int julianDay, int layer, int ro
   return ValueJD(Albedo, log, julianDay, layer, row, col, altitude);
 }
 
+double landuse_class::VegetationStartIn(const SampleInterval& s, int julianDay) const {
+  const int first = StartVegetationPeriodForBalance;
+  const int last = StopVegetationPeriodForBalance;
+  if (s.onCellDays) {
+    // Every day from the cell's stage day of the start on.
+    const double d = julianDay;
+    const int c = s.index - 1;
+    return c >= first && (c < last || first > last) && d >= s.leftStageDay ? d : -1.0;
+  }
+  // Only the effective sample day of the start itself.
+  const int i = s.index;
+  return i >= first && (i < last || first > last) && s.rightDay > 0 && s.rightDay <= s.abscissa ? s.abscissa
+                                                                                                 : -1.0;
+}
+
+double landuse_class::VegetationStopIn(const SampleInterval& s, int julianDay) const {
+  const int last = StopVegetationPeriodForBalance;
+  if (s.onCellDays) {
+    const double d = julianDay;
+    return s.index - 1 == last && d == s.leftStageDay ? d : -1.0;
+  }
+  return s.index == last && s.rightDay == s.abscissa ? s.abscissa : -1.0;
+}
+
 double landuse_class::GetVegetationStartJD(DiagLog& log, int julianDay, int layer, int row, int col,
                                            double altitude) const {
-  const int s = StartVegetationPeriodForBalance;
-  const int e = StopVegetationPeriodForBalance;
-  if (s == 0 || SampleDayCount < 1) return 0.0;
-  if (UsesCellSampleDays(layer)) {
-    const double* q = CellStageDays(layer, row, col);
-    const double d = julianDay;
-    const int c = CellInterval(q, d) - 1;
-    return c >= s && (c < e || s > e) && d >= q[c] ? d : -1.0;
-  }
-  const int startDay = StartDayOfCell(layer, row, col);
-  int i = 0;
-  int x = 0;
-  SharedInterval(log, julianDay, startDay, altitude, i, x);
-  const int day = EffectiveSampleDay(log, i, startDay, altitude);
-  return i >= s && (i < e || s > e) && day > 0 && day <= x ? x : -1.0;
+  if (StartVegetationPeriodForBalance == 0 || SampleDayCount < 1) return 0.0;
+  return VegetationStartIn(Locate(log, julianDay, layer, row, col, altitude), julianDay);
 }
 
 double landuse_class::GetVegetationStopJD(DiagLog& log, int julianDay, int layer, int row, int col,
                                           double altitude) const {
-  const int e = StopVegetationPeriodForBalance;
-  if (e == 0 || SampleDayCount < 1) return 0.0;
-  if (UsesCellSampleDays(layer)) {
-    const double* q = CellStageDays(layer, row, col);
-    const double d = julianDay;
-    const int c = CellInterval(q, d) - 1;
-    return c == e && d == q[e] ? d : -1.0;
+  if (StopVegetationPeriodForBalance == 0 || SampleDayCount < 1) return 0.0;
+  return VegetationStopIn(Locate(log, julianDay, layer, row, col, altitude), julianDay);
+}
+
+// ---- the same for one cell day ----
+
+double landuse_class::GetRootDepthJD(DiagLog& log, CellDay& cell) const {
+  try {
+    return ValueJD(RootDepth, log, cell);
+  } catch (int) {
+    LogRootDepthCell(log, cell.julianDay_, cell.layer_, cell.row_, cell.col_, cell.altitude_);
+    throw;
   }
-  const int startDay = StartDayOfCell(layer, row, col);
-  int i = 0;
-  int x = 0;
-  SharedInterval(log, julianDay, startDay, altitude, i, x);
-  return i == e && EffectiveSampleDay(log, e, startDay, altitude) == x ? x : -1.0;
+}
+
+double landuse_class::GetLeafAreaIndexJD(DiagLog& log, CellDay& cell) const { return ValueJD(LAI, log, cell); }
+
+double landuse_class::GetVegetationCoverageJD(DiagLog& log, CellDay& cell) const { return ValueJD(VCF, log, cell); }
+
+double landuse_class::GetRoughnessLengthJD(DiagLog& log, CellDay& cell) const { return ValueJD(Z0, log, cell); }
+
+double landuse_class::GetAlbedoJD(DiagLog& log, CellDay& cell) const { return ValueJD(Albedo, log, cell); }
+
+double landuse_class::GetSurfaceCanopyResistance(DiagLog& log, CellDay& cell) const {
+  return ResistanceOn(rsc, log, cell);
+}
+
+double landuse_class::GetSurfaceIntercepResistance(DiagLog& log, CellDay& cell) const {
+  return ResistanceOn(rs_interception, log, cell);
+}
+
+double landuse_class::GetSurfaceEvaporationResistance(DiagLog& log, CellDay& cell) const {
+  return ResistanceOn(rs_evaporation, log, cell);
+}
+
+double landuse_class::GetVegetationStartJD(DiagLog& log, CellDay& cell) const {
+  if (StartVegetationPeriodForBalance == 0 || SampleDayCount < 1) return 0.0;
+  return VegetationStartIn(Locate(log, cell), cell.julianDay_);
+}
+
+double landuse_class::GetVegetationStopJD(DiagLog& log, CellDay& cell) const {
+  if (StopVegetationPeriodForBalance == 0 || SampleDayCount < 1) return 0.0;
+  return VegetationStopIn(Locate(log, cell), cell.julianDay_);
 }
 
 }  // namespace zentrova

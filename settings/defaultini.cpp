@@ -205,6 +205,8 @@ void defaultini::ReleaseModule() {
   soilTable.clear();
   landuseLayers.clear();
   landuseLayerCount = 0;
+  WriteEndStartTimes();
+  vegetation = VegetationGrids();
   variableReadCodes.clear();
   if (gridMemory != nullptr) {
     const int last = std::min(standardGridCount + 2, GridMemory::kLastUsable);

@@ -23,6 +23,7 @@
 #include "landparams/landuse_class.h"
 #include "landparams/multilayer_landuse_class.h"
 #include "landparams/soiltype_class.h"
+#include "settings/vegetation_grids.h"
 
 namespace zentrova {
 
@@ -213,6 +214,9 @@ class defaultini : public modelobject {
 
   const ExternalCoupling& GetCouplingSettings() const { return coupling; }
   int GetStartupStep() const { return startupStep; }
+  // One day of the dynamic phenology of every active cell and land-use
+  // layer; julianDay is the day that ends.
+  void UpdateDynamicPhenology(int julianDay, int layerCount);
 
   // A mandatory section that is missing names the control file before the
   // fatal entry.
@@ -255,6 +259,43 @@ class defaultini : public modelobject {
   void Announced(const char* announcement, const std::function<void()>& operation);
 
  private:
+  // Refills the land-use layer grids 1..n from "landuse" (multilayer table
+  // positions): the layer's land-use position on active cells, else nodata.
+  void FillLanduseLayers();
+
+  // Vegetation parameter grids: start-up.
+  struct PoolGrid {
+    Matrix2D* grid = nullptr;
+    int index = 0;
+  };
+  // The grid of that name, made at entry p (p then advances) when the pool
+  // has none.
+  PoolGrid CreateOrFindGrid(const std::string& gridName, int& p);
+  void CreateOrFindLayerGrid(LayerGrids& list, const char* stem, int k, int& p);
+  // A zero-filled grid with a stack of levels 0..levelHigh at entry index.
+  Matrix3D& NewSettingsStack(int index, const std::string& gridName, int levelHigh, int writeCode);
+  void ScanLanduseMethods(int layerCount);
+  // A grid of the pool that the dynamic phenology takes over must have a
+  // stack of at least the levels 0..levelHigh.
+  Matrix3D* GivenStack(int index, int levelHigh);
+  void MakePhenologyGrids(int& p);
+  // "MultipleStartTimes"k; true when made (and filled) here.
+  bool MakeStartTimes(int k, int& p, int startJulianDay);
+  void FillStartTimes(int k, int startJulianDay);
+  void FillLayerAtStart(int k, int julianDay);
+  void WriteLayerGrids(int k, bool startTimesMadeHere);
+  void WriteEndStartTimes();
+  // Vegetation parameter grids: every step and day end.
+  void SumDailyTemperature(double timeIntervalMinutes);
+  void UpdateMovingMean();
+  // Layer k of cell (r, c), in its grid row layer; depth follows the root
+  // depth of the cell's deepest layer.
+  void UpdateLayerAtDayEnd(const VegetationGrids::LayerRow& layer, int k, int r, int c, CellDay& cellDay,
+                           const ModelDate& date, int julianDay, RootDepthChange& depth);
+  void UpdateParametersAtDayEnd(const ModelDate& date, const SoilModelGrids& soil);
+  void CountVegetationPeriod();
+  void LinkRootZoneGrids();
+
   // Symbols.
   void DefineSymbol(const std::string& line, long lineNumber, std::vector<ControlFileSymbol>& symbols);
   // General settings.
@@ -290,7 +331,6 @@ class defaultini : public modelobject {
   void FillSoilParameterGrid(const DerivedSoilGrid& derived);
   // Per-step work on the standard grids.
   void ReloadDatedGrid(int index, const ModelDate& date);
-  void RefillLanduseLayers();
   void RestoreStartupValues(GridMemoryEntry& entry);
   bool IsVariableGrid(int index) const;
   template <class Operation>
@@ -373,6 +413,8 @@ class defaultini : public modelobject {
   int mpiRegionsIndex = 0;
   int mpiHelperIndex = 0;
   int mpiHaloIndex = 0;
+
+  VegetationGrids vegetation;
 
  private:
   // Identifier and write code of the pool entries 1..n+2 from start-up step

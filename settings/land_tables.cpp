@@ -6,7 +6,6 @@
 
 #include "core/DiagLog.h"
 #include "core/exit_codes.h"
-#include "core/not_available.h"
 #include "landparams/landuse_table.h"
 #include "settings/defaultini.h"
 #include "settings/grid_names.h"
@@ -36,21 +35,6 @@ void defaultini::CheckLanduseCodes(int landuseIndex) {
 void defaultini::check_SOIL_Codes(int soilIndex) {
   if (soilIndex == 0) return;
   ReplaceSoilCodes(*log, CodeGridAt(soilIndex), soilTable);
-}
-
-void defaultini::MakeMultiLayerLanduseGrids() {
-  ModuleNotAvailable(*log, "land-use layer grids of [multilayer_landuse]",
-                     "leave out the section [multilayer_landuse]");
-}
-
-// The vegetation parameter grids exist only with a multilayer land use,
-// whose start-up is not available yet: nothing to update.
-void defaultini::updateMultiLayerParameterGrids(const ModelDate&, double, Matrix2D*, Matrix2D*, Matrix2D*,
-                                                Matrix2D*) {}
-
-void defaultini::generateMultiLayerParameterGrids(int) {
-  ModuleNotAvailable(*log, "vegetation parameter grids of [multilayer_landuse]",
-                     "leave out the section [multilayer_landuse]");
 }
 
 // The soil parameter grids of the soil types that are not given: usable

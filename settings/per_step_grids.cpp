@@ -87,7 +87,9 @@ void defaultini::ReloadDatedGrid(int index, const ModelDate& date) {
   // brings codes, which are checked and recoded again.
   if (e.fileName == "landuse") {
     CheckLanduseCodes(index);
-    RefillLanduseLayers();
+    // The layer grids of a multilayer land use follow; without one the
+    // grid is its own layer grid.
+    if (multilayerTable.size() > 1 && landuseLayers.size() > 1 && landuseLayers[0] != nullptr) FillLanduseLayers();
   } else if (e.fileName == "soil_types") {
     check_SOIL_Codes(index);
     for (const DerivedSoilGrid& derived : derivedSoilGrids) FillSoilParameterGrid(derived);
@@ -97,23 +99,6 @@ void defaultini::ReloadDatedGrid(int index, const ModelDate& date) {
   if (!e.persistent) {
     e.durationCounter = 0;
     e.restorePending = true;
-  }
-}
-
-// The layer grids 1..L follow a reloaded "landuse" grid of a multilayer
-// land use; without a multilayer table the grid is its own layer grid.
-void defaultini::RefillLanduseLayers() {
-  if (multilayerTable.size() < 2 || landuseLayers.size() < 2 || landuseLayers[0] == nullptr) return;
-  const Matrix2D& landuse = *landuseLayers[0];
-  for (std::size_t k = 1; k < landuseLayers.size(); ++k) {
-    Matrix2D& layer = *landuseLayers[k];
-    for (int r = 1; r <= nrows; ++r) {
-      for (int c = 1; c <= ncols; ++c) {
-        layer[r][c] = (*zoneGrid)[r][c] > nodata_value
-                          ? LayerCodeOfCell(multilayerTable, landuse[r][c], static_cast<int>(k))
-                          : nodata_value;
-      }
-    }
   }
 }
 

@@ -155,14 +155,6 @@ TEST_F(LandTables, MultilayerTableWithoutLanduseGrid) {
   EXPECT_TRUE(run.settings().landuseLayers.empty());
 }
 
-TEST_F(LandTables, MultilayerLayerGridsAreNotAvailableYet) {
-  ControlText control = Control();
-  control.Set("[multilayer_landuse]", "1\n100 mixed { Landuse_Layers = 20, 10; }\n")
-      .Set("[standard_grids]", "1\nland.asc landuse fillcode = 0 readcode = 0 defaultValue = 100\n");
-  EXPECT_EQ(Run(control), 103);
-  EXPECT_TRUE(Logged("the module land-use layer grids of [multilayer_landuse] is not available yet")) << run.console();
-}
-
 TEST_F(LandTables, MalformedRowsEndWithTheirCodes) {
   ControlText control = Control();
   control.Set("[landuse_table]", "1\n10 grass\n");

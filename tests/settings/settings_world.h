@@ -78,6 +78,7 @@ class Basin {
 // The settings object with its members open to the tests.
 class InspectedSettings : public defaultini {
  public:
+  using defaultini::actualDate;
   using defaultini::CellAreaGrid;
   using defaultini::controlFile;
   using defaultini::defaultini;
@@ -91,6 +92,7 @@ class InspectedSettings : public defaultini {
   using defaultini::transitionDistance;
   using defaultini::variableGridCount;
   using defaultini::variableReadCodes;
+  using defaultini::vegetation;
 };
 
 // One run of the settings object over a control file.

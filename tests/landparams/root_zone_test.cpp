@@ -1,0 +1,58 @@
+#include "landparams/root_zone.h"
+
+#include <gtest/gtest.h>
+
+namespace zentrova {
+namespace {
+
+struct ExchangeCase {
+  const char* name;
+  double oldDepth, newDepth;
+  RootZoneCell before;  // capacity, filling, capacity below, filling below, saturated part
+  RootZoneCell after;
+};
+
+void PrintTo(const ExchangeCase& c, std::ostream* os) { *os << c.name; }
+
+class RootZoneExchange : public ::testing::TestWithParam<ExchangeCase> {};
+
+// Values worked out by hand; the capacity follows the root depth:
+// 100 mm at 0.5 m become 200 mm at 1 m.
+const ExchangeCase kCases[] = {
+    // Deeper roots, enough capacity below: S = (0.6 * 100 + 100 * 0.4) / 200.
+    {"DeeperFromAmpleSoilBelow", 0.5, 1.0, {100, 0.6, 150, 0.4, 0.2}, {200, 0.5, 50, 0.4, 0.6}},
+    // Deeper roots, 50 mm below only: S = ((0.6 - 1) * 100 + (0.4 - 1) * 50 + 200) / 200.
+    {"DeeperUsesUpTheSoilBelow", 0.5, 1.0, {100, 0.6, 50, 0.4, 0.2}, {200, 0.65, 0, 1, 0.6}},
+    // Shallower roots: 50 mm with filling 0.6 join 50 mm with 0.4 below.
+    {"ShallowerGivesCapacityDown", 1.0, 0.5, {100, 0.6, 50, 0.4, 0.8}, {50, 0.6, 100, 0.5, 0.6}},
+    // The unsaturated 80 mm do not fit into 50 mm: the saturated part stays 0.
+    {"ShallowerKeepsTheSaturatedPartWithin", 1.0, 0.5, {100, 0.6, 50, 0.4, 0.2}, {50, 0.6, 100, 0.5, 0.0}},
+    {"UnchangedDepth", 0.7, 0.7, {100, 0.6, 50, 0.4, 0.5}, {100, 0.6, 50, 0.4, 0.5}},
+    {"NoOldDepth", 0.0, 0.7, {100, 0.6, 50, 0.4, 0.2}, {100, 0.6, 50, 0.4, 0.2}},
+    {"NodataOldDepth", -9999.0, 0.7, {100, 0.6, 50, 0.4, 0.2}, {100, 0.6, 50, 0.4, 0.2}},
+    {"NodataNewDepth", 0.7, -9999.0, {100, 0.6, 50, 0.4, 0.2}, {100, 0.6, 50, 0.4, 0.2}},
+    // Without capacity there is nothing to move, and no 0/0 for the saturated part.
+    {"NoCapacity", 0.5, 1.0, {0, 0.6, 50, 0.4, 0.3}, {0, 0.6, 50, 0.4, 0.3}},
+};
+
+TEST_P(RootZoneExchange, MovesCapacityWithItsWater) {
+  const ExchangeCase& c = GetParam();
+  RootZoneCell cell = c.before;
+  ExchangeRootZone(c.oldDepth, c.newDepth, cell);
+  EXPECT_NEAR(cell.capacity, c.after.capacity, 1e-12);
+  EXPECT_NEAR(cell.filling, c.after.filling, 1e-12);
+  EXPECT_NEAR(cell.capacityBelow, c.after.capacityBelow, 1e-12);
+  EXPECT_NEAR(cell.fillingBelow, c.after.fillingBelow, 1e-12);
+  EXPECT_NEAR(cell.saturatedPartition, c.after.saturatedPartition, 1e-12);
+  // The water of root zone and soil below stays, except where the soil below is used up.
+  if (c.after.capacityBelow > 0.0) {
+    EXPECT_NEAR(cell.capacity * cell.filling + cell.capacityBelow * cell.fillingBelow,
+                c.before.capacity * c.before.filling + c.before.capacityBelow * c.before.fillingBelow, 1e-9);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RootZoneExchange, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<ExchangeCase>& p) { return std::string(p.param.name); });
+
+}  // namespace
+}  // namespace zentrova
