@@ -105,6 +105,8 @@ constexpr RecodeTexts kLanduseTexts{"1.: checking codes in land use grid", "2.:r
 
 // The layer codes of every multilayer row must be land-use codes (layer 1
 // always, the other layers when above nodata) and become land-use positions.
+// Both the check and the recoding work on the codes as read, so a second
+// check (after a dated land-use grid is reloaded) gives the same positions.
 void RecodeLayerCodes(DiagLog& log, std::vector<multilayer_landuse_class>& multilayer,
                       const std::vector<landuse_class>& landuseTable, double nodata) {
   const std::vector<int> landuseCodes = LanduseCodes(landuseTable);
@@ -112,7 +114,7 @@ void RecodeLayerCodes(DiagLog& log, std::vector<multilayer_landuse_class>& multi
   for (std::size_t h = 1; h < multilayer.size(); ++h) {
     const multilayer_landuse_class& row = multilayer[h];
     for (int layer = 1; layer <= row.LayerCount; ++layer) {
-      const int code = row.LayerCodes[static_cast<std::size_t>(layer)];
+      const int code = row.LayerCodesAsRead[static_cast<std::size_t>(layer)];
       if (code > nodata && landusePositions.OfCode(code) == 0) {
         log << "FATAL: \n" << kDashes << "\nError: not all layer codes from landuse " << row.Code
             << " from MultiLayer_Landuse-Table\nare present in the landuse-table in the control file: Here, code "

@@ -11,6 +11,7 @@
 
 #include "core/exit_codes.h"
 #include "settings_world.h"
+#include "vegetation_world.h"
 
 namespace zentrova {
 namespace {
@@ -150,6 +151,30 @@ TEST(DatedLanduse, ReloadIsRecodedAndCheckedAgain) {
   const int code = test::ThrownCode([&] { run.settings().UpdatePeriodicGrids({0, 2, 1, 2000}, 60.0); });
   EXPECT_EQ(code, exit_code::kLanduseCode);
   EXPECT_NE(run.console().find("30"), std::string::npos);
+}
+
+// With a multilayer land use the layer grids follow a reloaded "landuse".
+TEST(DatedLanduse, LayerGridsOfAMultilayerLanduseFollowTheReload) {
+  test::VegetationBasin v;
+  GridText landuse = test::BasinZones();
+  for (auto& row : landuse.rows) {
+    for (double& value : row) {
+      if (value != landuse.nodata) value = 200.0;  // forest alone everywhere
+    }
+  }
+  test::WriteFile(v.basin.dir.file("landuse_2000040124"), landuse.str());
+  ControlText control = v.Control();
+  control.Set("[output_interval]", "1\n0\n0\n1440\nInitialStateDirectory = " + v.basin.dir.path() +
+                                       "/\nDefaultOutputDirectory = " + v.basin.dir.path() + "/\n\n")
+      .Set("[standard_grids]", "2\n" + v.basin.dir.file("land.asc") + " landuse fillcode = 0 periodicity = 1 D 1\n" +
+                                   "alb.asc albedo fillcode = 0 readcode = 0 defaultValue = 0.5\n");
+  ASSERT_EQ(v.StartUp(control), 0) << v.run.console();
+  EXPECT_EQ(v.at("landuse1"), 1.0);  // forest over grass: forest is land-use row 1,
+  EXPECT_EQ(v.at("landuse2"), 2.0);  // grass row 2
+  v.settings().UpdatePeriodicGrids({24, 1, 4, 2000}, 1440.0);
+  EXPECT_EQ(v.at("landuse"), 2.0);  // multilayer row of code 200
+  EXPECT_EQ(v.at("landuse1"), 1.0);
+  EXPECT_EQ(v.at("landuse2"), -9999.0);  // forest alone has no second layer
 }
 
 // A reloaded soil-type grid is recoded, and the soil parameter grids the
