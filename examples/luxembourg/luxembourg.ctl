@@ -1,4 +1,5 @@
-# Example basin: Luxembourg, 500 m cells, four subbasins by elevation band.
+# Example basin: Luxembourg, 500 m cells, four subbasins by elevation band,
+# three land uses in up to two vegetation layers, two soil types, two regions.
 # Run it from the root of the project:
 #   ./build/app/zentrova examples/luxembourg/luxembourg.ctl
 # Every submodel section is present and switched off (flow control 0).
@@ -41,9 +42,11 @@ zones.asc
 dem.asc
 
 [standard_grids]
-2           number of standard grids
+4           number of standard grids
 landuse.asc   landuse   fillcode = 0   writecode = 0
 albedo.asc    albedo    fillcode = 0   readcode = 0   defaultValue = 0.2   statfile = albedo.stat   statcode = 2001
+soils.asc     soil_types   fillcode = 0
+regions.asc   regression_regions   fillcode = 0
 
 [variable_grids]
 0
@@ -61,6 +64,12 @@ albedo.asc    albedo    fillcode = 0   readcode = 0   defaultValue = 0.2   statf
 [region_transition_distance]
 5000        metres
 
+[multilayer_landuse]
+3           number of multilayer land uses: the land uses of layers 1 and 2
+1 grassland        { Landuse_Layers = 1, -9999; k_extinct = 0.3; LAI_scale = 10; }
+2 arable_land      { Landuse_Layers = 2, -9999; k_extinct = 0.3; LAI_scale = 10; }
+3 forest_on_grass  { Landuse_Layers = 3, 1; k_extinct = 0.5; LAI_scale = 10; }
+
 [landuse_table]
 3           number of land uses
 1 grassland 0.20 80 80 75 70 65 60 60 60 65 70 75 80   110 140 270 330   1.0 2.0 3.0 1.5   0.02 0.04 0.06 0.03   0.6 0.8 0.9 0.7   0.2 0.3 0.4 0.3
@@ -68,7 +77,9 @@ albedo.asc    albedo    fillcode = 0   readcode = 0   defaultValue = 0.2   statf
 3 forest    0.12 70 70 65 60 55 50 50 50 55 60 65 70   100 140 280 320   3.0 6.0 6.0 4.0   1.00 1.20 1.20 1.00   0.9 0.9 0.9 0.9   1.0 1.2 1.2 1.0
 
 [soil_table]
-0           number of soil types
+2           number of soil types: code, name, field capacity (vol%), total pore volume (vol%), ksat (m/s), suction (mm)
+1 loam        28 42 0.00001 300
+2 sandy_loam  18 38 0.00005 150
 
 [radiation_correction]
 0           flow control parameter (0 off)

@@ -2,9 +2,11 @@
 """Derives the zone and land-use grids of the example basin from grids/dem.asc.
 
 Zones: four elevation bands of about equal area (codes 10, 20, 30, 40, from
-the valleys up). Land use: 1 grassland below 250 m, 2 arable land from 250 m
-to below 400 m, 3 forest from 400 m. Cells outside the country stay -9999.
-Run it from this folder; it rewrites grids/zones.asc and grids/landuse.asc.
+the valleys up). Land use (codes of the multilayer land-use table): 1
+grassland below 250 m, 2 arable land from 250 m to below 400 m, 3 forest over
+grass from 400 m. Soil types: 1 loam below 300 m, 2 sandy loam above.
+Regions: 1 west and 2 east of the middle column. Cells outside the country
+stay -9999. Run it from this folder; it rewrites the four grids in grids/.
 """
 
 NODATA = -9999.0
@@ -41,8 +43,22 @@ def main():
             return NODATA
         return 1.0 if z < 250 else (2.0 if z < 400 else 3.0)
 
+    def soil(z):
+        if z == NODATA:
+            return NODATA
+        return 1.0 if z < 300 else 2.0
+
+    middle = len(dem[0]) // 2
+
+    def region(z, column):
+        if z == NODATA:
+            return NODATA
+        return 1.0 if column < middle else 2.0
+
     write_grid("grids/zones.asc", header, [[zone(z) for z in row] for row in dem])
     write_grid("grids/landuse.asc", header, [[landuse(z) for z in row] for row in dem])
+    write_grid("grids/soils.asc", header, [[soil(z) for z in row] for row in dem])
+    write_grid("grids/regions.asc", header, [[region(z, j) for j, z in enumerate(row)] for row in dem])
 
 
 if __name__ == "__main__":

@@ -78,9 +78,14 @@ TEST_F(Application, ExampleBasinRunsOneStepAndWritesEverything) {
   }
   EXPECT_TRUE(test::FileExists(basin.file("basin.ctl_0.$$$")));
   EXPECT_TRUE(test::FileExists(basin.file("zones.$rca")));
-  // The statistics of the created albedo grid: one row of zone means 0.2.
+  // The statistics of the albedo grid: one row of zone means. The grid holds
+  // the albedo of each cell's layer-1 land use (grassland 0.20, arable land
+  // 0.18, forest 0.12); counted over the example's grids, zone 10 has 785
+  // grassland and 1779 arable cells ((785 * 0.20 + 1779 * 0.18) / 2564 =
+  // 0.18612), zone 20 only arable land, zone 30 2447 arable and 120 forest
+  // cells, zone 40 only forest; the basin mean over 10272 cells is 0.16582.
   const std::string stat = test::ReadFile(basin.file("albedo.stat"));
-  EXPECT_NE(stat.find("-9999\t-9999\t-9999\t-9999\t0.20000\t0.20000\t0.20000\t0.20000\t0.20000\n"),
+  EXPECT_NE(stat.find("-9999\t-9999\t-9999\t-9999\t0.18612\t0.18000\t0.17720\t0.12000\t0.16582\n"),
             std::string::npos)
       << stat;
 }
@@ -108,7 +113,7 @@ TEST_F(Application, MenuChoiceOneEndsTheRunWith99AndWritesEverything) {
   EXPECT_EQ(RunWithMenu("1"), ModellApplication::kCancelAfterStep);
   app.ClearMemory();
   EXPECT_NE(captured.console().find("end of simulation reached successfully!"), std::string::npos);
-  EXPECT_NE(test::ReadFile(basin.file("albedo.stat")).find("0.20000"), std::string::npos);
+  EXPECT_NE(test::ReadFile(basin.file("albedo.stat")).find("0.16582"), std::string::npos);
 }
 
 TEST_F(Application, MenuChoiceTwoThrows98WithAWarning) {
@@ -118,7 +123,7 @@ TEST_F(Application, MenuChoiceTwoThrows98WithAWarning) {
   EXPECT_NE(console.find("program manually killed by pressing Ctrl-C and selecting 2!"), std::string::npos);
   EXPECT_NE(console.find("Exception in Modellapplication::run() caught!"), std::string::npos);
   // Nothing buffered is written.
-  EXPECT_EQ(test::ReadFile(basin.file("albedo.stat")).find("0.20000"), std::string::npos);
+  EXPECT_EQ(test::ReadFile(basin.file("albedo.stat")).find("0.16582"), std::string::npos);
 }
 
 TEST_F(Application, OnlyTheFirstWordOfAnAnswerCounts) {

@@ -102,7 +102,9 @@ TEST_F(Program, ExampleBasinRunsAndWritesItsFiles) {
   EXPECT_TRUE(Contains(run.console, "end of simulation reached successfully!"));
   EXPECT_TRUE(Contains(run.console, "exitcode 0\no.k.\n\nthe end.\n"));
   for (const char* name : {"basin.ctl_0.$$$", "zones.$csx", "zones.$csy", "zones.$rca", "zones.$cx", "zones.$cy",
-                           "albedo.stat"}) {
+                           "albedo.stat", "soil_types.$fk", "soil_types.$k", "soil_types.$na", "leaf_area_index1",
+                           "leaf_area_index2", "root_depth1", "regression_regions.$rw1", "regression_regions.$r2",
+                           "regression_regions.$w2"}) {
     EXPECT_TRUE(test::FileExists(basin.file(name))) << name;
   }
   // The preprocessed copy has every symbol replaced and no definition line.
