@@ -67,6 +67,26 @@ void VegetationGrids::LimitLayer(const LayerRow& row, int c) {
   row.roughnessLength[c] = AtLeast(row.roughnessLength[c], kMinimumRoughnessLength);
 }
 
+void VegetationGrids::SetMaskedLayerParameters(DiagLog& log, const landuse_class& landuse, CellDay& cellDay,
+                                               const LayerRow& row, int c) {
+  if (landuse.TestInternalParameter(landuse_class::kRootDepthBit)) row.rootDepth[c] = landuse.GetRootDepthJD(log, cellDay);
+  if (landuse.TestInternalParameter(landuse_class::kLeafAreaIndexBit)) {
+    row.leafAreaIndex[c] = landuse.GetLeafAreaIndexJD(log, cellDay);
+  }
+  if (landuse.TestInternalParameter(landuse_class::kVegetationCoverageBit)) {
+    row.vegetationCoverage[c] = landuse.GetVegetationCoverageJD(log, cellDay);
+  }
+  if (landuse.TestInternalParameter(landuse_class::kCanopyResistanceBit)) {
+    row.canopyResistance[c] = landuse.GetSurfaceCanopyResistance(log, cellDay);
+  }
+  if (landuse.TestInternalParameter(landuse_class::kIntercepResistanceBit)) {
+    row.intercepResistance[c] = landuse.GetSurfaceIntercepResistance(log, cellDay);
+  }
+  if (landuse.TestInternalParameter(landuse_class::kRoughnessLengthBit)) {
+    row.roughnessLength[c] = landuse.GetRoughnessLengthJD(log, cellDay);
+  }
+}
+
 void VegetationGrids::LimitLayer1(int r, int c) const {
   double& resistance = (*evaporationResistance)[r][c];
   resistance = AtLeast(resistance, 0.0);
@@ -332,24 +352,7 @@ void defaultini::FillLayerAtStart(int k, int julianDay) {
         if (threshold < 0.0) threshold = row.GetFStar();
       }
       cellDay.Set(startDate, julianDay, k, r, c, (*elevationGrid)[r][c]);
-      if (row.TestInternalParameter(landuse_class::kRootDepthBit)) {
-        layer.rootDepth[c] = row.GetRootDepthJD(*log, cellDay);
-      }
-      if (row.TestInternalParameter(landuse_class::kLeafAreaIndexBit)) {
-        layer.leafAreaIndex[c] = row.GetLeafAreaIndexJD(*log, cellDay);
-      }
-      if (row.TestInternalParameter(landuse_class::kVegetationCoverageBit)) {
-        layer.vegetationCoverage[c] = row.GetVegetationCoverageJD(*log, cellDay);
-      }
-      if (row.TestInternalParameter(landuse_class::kCanopyResistanceBit)) {
-        layer.canopyResistance[c] = row.GetSurfaceCanopyResistance(*log, cellDay);
-      }
-      if (row.TestInternalParameter(landuse_class::kIntercepResistanceBit)) {
-        layer.intercepResistance[c] = row.GetSurfaceIntercepResistance(*log, cellDay);
-      }
-      if (row.TestInternalParameter(landuse_class::kRoughnessLengthBit)) {
-        layer.roughnessLength[c] = row.GetRoughnessLengthJD(*log, cellDay);
-      }
+      VegetationGrids::SetMaskedLayerParameters(*log, row, cellDay, layer, c);
       if (!(layer.vegetationStart[c] > 0.0)) layer.vegetationStart[c] = row.GetVegetationStartJD(*log, cellDay);
       layer.vegetationDuration[c] = 0.0;
       layer.vegetationStop[c] = -1.0;

@@ -11,8 +11,11 @@
 
 #include "core/matrix.h"
 #include "core/zones.h"
+#include "landparams/landuse_class.h"
 
 namespace zentrova {
+
+class DiagLog;
 
 // Calls f(r, first, last) for every grid row r with the span first..last of
 // its row range (within the grid).
@@ -135,6 +138,11 @@ struct VegetationGrids {
   // and roughness length at least 0.01 m, vegetation coverage within 0..1,
   // leaf area index and the canopy and interception resistances at least 0.
   static void LimitLayer(const LayerRow& row, int c);
+  // The six per-day parameters of a layer that the land use's mask lets the
+  // system compute (root depth, leaf area index, vegetation coverage, canopy
+  // and interception resistance, roughness length) for the cell's day.
+  static void SetMaskedLayerParameters(DiagLog& log, const landuse_class& landuse, CellDay& cellDay,
+                                       const LayerRow& row, int c);
   // The limits of the grids of layer 1's land use: evaporation resistance at
   // least 0, albedo within 0..1.
   void LimitLayer1(int r, int c) const;

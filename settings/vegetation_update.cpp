@@ -167,22 +167,7 @@ void defaultini::UpdateLayerAtDayEnd(const VegetationGrids::LayerRow& layer, int
   const bool deepest = k == 1 || layer.rootDepth[c] > depth.oldDepth;
   if (deepest) depth.oldDepth = layer.rootDepth[c];
   if (k > 1) cellDay.Set(date, julianDay, k, r, c, altitude);  // layer 1 reuses the interval of its albedo
-  if (row.TestInternalParameter(landuse_class::kRootDepthBit)) layer.rootDepth[c] = row.GetRootDepthJD(*log, cellDay);
-  if (row.TestInternalParameter(landuse_class::kLeafAreaIndexBit)) {
-    layer.leafAreaIndex[c] = row.GetLeafAreaIndexJD(*log, cellDay);
-  }
-  if (row.TestInternalParameter(landuse_class::kVegetationCoverageBit)) {
-    layer.vegetationCoverage[c] = row.GetVegetationCoverageJD(*log, cellDay);
-  }
-  if (row.TestInternalParameter(landuse_class::kCanopyResistanceBit)) {
-    layer.canopyResistance[c] = row.GetSurfaceCanopyResistance(*log, cellDay);
-  }
-  if (row.TestInternalParameter(landuse_class::kIntercepResistanceBit)) {
-    layer.intercepResistance[c] = row.GetSurfaceIntercepResistance(*log, cellDay);
-  }
-  if (row.TestInternalParameter(landuse_class::kRoughnessLengthBit)) {
-    layer.roughnessLength[c] = row.GetRoughnessLengthJD(*log, cellDay);
-  }
+  VegetationGrids::SetMaskedLayerParameters(*log, row, cellDay, layer, c);
   if (julianDay == row.GetJDVegetationResetForBalance()) {
     layer.vegetationStart[c] = -1.0;
     layer.vegetationStop[c] = -1.0;
