@@ -281,11 +281,11 @@ void StoreNodata(const RegionWeightGrids& g, int i, int j, double nodata) {
   }
 }
 
-// Calls domainCell(i, j) on every domain cell of every row's span, rows in
-// parallel, and gives the other cells of the spans nodata.
+// Calls domainCell(i, j) on every domain cell of every row's span and gives
+// the other cells of the spans nodata. Start-up runs on the main thread
+// alone; the run-wise search keeps this at seconds for a million cells.
 template <class DomainCell>
 void ForEachSpanCell(const RegionWeightInput& in, const RegionWeightGrids& g, const DomainCell& domainCell) {
-#pragma omp parallel for schedule(runtime)
   for (int i = 1; i <= in.nrows; ++i) {
     const RowRange span = (*in.spans)[static_cast<std::size_t>(i)];
     for (int j = span.first; j <= span.last; ++j) {

@@ -46,8 +46,7 @@ struct RegionWeightGrids {
 };
 
 // Fills the cells of every row's span: domain cells with their weights and
-// regions, the other cells with nodata. Rows run in parallel; the result
-// does not depend on the number of threads.
+// regions, the other cells with nodata.
 void CalcRegionWeightGrids(const RegionWeightInput& input, const RegionWeightGrids& grids);
 
 }  // namespace zentrova
