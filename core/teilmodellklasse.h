@@ -122,6 +122,13 @@ class teilmodellklasse : public modelobject {
   // the caller keeps; zoneGrid receives that grid.
   ZoneTable MakeZoneTable(const Matrix2D*& zoneGrid);
 
+  // The pool index of the water standing on the cells of lakes:
+  // "ponding_storage", else "ponding_storage_top"; 0 when neither exists.
+  int PondingStorageIndex() const {
+    const int index = FindGridIndex("ponding_storage");
+    return index > 0 ? index : FindGridIndex("ponding_storage_top");
+  }
+
   double GetStepsPerDay() const { return stepsPerDay; }
   const ModelDate& GetStepDate() const { return stepDate; }
   const solar::DayNight& GetDayNight() const { return dayNight; }

@@ -32,8 +32,7 @@ void verdunstungsmodellklasse::ReadLakeModelSection(const std::string& sectionNa
   ReadControlValue(controlFile, albedoOpenWater, "Albedo_OpenWater for ");
   ReadControlValue(controlFile, z0OpenWater, "z0_OpenWater for ");
   lakeCodes = (*gridMemory)[GetGridIndex("lake_codes")].grid;
-  int pond = FindGridIndex("ponding_storage");
-  if (pond == 0) pond = FindGridIndex("ponding_storage_top");
+  const int pond = PondingStorageIndex();
   if (pond == 0) {
     *log << "FATAL: \n=======================================\n" << "!!!! ERROR !!!! \n\n"
          << "\nLAKE-grid was found, but no POND-Grid. For using lakes,"

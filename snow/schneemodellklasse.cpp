@@ -30,8 +30,7 @@ void schneemodellklasse::ReadLakeModelSection(const std::string& sectionName) {
   ReadControlValue(controlFile, lakeSwitch, "flow control parameter for ");
   if (lakeSwitch != 0) {
     lakeCodes = (*gridMemory)[GetGridIndex("lake_codes")].grid;
-    int pond = FindGridIndex("ponding_storage");
-    if (pond == 0) pond = FindGridIndex("ponding_storage_top");
+    const int pond = PondingStorageIndex();
     if (pond == 0) {
       *log << "FATAL: \n\n=======================================\n" << "!!!! ERROR !!!! \n\n"
            << "\nLAKE-grid was found, but no POND-Grid. For using lakes,"
