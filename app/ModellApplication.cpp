@@ -227,6 +227,12 @@ void ModellApplication::LinkSnowModel() {
 // ---------------------------------------------------------------- time loop
 
 int ModellApplication::run() {
+  // From the first step on, a reader that would restore the default action
+  // of SIGINT keeps the handler: a key press must reach the menu.
+  struct KeepHandlerDuringRun {
+    KeepHandlerDuringRun() { KeepCtrlCHandler(true); }
+    ~KeepHandlerDuringRun() { KeepCtrlCHandler(false); }
+  } keepHandler;
   try {
     while (!endFlag) RunTimeStep();
   } catch (int code) {
@@ -249,9 +255,7 @@ void ModellApplication::RunTimeStep() {
   superposition->RunTimeStep(stepDate);
   if (superposition->GetFlowControlParameter() != 0) precipitationCorrection->CorrectPrecipitationGrid();
 
-  const double dt = evapotranspiration->GetFlowControlParameter() != 0
-                        ? static_cast<double>(evapotranspiration->GetTimeInterval())
-                        : kDayMinutes;
+  const double dt = VegetationUpdateInterval();
   settings->UpdatePeriodicGrids(stepDate, dt);
   const SoilGridsOfDailyUpdate soilGrids = soilModel->GetDailyUpdateGrids();
   settings->updateMultiLayerParameterGrids(stepDate, dt, soilGrids.soilStorageOld, soilGrids.saturatedSoilPartition,
@@ -281,6 +285,23 @@ void ModellApplication::RunTimeStep() {
   }
   for (auto& i : interpolators) i->ReadNextTimeStep();
   endFlag = EveryInterpolatorAtEnd();
+}
+
+double ModellApplication::VegetationUpdateInterval() const {
+  // The daily sums of the vegetation update add dt x value / 1440 per step,
+  // so dt must be the model's step: the evapotranspiration model's interval,
+  // else the soil model's, else that of the first submodel section (in
+  // construction order) that gives one.
+  if (evapotranspiration->GetFlowControlParameter() != 0) return evapotranspiration->GetTimeInterval();
+  if (soilModel->GetFlowControlParameter() != 0 && soilModel->GetTimeInterval() > 0) {
+    return soilModel->GetTimeInterval();
+  }
+  for (const teilmodellklasse* submodel : std::initializer_list<const teilmodellklasse*>{
+           superposition.get(), radiationCorrection.get(), evapotranspiration.get(), snowModel.get(),
+           interception.get(), soilModel.get(), routing.get()}) {
+    if (submodel->GetTimeInterval() > 0) return submodel->GetTimeInterval();
+  }
+  return kDayMinutes;
 }
 
 bool ModellApplication::EveryInterpolatorAtEnd() {

@@ -72,6 +72,8 @@ class ModellApplication : public memory_handling {
   void CancelAfterThisStep();
   void FlushAllStatistics();
   bool EveryInterpolatorAtEnd();
+  // The time interval (minutes) of the daily vegetation update.
+  double VegetationUpdateInterval() const;
   void ReleaseAll();
 
   volatile std::sig_atomic_t ctrlCState = 0;

@@ -314,7 +314,7 @@ try : teilmodellklasse(settings, "special_output", 1, false) {
   *log << "file " << "teilmod" << ", compiled at " << __DATE__ << ", " << __TIME__ << "[end-entry]";
   ReadFiles();
 } catch (...) {
-  errorCode = CurrentFailureCode(exit_code::kSpecialOutput);
+  errorCode = CurrentFailureCode(exit_code::kSpecialOutput, settings.log, "the special output");
   throw errorCode;
 }
 

@@ -6,6 +6,7 @@ namespace zentrova {
 namespace {
 
 volatile std::sig_atomic_t* volatile g_ctrlCState = nullptr;
+bool g_keepHandler = false;
 
 void SetDisposition(void (*handler)(int)) {
   struct sigaction action {};
@@ -30,7 +31,8 @@ extern "C" void CtrlCHandler(int) {
 }
 
 void InstallCtrlCHandler() { SetDisposition(CtrlCHandler); }
-void RestoreCtrlCDefault() { SetDisposition(SIG_DFL); }
+void RestoreCtrlCDefault() { SetDisposition(g_keepHandler ? CtrlCHandler : SIG_DFL); }
+void KeepCtrlCHandler(bool keep) { g_keepHandler = keep; }
 void IgnoreCtrlC() { SetDisposition(SIG_IGN); }
 
 }  // namespace zentrova

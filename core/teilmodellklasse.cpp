@@ -30,14 +30,17 @@ constexpr const char* kShiftExplanation =
 
 }  // namespace
 
-int CurrentFailureCode(int otherCode) {
+int CurrentFailureCode(int otherCode, DiagLog* log, const std::string& objectName) {
   try {
     throw;
   } catch (int code) {
     return code;
+  } catch (const std::exception& e) {
+    if (log != nullptr) *log << "FATAL: building " << objectName << " failed: " << e.what() << "[end-entry]";
   } catch (...) {
-    return otherCode;
+    if (log != nullptr) *log << "FATAL: building " << objectName << " failed: unknown exception" << "[end-entry]";
   }
+  return otherCode;
 }
 
 teilmodellklasse::teilmodellklasse(const SubmodelSettings& s, const std::string& moduleName,

@@ -64,11 +64,15 @@ struct SubmodelSettings {
 };
 
 // The code a failed constructor reports: the integer it threw, or otherCode
-// for any other exception. Only valid inside a catch handler. A derived
-// constructor reports its failure through its error code with
-//   catch (...) { errorCode = CurrentFailureCode(exit_code::kOtherException); throw errorCode; }
+// for any other exception, whose message is logged as a FATAL entry naming
+// the object (so the user learns why). Only valid inside a catch handler. A
+// derived constructor reports its failure through its error code with
+//   catch (...) {
+//     errorCode = CurrentFailureCode(exit_code::kOtherException, settings.log, "the snow model");
+//     throw errorCode;
+//   }
 // as the handler of its function-try-block.
-int CurrentFailureCode(int otherCode);
+int CurrentFailureCode(int otherCode, DiagLog* log, const std::string& objectName);
 
 class teilmodellklasse : public modelobject {
  public:

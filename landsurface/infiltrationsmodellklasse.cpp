@@ -25,7 +25,7 @@ try : bodenmodellklasse(errorCode, settings) {
   }
   CloseInfiltrationSection();
 } catch (...) {
-  errorCode = CurrentFailureCode(exit_code::kOtherException);
+  errorCode = CurrentFailureCode(exit_code::kOtherException, settings.log, "the infiltration model");
   throw errorCode;
 }
 

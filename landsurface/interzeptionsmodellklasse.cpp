@@ -10,7 +10,7 @@ try : teilmodellklasse(settings, "interception_model", 1, true) {
   errorCode = 0;
   if (flowControlParameter != 0) SubmodelNotAvailable(*log, name);
 } catch (...) {
-  errorCode = CurrentFailureCode(exit_code::kOtherException);
+  errorCode = CurrentFailureCode(exit_code::kOtherException, settings.log, "the interception model");
   throw errorCode;
 }
 

@@ -11,7 +11,7 @@ try : teilmodellklasse(settings, "evapotranspiration", 1, true) {
   errorCode = 0;
   if (flowControlParameter != 0) SubmodelNotAvailable(*log, name);
 } catch (...) {
-  errorCode = CurrentFailureCode(exit_code::kOtherException);
+  errorCode = CurrentFailureCode(exit_code::kOtherException, settings.log, "the evapotranspiration model");
   throw errorCode;
 }
 

@@ -14,7 +14,7 @@ try : teilmodellklasse(settings, "radiation_correction", 1, true) {
   LookUpTemperature();
   if (temperature != nullptr && timeInterval > kNightCopyInterval) CreateNightTemperature();
 } catch (...) {
-  errorCode = CurrentFailureCode(exit_code::kOtherException);
+  errorCode = CurrentFailureCode(exit_code::kOtherException, settings.log, "the radiation correction");
   throw errorCode;
 }
 

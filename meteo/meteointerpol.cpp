@@ -18,7 +18,7 @@ try : modelobject(settings.log, settings.controlFileName, settings.WriteAsciiGri
   FindSection("[" + name + "]", true);
   NotAvailable();
 } catch (...) {
-  errorCode = CurrentFailureCode(exit_code::kOtherException);
+  errorCode = CurrentFailureCode(exit_code::kOtherException, settings.log, "the interpolator for " + variableName);
   throw errorCode;
 }
 

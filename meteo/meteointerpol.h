@@ -13,20 +13,10 @@
 
 #include "core/ModelDate.h"
 #include "core/modelobject.h"
+#include "core/regions.h"
 #include "core/teilmodellklasse.h"
 
 namespace zentrova {
-
-struct RegionInfo;
-
-// The regions of the grid "regression_regions" as the settings object hands
-// them over.
-struct RegionTable {
-  const std::vector<RegionInfo>* regions = nullptr;  // rows 1..count
-  int count = 0;
-  int highestCode = 0;
-  const std::vector<int>* regionMap = nullptr;  // region code -> region number, codes 0..highestCode
-};
 
 class meteointerpol : public modelobject {
  public:

@@ -23,7 +23,7 @@ try : modelobject(settings.log, settings.controlFileName, settings.WriteAsciiGri
     ModuleNotAvailable(*log, kModule, "set do_it (the first value of [precipitation_correction]) to 0");
   }
 } catch (...) {
-  errorCode = CurrentFailureCode(exit_code::kOtherException);
+  errorCode = CurrentFailureCode(exit_code::kOtherException, settings.log, "the precipitation correction");
   throw errorCode;
 }
 

@@ -25,7 +25,7 @@ try : teilmodellklasse(RoutingSettings(settings, soilZoneTable, startDate), "rou
   errorCode = 0;
   if (flowControlParameter != 0) SubmodelNotAvailable(*log, name);
 } catch (...) {
-  errorCode = CurrentFailureCode(exit_code::kOtherException);
+  errorCode = CurrentFailureCode(exit_code::kOtherException, settings.log, "the routing model");
   throw errorCode;
 }
 

@@ -22,22 +22,13 @@
 #include "landparams/code_checks.h"
 #include "landparams/landuse_class.h"
 #include "landparams/multilayer_landuse_class.h"
+#include "core/regions.h"
 #include "landparams/soiltype_class.h"
 #include "settings/vegetation_grids.h"
 
 namespace zentrova {
 
 class StatisticsRegistry;
-
-// One region of the grid "regression_regions"; entries 1..n in ascending
-// order of their codes, entry 0 stays zero.
-struct RegionInfo {
-  int centreRow = 0;     // mean row index of the region's cells, truncated
-  int centreColumn = 0;  // mean column index, truncated
-  double meanRow = 0.0;
-  double meanColumn = 0.0;
-  double cellCount = 0.0;
-};
 
 // "[ExternalCoupling]": read and checked; nothing exchanges data with an
 // external model.

@@ -11,7 +11,7 @@ try : teilmodellklasse(settings, "snow_model", 1, true), storageContentFile(sett
   errorCode = 0;
   if (flowControlParameter != 0) SubmodelNotAvailable(*log, name);
 } catch (...) {
-  errorCode = CurrentFailureCode(exit_code::kOtherException);
+  errorCode = CurrentFailureCode(exit_code::kOtherException, settings.log, "the snow model");
   throw errorCode;
 }
 

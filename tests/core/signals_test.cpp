@@ -91,6 +91,22 @@ TEST_F(CtrlC, IgnoredWhileAFileIsWritten) {
   EXPECT_EQ(state_, 0);
 }
 
+// Inside the time loop a grid or station read that would restore the
+// default action keeps the handler, so the key press reaches the menu.
+TEST_F(CtrlC, DuringTheTimeLoopReadersKeepTheHandler) {
+  SetCtrlCState(&state_);
+  KeepCtrlCHandler(true);
+  RestoreCtrlCDefault();
+  EXPECT_EQ(CurrentDisposition(), &CtrlCHandler);
+  StdoutToFile out(dir_.file("stdout.txt"));
+  std::raise(SIGINT);
+  EXPECT_EQ(state_, 1);
+  KeepCtrlCHandler(false);
+  RestoreCtrlCDefault();
+  EXPECT_EQ(CurrentDisposition(), SIG_DFL);
+  EXPECT_EQ(out.Text(), "\nCntr-C pressed! please wait...\n\n");
+}
+
 TEST(CtrlCDeathTest, DefaultActionEndsTheProcess) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(

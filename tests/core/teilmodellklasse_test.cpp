@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -25,7 +27,7 @@ class TestSubmodel : public teilmodellklasse {
   try : teilmodellklasse(s, module, 1, required) {
     errorCode = 0;
   } catch (...) {
-    errorCode = CurrentFailureCode(exit_code::kOtherException);
+    errorCode = CurrentFailureCode(exit_code::kOtherException, s.log, "the test submodel");
     throw errorCode;
   }
 
@@ -53,6 +55,26 @@ Built Build(SubmodelWorld& w, const std::string& module = "snow_model", bool req
     b.thrown = code;
   }
   return b;
+}
+
+// ------------------------------------------------------- failure report
+
+TEST(SubmodelFailure, OtherExceptionIs103AndItsMessageIsLogged) {
+  test::CapturedLog log;
+  int code = 0;
+  try {
+    throw std::length_error("vector too long");
+  } catch (...) {
+    code = CurrentFailureCode(exit_code::kOtherException, &log.log(), "the test submodel");
+  }
+  EXPECT_EQ(code, 103);
+  EXPECT_NE(log.console().find("building the test submodel failed: vector too long"), std::string::npos);
+  try {
+    throw 28;
+  } catch (...) {
+    code = CurrentFailureCode(exit_code::kOtherException, &log.log(), "the test submodel");
+  }
+  EXPECT_EQ(code, 28);
 }
 
 // ------------------------------------------------------- section head

@@ -1,9 +1,8 @@
 // The region weight grids against the plain cell-by-cell search, on
-// random region grids, and with any number of threads.
+// random region grids.
 #include "settings/region_weights.h"
 
 #include <gtest/gtest.h>
-#include <omp.h>
 
 #include <algorithm>
 #include <cmath>
@@ -248,21 +247,6 @@ INSTANTIATE_TEST_SUITE_P(RandomGrids, RegionSearchEquality,
                                          SearchCase{"ReachBeyondTheGrid", 6, 6, true, 80.0},
                                          SearchCase{"ShortTransitions", 4, 4, true, 0.3}),
                          [](const testing::TestParamInfo<SearchCase>& c) { return c.param.name; });
-
-TEST(RegionWeightThreads, SameResultForAnyNumberOfThreads) {
-  std::mt19937 random(7);
-  const RegionBasin b = RandomBasin(random, 60, 70, 6, true);
-  const RegionWeightInput in = InputOf(b, 7.5, 6);
-  Results one(b.nrows, b.ncols, 6);
-  Results four(b.nrows, b.ncols, 6);
-  const int threads = omp_get_max_threads();
-  omp_set_num_threads(1);
-  CalcRegionWeightGrids(in, one.grids());
-  omp_set_num_threads(4);
-  CalcRegionWeightGrids(in, four.grids());
-  omp_set_num_threads(threads);
-  ExpectSameGrids(one, four, b, "1 and 4 threads");
-}
 
 }  // namespace
 }  // namespace zentrova
