@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/program_run.h"
 #include "support/example_basin.h"
 #include "support/test_support.h"
 
@@ -16,34 +17,6 @@ namespace zentrova {
 namespace {
 
 using test::ExampleBasin;
-
-struct ProgramRun {
-  int status = -1;  // exit status (the low 8 bits of the exit code)
-  std::string console;
-};
-
-// Runs the program with the arguments in the working directory cwd.
-ProgramRun RunZentrova(const std::vector<std::string>& arguments, const std::string& cwd) {
-  const std::string consoleFile = cwd + "/console.txt";
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(cwd.c_str()) != 0) _exit(127);
-    if (freopen(consoleFile.c_str(), "w", stdout) == nullptr) _exit(127);
-    std::vector<char*> argv{const_cast<char*>(ZENTROVA_BINARY)};
-    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(ZENTROVA_BINARY, argv.data());
-    _exit(127);
-  }
-  int wstatus = 0;
-  waitpid(pid, &wstatus, 0);
-  ProgramRun run;
-  run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-  run.console = test::ReadFile(consoleFile);
-  return run;
-}
-
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 class Program : public testing::Test {
  protected:

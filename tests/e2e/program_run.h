@@ -1,0 +1,20 @@
+// Runs the real program in a working directory of its own and returns its
+// exit status and console text (standard output).
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace zentrova {
+
+struct ProgramRun {
+  int status = -1;  // exit status (the low 8 bits of the exit code)
+  std::string console;
+};
+
+// Runs the program with the arguments in the working directory cwd.
+ProgramRun RunZentrova(const std::vector<std::string>& arguments, const std::string& cwd);
+
+bool Contains(const std::string& text, const std::string& part);
+
+}  // namespace zentrova
