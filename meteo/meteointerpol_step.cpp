@@ -170,6 +170,7 @@ void meteointerpol::WarnNoStation(const char* prefix, double xr, double yr) cons
 }
 
 void meteointerpol::AddZoneStatistics() {
+  if (statistics->IsOff()) return;
   const ActiveDomain domain{RowRangeTable, zoneGrid, mpiRegions, nodata_value, regionNumber, nrows};
   const std::vector<int>& zoneMap = zoneTable->zoneMap;
   for (int row = 1; row <= nrows; ++row) {
