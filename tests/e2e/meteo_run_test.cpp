@@ -200,6 +200,54 @@ TEST_F(MeteoRun, StatisticsRowsHoldTheZoneMeansOfEveryStep) {
   EXPECT_FALSE(std::getline(stat, line)) << "one row per step";
 }
 
+// The daily temperature sum of the dynamic phenology adds dt x T / 1440 in
+// every step, dt being the model's step (60 minutes here, with the
+// evapotranspiration and the soil model off): over the hours 0..23 of
+// 1 January, with T = the hour at every station, the daily mean is
+// (0 + 1 + ... + 23) / 24 = 11.5, and the moving mean of the first day is
+// that mean.
+TEST_F(MeteoRun, TheDailyTemperatureOfThePhenologyTakesTheModelStep) {
+  std::ostringstream stations;
+  stations << "hourly\nYY MM DD HH 300 300\nYY MM DD HH 280000 300000\nYY MM DD HH 5550000 5500000\nnames\n";
+  for (int t = 0; t < 24; ++t) stations << "2000 1 1 " << t << " " << t << " " << t << "\n";
+  test::WriteFile(basin.file("hourly.dat"), stations.str());
+  basin.SetSection("[model_time]", "0\n1\n1\n2000\n23\n1\n1\n2000");
+  basin.SetSection("[meteo_data_count]", "1");
+  basin.SetSection("[meteo_names]", "temperature\n");
+  basin.SetSection("[temperature]",
+                   Section("temperature", basin.file("hourly.dat"), 2, 1e7, -100, "temperature.stat 0", 0));
+  for (const char* section : {"[precipitation]", "[air_humidity]", "[wind_speed]", "[global_radiation]"}) {
+    basin.RemoveSection(section);
+  }
+  const std::string common = "RootDist = 1; TReduWet = 0.95; HReduDry = 3.45; Albedo = 0.1 0.2 0.3 0.4; "
+                             "rsc = 50 60 70 80; LAI = 1 2 3 4; Z0 = 0.1 0.2 0.3 0.4; VCF = 0.5 0.6 0.7 0.8; "
+                             "RootDepth = 0.3 0.3 0.4 0.4; AltDep = 0 0 0 0;";
+  basin.SetSection("[landuse_table]",
+                   "3\n1 grassland { method = DynamicPhenology_1; JulDays = 60 -1 30 300; F* = 30; DP1_t1_dorm = 93; "
+                   "DP1_T_Bf = 5; JDReset_TStart = 300; maxStartJDforDP1 = 200; " + common +
+                       " }\n2 arable { method = VariableDayCount; JulDays = 1 92 93 366; " + common +
+                       " }\n3 forest { method = VariableDayCount; JulDays = 1 92 93 366; " + common + " }\n");
+  basin.SetSection("[standard_grids]",
+                   "5\nlanduse.asc landuse fillcode = 0 writecode = 0\n"
+                   "albedo.asc albedo fillcode = 0 readcode = 0 defaultValue = 0.2\n"
+                   "soils.asc soil_types fillcode = 0\nregions.asc regression_regions fillcode = 0\n"
+                   "t_avg.asc TemperatureAVG fillcode = 0 readcode = 0 defaultValue = 0 writecode = 5\n");
+  const ProgramRun run = RunZentrovaWith({basin.Write()}, cwd.path(), {});
+  ASSERT_EQ(run.status, 0) << run.console;
+  const auto zones = ReadGrid(test::SourceDir() + "/examples/luxembourg/grids/zones.asc");
+  const auto mean = ReadGrid(basin.file("TemperatureMOVAVG7_20000101.023"));
+  int cells = 0;
+  for (int i = 1; i <= kRows; ++i) {
+    for (int j = 1; j <= kCols; ++j) {
+      const std::size_t r = static_cast<std::size_t>(i), c = static_cast<std::size_t>(j);
+      if (zones[r][c] == -9999.0) continue;
+      ASSERT_NEAR(mean[r][c], 11.5, 1e-9) << i << "," << j;
+      ++cells;
+    }
+  }
+  EXPECT_EQ(cells, 10272);
+}
+
 // ---------------------------------------------------------- interrupt menu
 
 struct MenuCase {
