@@ -14,25 +14,8 @@ namespace {
 constexpr useconds_t kPollMicroseconds = 500;
 }  // namespace
 
-// Runs the program with the arguments in the working directory cwd.
 ProgramRun RunZentrova(const std::vector<std::string>& arguments, const std::string& cwd) {
-  const std::string consoleFile = cwd + "/console.txt";
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(cwd.c_str()) != 0) _exit(127);
-    if (freopen(consoleFile.c_str(), "w", stdout) == nullptr) _exit(127);
-    std::vector<char*> argv{const_cast<char*>(ZENTROVA_BINARY)};
-    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(ZENTROVA_BINARY, argv.data());
-    _exit(127);
-  }
-  int wstatus = 0;
-  waitpid(pid, &wstatus, 0);
-  ProgramRun run;
-  run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-  run.console = test::ReadFile(consoleFile);
-  return run;
+  return RunZentrovaWith(arguments, cwd, RunOptions{});
 }
 
 ProgramRun RunZentrovaWith(const std::vector<std::string>& arguments, const std::string& cwd,

@@ -12,7 +12,8 @@ struct ProgramRun {
   std::string console;
 };
 
-// Runs the program with the arguments in the working directory cwd.
+// Runs the program with the arguments in the working directory cwd, its
+// standard input empty.
 ProgramRun RunZentrova(const std::vector<std::string>& arguments, const std::string& cwd);
 
 // How RunZentrovaWith runs the program: what its standard input holds, and
