@@ -1,5 +1,6 @@
 #include "core/ControlFileStream.h"
 
+#include <algorithm>
 #include <cctype>
 #include <fstream>
 #include <sstream>
@@ -61,6 +62,12 @@ bool ControlFileStream::ReadLinePiece(std::string& piece, std::size_t maxChars) 
   if (pos_ >= n && text_[n - 1] != '\n') eof_ = true;
   piece.assign(text_, start, pos_ - start);
   return true;
+}
+
+std::size_t ControlFileStream::RemainingLines() const {
+  if (pos_ >= text_.size()) return 0;
+  const auto lineEnds = static_cast<std::size_t>(std::count(text_.begin() + static_cast<long>(pos_), text_.end(), '\n'));
+  return text_.back() == '\n' ? lineEnds : lineEnds + 1;
 }
 
 bool ControlFileStream::ReadLine(std::string& line) {

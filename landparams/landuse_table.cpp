@@ -364,11 +364,7 @@ std::vector<landuse_class> ReadLanduseTable(modelobject& settings, DiagLog& log,
   ControlFileStream& in = settings.GetControlFile();
   int count = 0;
   settings.ReadControlValue(in, count, "number of land use types in [landuse_table]");
-  if (count < 0) {
-    log << "FATAL: landuse table: the number of land use types must not be negative, not " << count
-        << "[end-entry]";
-    throw exit_code::kTableRow;
-  }
+  CheckRowCount(log, in, count, "landuse table", "land use types", exit_code::kTableRow);
   std::vector<landuse_class> table;
   table.reserve(static_cast<std::size_t>(count) + 1);
   table.emplace_back(count);

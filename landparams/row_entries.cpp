@@ -52,6 +52,20 @@ std::string_view FromFirstBrace(std::string_view text) {
   return brace == std::string_view::npos ? text : text.substr(brace);
 }
 
+void CheckRowCount(DiagLog& log, const ControlFileStream& in, int count, const char* table, const char* rows,
+                   int exitCode) {
+  if (count < 0) {
+    log << "FATAL: " << table << ": the number of " << rows << " must not be negative, not " << count
+        << "[end-entry]";
+    throw exitCode;
+  }
+  const std::size_t lines = in.RemainingLines();
+  if (static_cast<std::size_t>(count) <= lines) return;
+  log << "FATAL: " << table << ": " << count << " " << rows << " announced, but the control file has only "
+      << lines << " lines left for them" << "[end-entry]";
+  throw exitCode;
+}
+
 bool CollectBracedRow(ControlFileStream& in, std::string& text) {
   std::string line;
   while (text.find('}') == std::string::npos) {

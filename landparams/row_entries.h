@@ -49,6 +49,14 @@ std::string_view FromFirstBrace(std::string_view text);
 // the file ends first.
 bool CollectBracedRow(ControlFileStream& in, std::string& text);
 
+// Ends the run with exitCode unless the row count of a table just read is
+// at least 0 and no larger than the lines left in the control file (every
+// row takes at least one line), so that nothing is allocated for rows that
+// cannot be there. table names the table ("soil table"), rows its rows
+// ("soil types").
+void CheckRowCount(DiagLog& log, const ControlFileStream& in, int count, const char* table, const char* rows,
+                   int exitCode);
+
 // The entries of one row, with the failure report of its table. The code
 // is read at every report, so that a row reports the code it has read.
 class RowEntries {

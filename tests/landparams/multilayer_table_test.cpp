@@ -92,8 +92,11 @@ std::vector<BadTable> BadTables() {
        RowFailure(21, "the row has no closing \"}\" before the end of the control file", open + "\n[next]\n")},
       {"RowWithoutCode", Section(1, "{ Landuse_Layers = 3; }"), 110,
        RowFailure(1, "the row must begin with its code and name", "{ Landuse_Layers = 3; }\n")},
-      {"FileEndsBeforeCount", "[multilayer_landuse]\n2\n21 mixed { Landuse_Layers = 3; }\n", 110,
+      {"FileEndsBeforeCount", "[multilayer_landuse]\n2\n21 mixed { Landuse_Layers = 3;\n}\n", 110,
        "multilayer_landuse_table: the control file ends before row 2 of 2 rows"},
+      {"CountBeyondTheLinesOfTheFile", Section(2147483647, "21 mixed { Landuse_Layers = 3; }"), 110,
+       "multilayer_landuse_table: 2147483647 multilayer land use types announced, but the control file has only 2 "
+       "lines left for them"},
       {"NegativeCount", Section(-2, ""), 110,
        "multilayer_landuse_table: the number of multilayer land use types must not be negative, not -2"},
       {"LayerCountsDiffer",

@@ -1,0 +1,71 @@
+// Hostile input at start-up: the example basin with one section replaced by
+// the smallest text that shows a fault, run through the real program. Every
+// case must end with its own fatal message and code, never with a crash, a
+// runaway allocation or a silent success.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "e2e/program_run.h"
+#include "support/example_basin.h"
+#include "support/test_support.h"
+
+namespace zentrova {
+namespace {
+
+using test::ExampleBasin;
+
+struct BadInput {
+  const char* name;
+  const char* section;
+  std::string body;
+  int code;  // the full exit code; the status keeps its low 8 bits
+  std::string message;
+};
+
+void PrintTo(const BadInput& c, std::ostream* os) { *os << c.name; }
+
+const std::string kHydraulics = "ksat = 1e-5; thickness = 0.1; theta_sat = 0.4; theta_res = 0.05; alpha = 0.5; "
+                                "Par_n = 2; }";
+
+std::vector<BadInput> BadInputs() {
+  return {
+      {"HugeEndYear", "[model_time]", "0\n1\n1\n2000\n23\n31\n12\n99999999999999", 17,
+       "[model_time]: the end year 99999999999999 is out of the range of model dates"},
+      {"HugeStartHour", "[model_time]", "9223372036854775807\n1\n1\n2000\n23\n31\n12\n2000", 17,
+       "[model_time]: the start hour 9223372036854775807 is out of the range of model dates"},
+      {"EndBeforeStart", "[model_time]", "0\n1\n1\n2000\n23\n31\n12\n1999", 17,
+       "[model_time]: the end date (hour day month year) 23 31 12 1999 lies before the start date 0 1 1 2000"},
+      {"HugeLanduseCount", "[landuse_table]", "2147483647", 29,
+       "landuse table: 2147483647 land use types announced, but the control file has only"},
+      {"HugeSoilCount", "[soil_table]", "2147483647", 29,
+       "soil table: 2147483647 soil types announced, but the control file has only"},
+      {"HugeMultilayerCount", "[multilayer_landuse]", "2147483647", 110,
+       "multilayer_landuse_table: 2147483647 multilayer land use types announced, but the control file has only"},
+      {"HugeSoilLayerCount", "[soil_table]",
+       "1\n1 loam { method = MultipleHorizons; layers = 2147483647; " + kHydraulics, 29,
+       "soil table, soil type 1: 2147483647 layers, more than the 1000 layers a soil type may have"},
+  };
+}
+
+class BadStartupInput : public testing::TestWithParam<BadInput> {
+ protected:
+  test::TempDir cwd;
+};
+
+TEST_P(BadStartupInput, EndsWithItsMessageAndCode) {
+  const BadInput& c = GetParam();
+  ExampleBasin basin;
+  basin.SetSection(c.section, c.body);
+  const ProgramRun run = RunZentrova({basin.Write()}, cwd.path());
+  EXPECT_EQ(run.status, c.code % 256) << run.console;
+  EXPECT_TRUE(Contains(run.console, c.message)) << run.console;
+  EXPECT_TRUE(Contains(run.console, "Program aborted with exit code " + std::to_string(c.code))) << run.console;
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, BadStartupInput, testing::ValuesIn(BadInputs()),
+                         [](const testing::TestParamInfo<BadInput>& p) { return std::string(p.param.name); });
+
+}  // namespace
+}  // namespace zentrova
