@@ -1,5 +1,7 @@
 #include "core/ControlFileStream.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
 #include <fstream>
@@ -8,6 +10,9 @@
 namespace zentrova {
 
 bool ControlFileStream::Open(const std::string& path) {
+  // A directory opens like a file, but reads as an empty text.
+  struct stat info {};
+  if (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return false;
   std::ifstream in(path, std::ios::binary);
   if (!in.is_open()) return false;
   std::ostringstream content;

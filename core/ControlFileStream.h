@@ -12,7 +12,8 @@ class ControlFileStream {
  public:
   static constexpr std::size_t kLinePiece = 1199;
 
-  // Reads the whole file; false when it cannot be opened or read.
+  // Reads the whole file; false when it cannot be opened or read, or is a
+  // directory.
   bool Open(const std::string& path);
   // Opens a text given directly (used for tests and in-memory sections).
   void OpenText(std::string text);

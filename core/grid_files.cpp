@@ -332,7 +332,7 @@ void modelobject::WriteGridFile(const std::string& fileName, Matrix2D& grid, boo
   const std::string path = PrefixDirectory(DefaultOutputDirectory, fileName);
   if (!CoversModel(grid, nrows, ncols)) WriteError(path, exit_code::kWrite);
   OutputFile file;
-  if (!file.Open(path)) {
+  if (!file.OpenReplacing(path)) {
     Fail(log, "error creating " + path + (ascii ? " for writing in text mode." : " for writing in binary mode."),
          exit_code::kGridCreate);
   }
@@ -415,7 +415,7 @@ void modelobject::WriteStack(const std::string& fileName, const Matrix3D& stack,
     WriteError(path, exit_code::kWrite);
   }
   OutputFile file;
-  if (!file.Open(path)) Fail(log, "error opening " + path, exit_code::kGridCreate);
+  if (!file.OpenReplacing(path)) Fail(log, "error opening " + path, exit_code::kGridCreate);
   header = ModelHeader();
   header[grid_header::kLevels] = levels;
   const std::size_t count = static_cast<std::size_t>(levels) + 1;

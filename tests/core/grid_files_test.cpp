@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
@@ -672,6 +675,84 @@ INSTANTIATE_TEST_SUITE_P(
                       WriteCase{"float_grid", false, Format::Float}, WriteCase{"text_stack", true, Format::Text},
                       WriteCase{"double_stack", true, Format::Double}, WriteCase{"float_stack", true, Format::Float}),
     [](const auto& param_info) { return std::string(param_info.param.what); });
+
+// Limits the size of the files the process writes for as long as it lives
+// (a write beyond it fails with EFBIG instead of raising SIGXFSZ).
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &previous_);
+    previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = previous_;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &previous_);
+    std::signal(SIGXFSZ, previousHandler_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit previous_{};
+  void (*previousHandler_)(int) = SIG_DFL;
+};
+
+std::vector<std::string> FilesIn(const std::string& directory) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(directory)) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST_P(WriteFailure, WriteCutShortLeavesTheOldFileAndNoTemporaryFile) {
+  const WriteCase& c = GetParam();
+  Put("kept.out", "the old content");
+  Matrix2D g = Numbered();
+  Matrix3D s(kRows, kColumns, 1);
+  int code = 0;
+  {
+    const FileSizeLimit limit(40);  // shorter than any header
+    code = ThrownCode([&] {
+      if (c.stack) {
+        obj_->WriteStack("kept.out", s, 1, c.format == Format::Text, c.format == Format::Double);
+      } else {
+        obj_->WriteGrid("kept.out", g, c.format == Format::Text, c.format == Format::Double);
+      }
+    });
+  }
+  EXPECT_EQ(code, 18);
+  EXPECT_EQ(test::ReadFile(Path("kept.out")), "the old content");
+  EXPECT_EQ(FilesIn(dir_.path()), std::vector<std::string>{"kept.out"});
+  EXPECT_TRUE(LoggedFatal("FATAL: write error " + Path("kept.out") + " ! (18)")) << xml_;
+}
+
+TEST_F(GridFiles, RewrittenFileKeepsItsPermissions) {
+  Put("mode.asc", "old");
+  std::filesystem::permissions(Path("mode.asc"), std::filesystem::perms::owner_read |
+                                                     std::filesystem::perms::owner_write |
+                                                     std::filesystem::perms::group_read);
+  Matrix2D g = Numbered();
+  obj_->WriteGrid("mode.asc", g, true, false);
+  Matrix3D s(kRows, kColumns, 0);
+  obj_->WriteStack("mode.asc", s, 0, false, true);
+  EXPECT_EQ(std::filesystem::status(Path("mode.asc")).permissions(),
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                std::filesystem::perms::group_read);
+  EXPECT_EQ(FilesIn(dir_.path()), std::vector<std::string>{"mode.asc"});
+}
+
+TEST_F(GridFiles, LinkIsWrittenThroughNotReplaced) {
+  Put("real.asc", "old");
+  std::filesystem::create_symlink(Path("real.asc"), Path("link.asc"));
+  Matrix2D g = Numbered();
+  obj_->WriteGrid("link.asc", g, true, false);
+  EXPECT_TRUE(std::filesystem::is_symlink(Path("link.asc")));
+  Matrix2D back;
+  EXPECT_EQ(Read("real.asc", back), -1);
+  EXPECT_EQ(back[3][4], 34.25);
+}
 
 TEST_F(GridFiles, FileThatCannotBeCreated) {
   Matrix2D g = Numbered();

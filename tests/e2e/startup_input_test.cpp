@@ -4,6 +4,7 @@
 // runaway allocation or a silent success.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,43 @@ TEST_P(BadStartupInput, EndsWithItsMessageAndCode) {
 
 INSTANTIATE_TEST_SUITE_P(Files, BadStartupInput, testing::ValuesIn(BadInputs()),
                          [](const testing::TestParamInfo<BadInput>& p) { return std::string(p.param.name); });
+
+// Bad command lines and control files that must not be taken as a run.
+class StartupFiles : public testing::Test {
+ protected:
+  test::TempDir cwd;
+};
+
+TEST_F(StartupFiles, ControlFileThatIsADirectoryCannotBeOpened) {
+  const std::string directory = cwd.file("basin.ctl");
+  std::filesystem::create_directory(directory);
+  const ProgramRun run = RunZentrova({directory}, cwd.path());
+  EXPECT_EQ(run.status, 28);
+  EXPECT_TRUE(Contains(run.console, "error opening " + directory)) << run.console;
+  EXPECT_FALSE(std::filesystem::exists(directory + "_0.$$$"));  // nothing written
+}
+
+TEST_F(StartupFiles, DiagnosticsFileThatIsAControlFileIsRefused) {
+  ExampleBasin basin;
+  const std::string control = basin.Write();
+  const std::string text = test::ReadFile(control);
+  std::filesystem::create_hard_link(control, cwd.file("other_name.xml"));
+  for (const std::string& diagnostics : {control, std::string("other_name.xml")}) {
+    const ProgramRun run = RunZentrova({"-diagfile:" + diagnostics, control}, cwd.path());
+    EXPECT_EQ(run.status, 2) << diagnostics;
+    EXPECT_TRUE(Contains(run.console, "FATAL: the diagnostics file would overwrite the control file " + control))
+        << run.console;
+    EXPECT_EQ(test::ReadFile(control), text);
+  }
+  EXPECT_FALSE(test::FileExists(basin.file("basin.ctl_0.$$$")));
+}
+
+TEST_F(StartupFiles, DiagnosticsFileThatCannotBeWrittenLeavesTheExitCode) {
+  ExampleBasin basin;
+  const ProgramRun run = RunZentrova({"-diagfile:/dev/full", basin.Write()}, cwd.path());
+  EXPECT_EQ(run.status, 0) << run.console;
+  EXPECT_TRUE(Contains(run.console, "end of simulation reached successfully!"));
+}
 
 }  // namespace
 }  // namespace zentrova
