@@ -86,6 +86,9 @@ void OpenWithRetries(DiagLog* log, InputFile& file, const std::string& path) {
       message = "error reading ascii grid " + path + " in ASCII-Format in row " + std::to_string(e.row) + ", col " +
                 std::to_string(e.column);
       break;
+    case Kind::BinaryValue:
+      message = "error reading binary grid " + path + ": " + NotFiniteValueText(e);
+      break;
     case Kind::BinaryRow:
     default:
       message = "error reading double grid " + path;
@@ -107,6 +110,10 @@ void OpenWithRetries(DiagLog* log, InputFile& file, const std::string& path) {
       break;
     case Kind::TextLevel:
       message = "error reading ascii stack " + path + where + ", level " + std::to_string(e.level);
+      break;
+    case Kind::BinaryLevel:
+      message = "error reading binary stack " + path + " " + where + ", level " + std::to_string(e.level) +
+                ": not a finite number";
       break;
     default:
       message = "error reading from " + path;

@@ -35,6 +35,10 @@ struct RowFailure {
 
 enum class KeyOccurrence { First, Last };
 
+// Reads a table number: "" when the whole token is a finite number, else
+// why it is none (" is not a number", " is not a finite number").
+std::string NumberFault(std::string_view token, double& value);
+
 // Code and name from the start of a row (the words before its first "{").
 struct RowHead {
   std::optional<int> code;

@@ -148,8 +148,8 @@ void ParseSoilRowMethod1(soiltype_class& row, DiagLog& log, const std::string& l
   row.Name = words[1];
   double* targets[] = {&row.FCap, &row.mSB, &row.ksat_topmodel, &row.suction};
   for (std::size_t i = 0; i < 4; ++i) {
-    if (!ParseDouble(words[i + 2], *targets[i])) {
-      entries.Fail("value " + std::to_string(i + 3) + ": \"" + words[i + 2] + "\" is not a number");
+    if (const std::string fault = NumberFault(words[i + 2], *targets[i]); !fault.empty()) {
+      entries.Fail("value " + std::to_string(i + 3) + ": \"" + words[i + 2] + "\"" + fault);
     }
   }
   row.MSBMinusFCap = (row.mSB - row.FCap) * 0.01;

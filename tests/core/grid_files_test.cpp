@@ -85,6 +85,11 @@ std::vector<double> HeaderWith(std::size_t k, double v) {
   return h;
 }
 std::vector<double> Values(std::size_t n) { return std::vector<double>(n, 1.5); }
+std::vector<double> ValuesWith(std::size_t n, std::size_t k, double v) {
+  std::vector<double> values = Values(n);
+  values[k] = v;
+  return values;
+}
 
 // A text grid header with the fixture's geometry.
 std::string TextHeader(const std::string& xll = "2612345.5") {
@@ -857,11 +862,32 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"double_rows_short", false, Bytes<double>(Join(kHeader, Values(11))), 22,
                 "error reading double grid %"},
         BadFile{"float_rows_short", false, Bytes<float>(Join(kHeader, Values(5))), 22, "error reading double grid %"},
+        BadFile{"double_value_nan", false, Bytes<double>(Join(kHeader, ValuesWith(12, 5, NAN))), 22,
+                "error reading binary grid %: the value in row 2, col 2 is not a finite number"},
+        BadFile{"float_value_infinite", false, Bytes<float>(Join(kHeader, ValuesWith(12, 11, -INFINITY))), 22,
+                "error reading binary grid %: the value in row 3, col 4 is not a finite number"},
         BadFile{"binary_header_nan", false, Bytes<double>(Join(HeaderWith(0, NAN), Values(12))), 24,
                 "% has not the specified grid measures (in testmodule)!\n"
                 "basin_named_in_the_control_file.asc @\n4 nan\n3 3\n2.61235e+06 2.61234e+06\n"
                 "1.23457e+06 1.23457e+06\n25 25\n-9999 -9999"}),
     [](const auto& param_info) { return std::string(param_info.param.fault); });
+
+// A complete binary stack is allocated before its values are read; a value
+// that is not finite then ends the read as it does in a text stack.
+TEST_F(GridFiles, BinaryStackValuesMustBeFinite) {
+  Put("nan.stk", Bytes<double>(Join(HeaderWith(11, 1), ValuesWith(24, 3, NAN))));
+  Put("inf.stk", Bytes<float>(Join(HeaderWith(11, 1), ValuesWith(24, 22, INFINITY))));
+  Matrix3D s;
+  EXPECT_EQ(ThrownCode([&] { obj_->ReadStack("nan.stk", s); }), 22);
+  EXPECT_EQ(ThrownCode([&] { obj_->ReadStack("inf.stk", s); }), 22);
+  const std::string xml = captured_.Finish();
+  for (const std::string& m : {"error reading binary stack " + Path("nan.stk") + " at row 1, column 2, level 1: not "
+                                                                                   "a finite number",
+                               "error reading binary stack " + Path("inf.stk") + " at row 3, column 4, level 0: not "
+                                                                                   "a finite number"}) {
+    EXPECT_NE(xml.find("level=\"0\" description= \"" + m + "\""), std::string::npos) << m;
+  }
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Stacks, BadFiles,

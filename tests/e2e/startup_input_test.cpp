@@ -47,6 +47,19 @@ std::vector<BadInput> BadInputs() {
       {"HugeSoilLayerCount", "[soil_table]",
        "1\n1 loam { method = MultipleHorizons; layers = 2147483647; " + kHydraulics, 29,
        "soil table, soil type 1: 2147483647 layers, more than the 1000 layers a soil type may have"},
+      {"NanAlbedoInLanduseTable", "[landuse_table]",
+       "1\n1 grassland nan 80 80 75 70 65 60 60 60 65 70 75 80 110 140 270 330 1 2 3 1.5 0.02 0.04 0.06 0.03 "
+       "0.6 0.8 0.9 0.7 0.2 0.3 0.4 0.3",
+       29, "value 3 (albedo): \"nan\" is not a finite number"},
+      {"InfiniteFieldCapacityInSoilTable", "[soil_table]", "2\n1 loam inf 42 0.00001 300\n2 sandy 18 38 0.00005 150",
+       29, "value 3: \"inf\" is not a finite number"},
+      {"NanExtinctionInMultilayerTable", "[multilayer_landuse]",
+       "1\n1 grassland { Landuse_Layers = 1, -9999; k_extinct = nan; }", 110,
+       "k_extinct: \" nan\" is not a finite number"},
+      {"NegativeNumfiles", "[special_output]", "1\n60\nnumfiles = -1;", 17,
+       "error in control file, [special_output]: numfiles must not be negative, not -1"},
+      {"LatitudeBeyondThePole", "[coordinates]", "91\n6.1\n15\n0", 17,
+       "section [coordinates]: geographic latitude must lie between -90 and 90 degrees (read: 91)"},
   };
 }
 

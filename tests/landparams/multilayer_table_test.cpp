@@ -77,6 +77,7 @@ std::vector<BadTable> BadTables() {
   const std::string noLayers = "21 mixed { k_extinct = 0.3; }";
   const std::string badExtinction = "21 mixed { Landuse_Layers = 3; k_extinct = strong; }";
   const std::string open = "21 mixed { Landuse_Layers = 3;\n k_extinct = 0.3;";
+  const std::string nanExtinction = "21 mixed { Landuse_Layers = 3; k_extinct = nan; }";
   return {
       {"BlanksBetweenCodes", Section(1, blanks), 110,
        RowFailure(21, "Landuse_Layers: \" 3 5 9\" is not a whole number", blanks + "\n")},
@@ -88,6 +89,8 @@ std::vector<BadTable> BadTables() {
        RowFailure(21, "the first line of the row has no entry \"Landuse_Layers\"", noLayers)},
       {"ExtinctionNotANumber", Section(1, badExtinction), 110,
        RowFailure(21, "k_extinct: \" strong\" is not a number", badExtinction + "\n")},
+      {"ExtinctionNotFinite", Section(1, nanExtinction), 110,
+       RowFailure(21, "k_extinct: \" nan\" is not a finite number", nanExtinction + "\n")},
       {"ClosingBraceNeverComes", Section(1, open), 110,
        RowFailure(21, "the row has no closing \"}\" before the end of the control file", open + "\n[next]\n")},
       {"RowWithoutCode", Section(1, "{ Landuse_Layers = 3; }"), 110,

@@ -182,11 +182,19 @@ std::vector<BadTable> BadTables() {
   const std::string fewFractions = Braced(7, oneHorizon + kHydraulics + " GrainSizeDist = 0.5 0.5;");
   const std::string fcapWord = Braced(7, oneHorizon + kHydraulics + " FCap = high;");
   const std::string open = "7 loam { method = MultipleHorizons; " + oneHorizon;
+  const std::string infValue = Braced(7, oneHorizon + kHydraulics + " theta_sat = inf;");
+  const std::string nanValue = Braced(7, oneHorizon + kHydraulics + " KMinFrozenSoil = NaN;");
   return {
       {"OneLineRowTooShort", Section(1, "3 loam 25"), 29,
        {RowFailure(3, "6 values needed (code, name, FCap, mSB, ksat_topmodel, suction), found 3", "3 loam 25")}},
       {"OneLineRowWithWord", Section(1, "3 loam 25 x 2e-5 300"), 29,
        {RowFailure(3, "value 4: \"x\" is not a number", "3 loam 25 x 2e-5 300")}},
+      {"OneLineRowWithNan", Section(1, "3 loam 25 nan 2e-5 300"), 29,
+       {RowFailure(3, "value 4: \"nan\" is not a finite number", "3 loam 25 nan 2e-5 300")}},
+      {"HorizonValueInfinite", Section(1, infValue), 29,
+       {RowFailure(7, "theta_sat: \"inf\" is not a finite number", EntriesOf(infValue))}},
+      {"SingleValueNan", Section(1, nanValue), 29,
+       {RowFailure(7, "KMinFrozenSoil: \" NaN\" is not a finite number", EntriesOf(nanValue))}},
       {"OneLineRowWithoutCode", Section(1, "loam 25 35 2e-5 300"), 29,
        {RowFailure(1, "the row must begin with its code", "loam 25 35 2e-5 300")}},
       {"MethodUnknown", Section(1, "6 sand { method = Single; }"), 29,
