@@ -81,6 +81,24 @@ INSTANTIATE_TEST_SUITE_P(
         CapillaryCase{"NoStore", {0.05, 1.0, 0.0, 0.0, 1.0}, 10.0, 1.0, 0.0, {0.05, 1.0, 1.0, 0.0, 1.0}}),
     [](const testing::TestParamInfo<CapillaryCase>& p) { return p.param.name; });
 
+// Water held by a cell's root zone and inactive part less its deficit (mm).
+double CellWater(const RootZone& z, double nfk) { return z.sb * nfk + z.sbia * z.nfkia - z.sd; }
+
+// The rules of the inactive part do not conserve water: joining the root
+// zone loses nFKia, a shrinking contact out of reach loses the capacity it
+// takes away, an overflow beyond the inactive part loses its content. From a cold start nFKia stays 0 and neither rule acts.
+TEST(SoilBalance, RulesOfTheInactivePartLoseItsCapacity) {
+  const RootZone join{0.05, 0.6, 0.0, 10.0, 0.5};
+  EXPECT_NEAR(CellWater(join, 100.0) - CellWater(CapillaryRise(join, 10.0, 0.6, 100.0), 100.0), 10.0, 1e-12);
+  const RootZone shrink{20.0, 0.6, 0.0, 250.0, 0.4};
+  EXPECT_NEAR(CellWater(shrink, 100.0) - CellWater(CapillaryRise(shrink, 10.0, 0.6, 100.0), 100.0), 150.0, 1e-12);
+  const RootZone cold{5.0, 0.6, 0.2, 0.0, 1.0};
+  EXPECT_NEAR(CellWater(cold, 100.0), CellWater(CapillaryRise(cold, 10.0, 0.7, 100.0), 100.0), 1e-12);
+  // An overflow that fills the inactive part: the part's content leaves with its capacity.
+  const Overflow o = RootZoneOverflow(1.2, 0.8, 50.0, 100.0);
+  EXPECT_NEAR((1.2 * 100.0 + 0.8 * 50.0) - (o.sb * 100.0 + o.sbia * o.nfkia + o.toDrainage), 50.0, 1e-9);
+}
+
 TEST(SoilBalance, WaterInputAndOverflow) {
   const InputSplit equal = SplitWaterInput(5.0, 5.0, 0.5, 100.0);  // the test is strict
   EXPECT_DOUBLE_EQ(equal.sb, 0.55);
