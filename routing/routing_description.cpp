@@ -5,6 +5,7 @@
 
 #include "core/DiagLog.h"
 #include "core/exit_codes.h"
+#include "core/not_available.h"
 #include "core/strings.h"
 
 namespace zentrova {
@@ -43,6 +44,7 @@ class DescriptionParser {
   void CheckTributary(int code, int localIndex) const;
 
   void ParseTG();
+  void RefuseAbstractionsAndReservoirs() const;
   void ParseTributaries();
   void ParseSumTributaries();
   void ParseInflows();
@@ -134,6 +136,16 @@ void DescriptionParser::ParseTG() {
                                       "\" is " + std::to_string(d_.divisor) + "; it has to be above 0");
   }
   afterTG_ = pos;
+}
+
+void DescriptionParser::RefuseAbstractionsAndReservoirs() const {
+  if (d_.counts.AL == 0 && d_.counts.SP == 0) return;
+  const std::string parts = d_.counts.AL > 0 && d_.counts.SP > 0 ? "abstractions (AL) and reservoirs (SP)"
+                            : d_.counts.AL > 0                   ? "abstractions (AL)"
+                                                                 : "reservoirs (SP)";
+  ModuleNotAvailable(log_, parts + " of routing description " + std::to_string(number_) + " (subbasin " +
+                               std::to_string(tgCode_) + ")",
+                     "remove them from the description (an upper-case \"AL\" or \"SP\" in a comment counts as well)");
 }
 
 void DescriptionParser::CheckTributary(int code, int localIndex) const {
@@ -248,6 +260,7 @@ RoutingDescription DescriptionParser::Parse() {
   d_.number = number_;
   d_.counts = CountKeywords(text_);
   ParseTG();
+  RefuseAbstractionsAndReservoirs();
   ParseTributaries();
   ParseSumTributaries();
   ParseInflows();
