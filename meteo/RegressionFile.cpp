@@ -74,21 +74,21 @@ void RegressionFile::Open(std::ifstream& in, bool binaryMessage) {
   } else {
     log_ << "FATAL: \nerror opening file " << fileName_ << "[end-entry]";
   }
-  throw exit_code::kMeteoFile;
+  throw exit_code::kStationFile;
 }
 
 void RegressionFile::Close(std::ifstream& in) {
   in.close();
   if (in.fail()) {
     log_ << "FATAL: error closing " << fileName_ << "[end-entry]";
-    throw exit_code::kMeteoFileClose;
+    throw exit_code::kStationFileClose;
   }
 }
 
 void RegressionFile::BadRow(const std::string& reason) {
   log_ << "FATAL: error reading regression file " << fileName_ << ", " << (text_ ? "line " : "record ")
        << rowNumber_ << ": " << reason << "[end-entry]";
-  throw exit_code::kMeteoFile;
+  throw exit_code::kStationFile;
 }
 
 RegressionFile::Row RegressionFile::ReadRow(std::ifstream& in, RegressionRecord& record) {
@@ -174,7 +174,7 @@ void RegressionFile::LookForStartingDateRegression(const ModelDate& start, const
   if (!found) {
     log_ << "FATAL: \nEOF reached: " << fileName_ << ", date " << start.day << "." << start.month << "."
          << start.year << ", " << start.hour << ". h not found!" << "[end-entry]";
-    throw exit_code::kMeteoStartDate;
+    throw exit_code::kStartDateMissing;
   }
   current_ = record;
   in.clear();

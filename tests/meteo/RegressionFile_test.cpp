@@ -92,7 +92,7 @@ TEST(RegressionFile, HeaderLettersDecideTheForm) {
   EXPECT_EQ(text.Start(), -1);
   EXPECT_TRUE(text.file.IsText());
   Reader binary("jxrmo\n" + TextRow(2005, 1, 1, 0, 1).substr(0, 24));
-  EXPECT_EQ(binary.Start(), exit_code::kMeteoFile);
+  EXPECT_EQ(binary.Start(), exit_code::kStationFile);
 }
 
 TEST(RegressionFile, ProgressMarkPerMonthStart) {
@@ -137,21 +137,21 @@ const std::string kHead = "jr mo\n";
 INSTANTIATE_TEST_SUITE_P(
     Cases, RegressionFileBadInput,
     testing::Values(
-        BadFile{"Missing", "", exit_code::kMeteoFile, ""},
-        BadFile{"StartDateNotInFile", kHead + TextRow(2005, 1, 2, 0, 1), exit_code::kMeteoStartDate,
+        BadFile{"Missing", "", exit_code::kStationFile, ""},
+        BadFile{"StartDateNotInFile", kHead + TextRow(2005, 1, 2, 0, 1), exit_code::kStartDateMissing,
                 ", date 1.1.2005, 0. h not found!"},
         BadFile{"EndRowBeforeStartDate", BinaryRow(0, 0, 0, 0, 0) + BinaryRow(2005, 1, 1, 0, 1),
-                exit_code::kMeteoStartDate, ", date 1.1.2005"},
-        BadFile{"TextRowTooShort", kHead + TextRow(2005, 1, 1, 0, 1) + "2005 1 2 0 1 2 3\n", exit_code::kMeteoFile,
+                exit_code::kStartDateMissing, ", date 1.1.2005"},
+        BadFile{"TextRowTooShort", kHead + TextRow(2005, 1, 1, 0, 1) + "2005 1 2 0 1 2 3\n", exit_code::kStationFile,
                 ", line 3: a row needs year, month, day, hour and 11 parameters, this one has 7 words"},
         BadFile{"TextRowWithWord", kHead + TextRow(2005, 1, 1, 0, 1) + "2005 1 2 0 1 2 3 4 x5 6 7 8 9 10 11\n",
-                exit_code::kMeteoFile, ", line 3: &quot;x5&quot; is no number"},
-        BadFile{"TextDateNotWhole", kHead + "2005 1 1.5 0 1 2 3 4 5 6 7 8 9 10 11\n", exit_code::kMeteoFile,
+                exit_code::kStationFile, ", line 3: &quot;x5&quot; is no number"},
+        BadFile{"TextDateNotWhole", kHead + "2005 1 1.5 0 1 2 3 4 5 6 7 8 9 10 11\n", exit_code::kStationFile,
                 ", line 2: &quot;1.5&quot; is no whole number"},
         BadFile{"BinaryTruncated", BinaryRow(2005, 1, 1, 0, 1) + BinaryRow(2005, 1, 2, 0, 1).substr(0, 100),
-                exit_code::kMeteoFile, ", record 2: the record is cut short: 100 of 120 bytes"},
+                exit_code::kStationFile, ", record 2: the record is cut short: 100 of 120 bytes"},
         BadFile{"BinaryNotANumber", BinaryRow(2005, 1, 1, 0, 1) + BinaryRow(2005, 1, 2, 0, std::nan("")),
-                exit_code::kMeteoFile, ", record 2: parameter 1 is no number"}),
+                exit_code::kStationFile, ", record 2: parameter 1 is no number"}),
     [](const testing::TestParamInfo<BadFile>& p) { return p.param.name; });
 
 }  // namespace
