@@ -49,6 +49,14 @@ bool SetDate(RegressionRecord& record, const long* date) {
   return true;
 }
 
+// The word in double quotes.
+std::string Quoted(std::string_view word) {
+  std::string text(1, '"');
+  text.append(word);
+  text.push_back('"');
+  return text;
+}
+
 void SplitWhiteSpace(const std::string& line, std::vector<std::string_view>& words) {
   words.clear();
   const std::string_view text(line);
@@ -109,12 +117,12 @@ RegressionFile::Row RegressionFile::ReadTextRow(std::ifstream& in, RegressionRec
   }
   long date[kDateFields];
   for (std::size_t k = 0; k < kDateFields; ++k) {
-    if (!ParseLong(words[k], date[k])) BadRow("\"" + std::string(words[k]) + "\" is no whole number");
+    if (!ParseLong(words[k], date[k])) BadRow(Quoted(words[k]) + " is no whole number");
   }
   double values[kParameters];
   for (std::size_t k = 0; k < kParameters; ++k) {
     const std::string_view w = words[kDateFields + k];
-    if (!ParseDouble(w, values[k]) || !std::isfinite(values[k])) BadRow("\"" + std::string(w) + "\" is no number");
+    if (!ParseDouble(w, values[k]) || !std::isfinite(values[k])) BadRow(Quoted(w) + " is no number");
   }
   if (!SetDate(record, date)) return Row::kEndOfData;
   record.parameters = ParametersOf(values);

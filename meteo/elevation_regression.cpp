@@ -220,7 +220,7 @@ double Determinant3(const std::array<double, 3>& r1, const std::array<double, 3>
          r1[2] * (r2[0] * r3[1] - r2[1] * r3[0]);
 }
 
-RegressionParameters CalcEDRParameters(const StationView& stations, const EDRSettings& settings,
+RegressionParameters FitElevationRegression(const StationView& stations, const EDRSettings& settings,
                                        double stationNodata) {
   const double missing = -stationNodata - 1.0;
   const double L = settings.lowerInversion;

@@ -47,7 +47,7 @@ double Determinant3(const std::array<double, 3>& r1, const std::array<double, 3>
 
 // Fits the set to the current values of the stations (altitudes in m, map
 // coordinates in m); values not above -N take no part.
-RegressionParameters CalcEDRParameters(const StationView& stations, const EDRSettings& settings,
+RegressionParameters FitElevationRegression(const StationView& stations, const EDRSettings& settings,
                                        double stationNodata);
 
 }  // namespace zentrova

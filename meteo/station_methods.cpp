@@ -75,20 +75,6 @@ LapseRateSettings EffectiveLapseRates(const LapseRateSettings& read) {
   return r;
 }
 
-double Thiessen(const StationView& s, double x, double y, double stationNodata) {
-  double result = -stationNodata - 1.0;
-  double best = kFarAway;
-  for (int i = 1; i <= s.n; ++i) {
-    if (s.value[i] < -stationNodata) continue;
-    const double d = SquaredDistance(s, i, x, y);
-    if (d <= best) {
-      best = d;
-      result = s.value[i];
-    }
-  }
-  return result;
-}
-
 double ThiessenLapseRate(const StationView& s, double x, double y, double z, const LapseRateSettings& r,
                          double stationNodata) {
   int nearest = 0;

@@ -1,6 +1,7 @@
 // Interpolation from the nearest station and from the rectangle of four
-// look-up stations: Thiessen polygons (method 4), Thiessen with a lapse rate
-// (method 12) and bilinear interpolation in a station mesh (methods 5, 6).
+// look-up stations: Thiessen with a lapse rate (method 12) and bilinear
+// interpolation in a station mesh (methods 5, 6). Plain Thiessen polygons
+// are in thiessen.h.
 //
 // Station values below -N (N the station nodata value) are missing; a
 // result of -N-1 means no station gave a value.
@@ -28,10 +29,6 @@ struct LapseRateSettings {
 // The settings the cell loop uses: the inversion counts only when the upper
 // lapse rate is given too.
 LapseRateSettings EffectiveLapseRates(const LapseRateSettings& read);
-
-// Value of the nearest valid station at map coordinates x, y (m); among
-// equally near stations the last one. -N-1 without a valid station.
-double Thiessen(const StationView& stations, double x, double y, double stationNodata);
 
 // The nearest valid station's value (the first of equally near ones) moved
 // from its altitude to elevation z (m) by the lapse rates; -N-1 without a

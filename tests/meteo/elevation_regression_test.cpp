@@ -60,7 +60,7 @@ class ElevationFit : public testing::TestWithParam<FitCase> {};
 TEST_P(ElevationFit, GivesTheLinesZonesAndPlaneWorkedOutByHand) {
   const FitCase& c = GetParam();
   const Stations s(c.stations);
-  const RegressionParameters p = CalcEDRParameters(s.View(), c.settings, kN);
+  const RegressionParameters p = FitElevationRegression(s.View(), c.settings, kN);
   constexpr double tol = 1e-9;
   EXPECT_NEAR(p.a[1], c.a1, tol);
   EXPECT_NEAR(p.b[1], c.b1, tol);
@@ -132,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ElevationFit, testing::ValuesIn(kFitCases),
 
 TEST(ElevationFit, WithoutValidStationsTheSetIsMissing) {
   const Stations s({{400, kMissing, 0, 0}, {1500, -10000, 100, 0}});
-  const RegressionParameters p = CalcEDRParameters(s.View(), Settings(1000, 2000, 100, 0, 50), kN);
+  const RegressionParameters p = FitElevationRegression(s.View(), Settings(1000, 2000, 100, 0, 50), kN);
   EXPECT_LT(p.a[1], -kN);
   EXPECT_EQ(RegressionValue(p, 0, 0, 500, kN), kMissing);
 }
@@ -196,7 +196,7 @@ TEST(ElevationFit, LinesAndPlaneAgreeWithAnIndependentLeastSquaresFit) {
     // A huge tolerance accepts every crossing: line 2 is the lower fit and
     // line 3 the upper one, each valid beyond the crossing.
     const Stations s(all);
-    const RegressionParameters p = CalcEDRParameters(s.View(), Settings(1000, 2000, 1e12, 0, 0), kN);
+    const RegressionParameters p = FitElevationRegression(s.View(), Settings(1000, 2000, 1e12, 0, 0), kN);
     long double al, bl, au, bu;
     ReferenceLine(lower, al, bl);
     ReferenceLine(upper, au, bu);

@@ -1,4 +1,5 @@
 #include "meteo/station_methods.h"
+#include "meteo/thiessen.h"
 
 #include <gtest/gtest.h>
 
