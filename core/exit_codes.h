@@ -74,6 +74,10 @@ inline constexpr int kOtherException = 103;    // any other exception in a const
 inline constexpr int kSpecialOutput = 104;     // special output: missing key or any other exception
 inline constexpr int kMultilayerRow = 110;     // malformed row of the multilayer land-use table
 inline constexpr int kMultilayerLayerCount = 111;  // multilayer types of different layer counts
+inline constexpr int kNoNumberOfEntities = 133;  // "[RegionalSuperposition]" without "NumberOfEntities"
+inline constexpr int kSuperpositionRegions = 134;  // superposition region list of wrong length, order or code
+inline constexpr int kSuperpositionWeights = 135;  // superposition weights of wrong count or not summing to 1
+inline constexpr int kSuperpositionBlock = 136;    // superposition block without a key, "=", ";" or "}"
 inline constexpr int kDayOfYear = 150;         // a date gives no day of year in 0..366
 inline constexpr int kSampleDay = 152;         // a shifted sample day outside -1..366
 inline constexpr int kResistanceMonth = 154;   // monthly resistances: month outside 1..12
