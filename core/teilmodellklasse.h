@@ -162,6 +162,9 @@ class teilmodellklasse : public modelobject {
   // Ends the run (17) unless the time interval is a number of minutes above
   // 0; for submodels that replace their interval after the head.
   void CheckTimeInterval();
+  // The progress line of a step ("label day.month.year hour. h (time of
+  // meteo data)"), written every output_control hours.
+  void LogStepProgress(const std::string& label, const ModelDate& date);
 
  private:
   void ReadSectionHead(bool sectionRequired);
