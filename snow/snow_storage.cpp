@@ -1,10 +1,10 @@
 // The section "[snow_model]" of the storage content file: per subbasin the
 // outflows of the three glacier storages (ice, firn, snow), which carry the
 // glacier runoff from the end of one run to the start of the next.
+#include <charconv>
 #include <cmath>
 #include <fstream>
 #include <sstream>
-#include <type_traits>
 
 #include "core/DiagLog.h"
 #include "core/StorageContentFile.h"
@@ -49,33 +49,33 @@ void schneemodellklasse::ReadStorageSection(std::istream& in, const std::string&
     *log << kColdStart << "[end-entry]";
     return;
   }
-  const auto readNumber = [&](auto& value, const std::string& label) {
-    std::string word;
-    bool parsed = false;
-    if (in >> word) {
-      if constexpr (std::is_same_v<std::decay_t<decltype(value)>, int>) {
-        parsed = ParseInt(word, value);
-      } else {
-        parsed = ParseDouble(word, value);
-      }
+  // Each row begins with its numbers, the comment follows directly.
+  const auto readRow = [&](const std::string& label, int& first, double* second) {
+    std::string row;
+    std::getline(in, row);
+    const char* end = row.c_str() + row.size();
+    const std::size_t start = row.find_first_not_of(" \t");
+    const char* p = start == std::string::npos ? end : row.c_str() + start;
+    auto [next, error] = std::from_chars(p, end, first);
+    bool ok = error == std::errc();
+    if (ok && second != nullptr) {
+      while (next < end && (*next == ' ' || *next == '\t')) ++next;
+      ok = std::from_chars(next, end, *second).ec == std::errc();
     }
-    if (!parsed) {
-      *log << "FATAL: (snow model) error in storage file content reading " << label << " in " << path
-           << ": \"" << word << "\" is no number" << "[end-entry]";
+    if (!ok) {
+      *log << "FATAL: (snow model) error in storage file content reading " << label << " in " << path << ": \""
+           << row << "\"" << "[end-entry]";
       throw exit_code::kStorageMismatch;
     }
   };
   int n = 0;
-  readNumber(n, "number of subbasins");
-  std::getline(in, line);
+  readRow("number of subbasins", n, nullptr);
   if (n != subbasins.zoneCount) StorageMismatchError("number of subbasins", subbasins.zoneCount, n);
   for (int i = 1; i <= n; ++i) {
     for (std::vector<double>* outflows : {&Qice_slr, &Qfirn_slr, &Qsnow_slr}) {
       int position = 0;
-      readNumber(position, "subbasin code");
+      readRow("subbasin code", position, &(*outflows)[static_cast<std::size_t>(i)]);
       if (position != i) StorageMismatchError("subbasin code", i, position);
-      readNumber((*outflows)[static_cast<std::size_t>(i)], "the outflow of subbasin " + std::to_string(i));
-      std::getline(in, line);
     }
   }
 }

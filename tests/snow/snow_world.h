@@ -28,7 +28,9 @@ struct SnowSection {
 
   std::string Text() const {
     std::ostringstream s;
-    const std::string stat = " " + std::to_string(statisticsCode) + "\n";
+    std::string stat = " ";
+    stat += std::to_string(statisticsCode);
+    stat += "\n";
     const std::string code = std::to_string(writeCode) + "\n";
     s << "[snow_model]\n" << flow << "\n" << interval << "\n" << method << " method\n"
       << transzone << "\n" << T0R << "\n" << T0 << "\n" << CWH << "\n" << CRFR << "\n" << C0 << "\n" << C1 << "\n"
