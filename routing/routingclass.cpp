@@ -500,7 +500,9 @@ void routingclass::ReleaseModule() {
   text += ", --> ZLs...";
   for (Channel& c : channels) {
     if (c.description.kind != ChannelKind::Inflow) continue;
-    text += " " + std::to_string(c.description.code) + ",";
+    text += " ";
+    text += std::to_string(c.description.code);
+    text += ",";
     c.inflowTable.FreeBuffers();
   }
   text += ", --> ALs..., --> SPs... Rest... ok";
