@@ -97,6 +97,15 @@ TEST_F(StartupFiles, MisspelledKeyOfABracedRowIsNamedAndTheRunGoesOn) {
   EXPECT_TRUE(Contains(run.console, "multilayer_landuse_table code 1: unknown key \"LAI_Scale\" is ignored"));
 }
 
+TEST_F(StartupFiles, CommentOfAnyLengthLeavesTheNextValueOnTheNextLine) {
+  ExampleBasin basin;
+  std::string hour = "0 start hour, with a comment of 1300 characters ";
+  hour.append(1300 - hour.size() + 2, 'x');
+  basin.SetSection("[model_time]", hour + "\n1\n1\n2000\n23\n31\n12\n2000");
+  const ProgramRun run = RunZentrova({basin.Write()}, cwd.path());
+  EXPECT_EQ(run.status, 0) << run.console;
+}
+
 TEST_F(StartupFiles, ControlFileThatIsADirectoryCannotBeOpened) {
   const std::string directory = cwd.file("basin.ctl");
   std::filesystem::create_directory(directory);
