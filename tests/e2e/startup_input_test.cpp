@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -104,6 +106,35 @@ TEST_F(StartupFiles, CommentOfAnyLengthLeavesTheNextValueOnTheNextLine) {
   basin.SetSection("[model_time]", hour + "\n1\n1\n2000\n23\n31\n12\n2000");
   const ProgramRun run = RunZentrova({basin.Write()}, cwd.path());
   EXPECT_EQ(run.status, 0) << run.console;
+}
+
+// The example's elevation model with the nodata value in a cell of the zone
+// grid (row 5, column 46), where land use 3 (forest) grows: the altitude
+// correction moves its first sample day 100 by trunc((-9999 - 400) * 0.025)
+// = -259 days to -159.
+TEST_F(StartupFiles, NodataElevationInsideTheDomainIsNamedWithItsCell) {
+  ExampleBasin basin;
+  std::istringstream dem(test::ReadFile(test::SourceDir() + "/examples/luxembourg/grids/dem.asc"));
+  std::string text;
+  std::string line;
+  for (int lineNumber = 1; std::getline(dem, line); ++lineNumber) {
+    if (lineNumber == 6 + 5) {  // six header lines, then row 5
+      std::istringstream values(line);
+      std::vector<std::string> cells{std::istream_iterator<std::string>(values), {}};
+      cells.at(45) = "-9999";
+      line.clear();
+      for (const std::string& cell : cells) line += " " + cell;
+    }
+    text += line + "\n";
+  }
+  test::WriteFile(basin.file("dem_with_hole.asc"), text);
+  basin.SetSection("[elevation_model]", basin.file("dem_with_hole.asc"));
+  const ProgramRun run = RunZentrova({basin.Write()}, cwd.path());
+  EXPECT_EQ(run.status, 152);
+  EXPECT_TRUE(Contains(run.console, "the elevation model " + basin.file("dem_with_hole.asc") +
+                                        " has its nodata value -9999 in row 5, col 46 inside the zone grid: the "
+                                        "altitude correction of land use 3 moves its sample day 1 to day -159"))
+      << run.console;
 }
 
 TEST_F(StartupFiles, ControlFileThatIsADirectoryCannotBeOpened) {
