@@ -58,6 +58,18 @@ std::vector<BadInput> BadInputs() {
       {"NanExtinctionInMultilayerTable", "[multilayer_landuse]",
        "1\n1 grassland { Landuse_Layers = 1, -9999; k_extinct = nan; }", 110,
        "k_extinct: \" nan\" is not a finite number"},
+      {"DuplicateLanduseCode", "[landuse_table]",
+       "3\n1 grassland 0.20 80 80 75 70 65 60 60 60 65 70 75 80 110 140 270 330 1 2 3 1.5 0.02 0.04 0.06 0.03 "
+       "0.6 0.8 0.9 0.7 0.2 0.3 0.4 0.3\n"
+       "1 arable 0.18 90 90 80 70 60 55 55 60 70 80 90 90 100 160 220 280 0.5 3 4 0.5 0.02 0.1 0.2 0.02 "
+       "0.2 0.8 0.9 0.2 0.2 0.6 0.8 0.2\n"
+       "3 forest 0.12 70 70 65 60 55 50 50 50 55 60 65 70 100 140 280 320 3 6 6 4 1 1.2 1.2 1 "
+       "0.9 0.9 0.9 0.9 1 1.2 1.2 1",
+       29, "landuse table: the code 1 stands in row 1 and again in row 2; every row needs a code of its own"},
+      {"DuplicateMultilayerCode", "[multilayer_landuse]",
+       "3\n1 grassland { Landuse_Layers = 1, -9999; }\n1 arable_land { Landuse_Layers = 2, -9999; }\n"
+       "3 forest_on_grass { Landuse_Layers = 3, 1; }",
+       110, "multilayer_landuse_table: the code 1 stands in row 1 and again in row 2"},
       {"NegativeNumfiles", "[special_output]", "1\n60\nnumfiles = -1;", 17,
        "error in control file, [special_output]: numfiles must not be negative, not -1"},
       {"LatitudeBeyondThePole", "[coordinates]", "91\n6.1\n15\n0", 17,
