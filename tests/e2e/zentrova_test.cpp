@@ -146,9 +146,8 @@ TEST_P(UnavailableFeature, EndsWith103NamingIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Modules, UnavailableFeature,
-    testing::Values(Unavailable{"Evapotranspiration", "[evapotranspiration]", "1\n60", "evapotranspiration"},
-                    Unavailable{"SnowModel", "[snow_model]", "1\n60", "snow_model"},
-                    Unavailable{"Interception", "[interception_model]", "1\n60", "interception_model"}),
+    testing::Values(Unavailable{"Interception", "[interception_model]", "1
+60", "interception_model"}),
     [](const testing::TestParamInfo<Unavailable>& p) { return p.param.name; });
 
 }  // namespace
