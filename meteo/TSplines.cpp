@@ -240,7 +240,8 @@ void TSplines::SplineRows() {
     for (int k = firstCol_; k <= lastCol_; ++k) {
       const std::size_t w = WindowIndex(d, k);
       if (marks_[w] == 0) continue;
-      const double x = xmin_ + (k + 1) * cs_;
+      // The western edge of the auxiliary column, where its cells begin.
+      const double x = xmin_ + (k - 1) * cs_;
       windowValues_[w] = EvaluateSpline(log_, nodes, lower, x, g_.nodata + kMissingMargin, g_.nodata);
     }
   }

@@ -8,6 +8,10 @@
 // that hold model cells. Every model cell then takes the value of the
 // auxiliary cell that contains it, or the grid's nodata value where the
 // mesh gives none.
+//
+// Auxiliary row g lies at y = ymin + (R_a - g) cs and holds the points
+// nearest to it; auxiliary column k is evaluated at x = xmin + (k - 1) cs
+// and holds the points from there to one cell size east.
 #pragma once
 
 #include <cstdint>

@@ -213,7 +213,7 @@ struct SurfaceWorld {
     spline->InterpolateMesh(values, second, out);
   }
   // Where the surface is evaluated for cell (i, j).
-  double EvalX(int i, int j) const { return spline->Xmin() + (spline->AuxColumn(cellX[i][j]) + 1) * spline->AuxCellSize(); }
+  double EvalX(int i, int j) const { return spline->Xmin() + (spline->AuxColumn(cellX[i][j]) - 1) * spline->AuxCellSize(); }
   double EvalY(int i, int j) const {
     return spline->Ymin() + (spline->AuxRows() - spline->AuxRow(cellY[i][j])) * spline->AuxCellSize();
   }
@@ -231,6 +231,9 @@ TEST(TSplines, ReproducesALinearFieldInsideTheMeshAndLeavesTheRestMissing) {
       const int r = w.spline->AuxRow(w.cellY[i][j]), k = w.spline->AuxColumn(w.cellX[i][j]);
       const bool onAuxGrid = r >= 1 && r <= w.spline->AuxRows() && k >= 1 && k <= w.spline->AuxColumns();
       const bool covered = onAuxGrid && x >= 500 && x <= 3500 && y >= 500 && y <= 3500;
+      // A cell takes the surface within one cell of its own position.
+      EXPECT_LT(std::fabs(x - w.cellX[i][j]), 100.0);
+      EXPECT_LE(std::fabs(y - w.cellY[i][j]), 50.0);
       if (covered) {
         ++inside;
         EXPECT_NEAR(w.out[i][j], f(x, y), 1e-9) << i << " " << j;
