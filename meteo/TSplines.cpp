@@ -175,16 +175,16 @@ void TSplines::MarkGridCells() {
   }
 }
 
-void TSplines::SplineRuns(const std::vector<double>& x, const std::vector<double>& y, int n, std::vector<double>& y2,
-                          std::vector<double>& u) const {
+void TSplines::SplineRuns(const std::vector<double>& x, const std::vector<double>& y, int n, double missingBound,
+                          std::vector<double>& y2, std::vector<double>& u) const {
   int k = 1;
   while (k <= n) {
-    if (IsMissing(y[k], kMeshMissing)) {
+    if (IsMissing(y[k], missingBound)) {
       y2[k++] = g_.nodata;
       continue;
     }
     int last = k;
-    while (last < n && !IsMissing(y[last + 1], kMeshMissing)) ++last;
+    while (last < n && !IsMissing(y[last + 1], missingBound)) ++last;
     if (last == k) {
       y2[k] = 0.0;
     } else {
@@ -202,7 +202,7 @@ void TSplines::PrepareColumnSplines(const Matrix2D& values, Matrix2D& second) {
       wx_[i] = (*g_.meshY)[rm + 1 - i][b];
       wy_[i] = values[rm + 1 - i][b];
     }
-    SplineRuns(wx_, wy_, rm, wy2_, wu_);
+    SplineRuns(wx_, wy_, rm, kMeshMissing, wy2_, wu_);
     for (int i = 1; i <= rm; ++i) second[rm + 1 - i][b] = wy2_[i];
   }
 }
@@ -244,7 +244,8 @@ void TSplines::SplineRows() {
       x[b] = columnX_[d][b];
       y[b] = columnValue_[d][b];
     }
-    SplineRuns(x, y, cm, y2, u);
+    // A column without a value at this row holds the grid's nodata value.
+    SplineRuns(x, y, cm, g_.nodata, y2, u);
     const SplineNodes row{&x, &y, &y2, cm};
     int lower = 1;
     for (int k = firstCol_; k <= lastCol_; ++k) {

@@ -98,10 +98,11 @@ class TSplines {
   // The rows of the window in parallel.
   void SplineRows();
   void CopyToGrid(Matrix2D& out) const;
-  // Second derivatives over every run of present ordinates of nodes 1..n;
-  // nodata for the missing ones. u is scratch space.
-  void SplineRuns(const std::vector<double>& x, const std::vector<double>& y, int n, std::vector<double>& y2,
-                  std::vector<double>& u) const;
+  // Second derivatives over every run of present ordinates (not below
+  // missingBound + 0.01) of nodes 1..n; nodata for the missing ones. u is
+  // scratch space.
+  void SplineRuns(const std::vector<double>& x, const std::vector<double>& y, int n, double missingBound,
+                  std::vector<double>& y2, std::vector<double>& u) const;
 
   DiagLog& log_;
   MeshGeometry g_;
