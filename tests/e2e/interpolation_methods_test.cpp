@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -250,6 +252,73 @@ TEST_P(MeshFamily, ReproducesTheLinearField) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Methods, MeshFamily, testing::Values(5, 6, 7, 8));
+
+// Bad input of the methods, each in its own basin directory: one fatal
+// entry that names the file (and the row), and its code.
+struct BadMethodInput {
+  const char* name;
+  int method;
+  std::string stations;    // the station file; empty: none
+  std::string regression;  // the regression file; empty: none
+  int code;
+  std::string message;  // {dir} stands for the basin directory
+};
+
+void PrintTo(const BadMethodInput& c, std::ostream* os) { *os << c.name; }
+
+std::string BinaryRegressionRecord(std::int64_t hour) {
+  std::string bytes(120, '\0');
+  const std::int64_t date[4] = {2000, 1, 1, hour};
+  std::memcpy(bytes.data(), date, sizeof date);
+  return bytes;
+}
+
+const std::vector<Station> kTwoStations{{270000, 5490000, 100}, {300000, 5500000, 500}};
+const auto kValue = [](const Station&, int h) { return 1.0 + h; };
+
+std::vector<BadMethodInput> BadMethodInputs() {
+  std::vector<Station> lattice;
+  for (const double y : {5566000.0, 5522000.0, 5478000.0}) {
+    for (const double x : {262000.0, 294000.0, 326000.0}) lattice.push_back({x, y, 300});
+  }
+  lattice.pop_back();
+  return {
+      {"RegressionRowWithWord", 2, "", "jr mo\n2000 1 1 0 1 2 3 4 5 6 7 8 9 10 11\n2000 1 1 1 1 2 3 x 5 6 7 8 9 10 11\n",
+       49, "error reading regression file {dir}/regression.dat, line 3: &quot;x&quot; is no number"},
+      {"RegressionRecordCutShort", 2, "", BinaryRegressionRecord(0) + BinaryRegressionRecord(1).substr(0, 64), 49,
+       "error reading regression file {dir}/regression.dat, record 2: the record is cut short: 64 of 120 bytes"},
+      {"RegressionWithoutStartDate", 2, "", "jr mo\n2000 1 2 0 1 2 3 4 5 6 7 8 9 10 11\n", 51,
+       "EOF reached: {dir}/regression.dat, date 1.1.2000, 0. h not found!"},
+      {"RegressionDatesNotThoseOfTheStations", 3, StationFile(kTwoStations, kValue),
+       "jr mo\n2000 1 1 0 1 2 3 4 5 6 7 8 9 10 11\n2000 1 1 2 1 2 3 4 5 6 7 8 9 10 11\n", 52,
+       "error in date column of temperature for IDW*Regress"},
+      {"SplineMeshWithAShortColumn", 7, StationFile(lattice, kValue), "", 70,
+       "station file {dir}/stations.dat: column 3 holds 2 stations, column 1 3"},
+      {"BilinearWithOneStation", 5, StationFile({{270000, 5490000, 100}}, kValue), "", 70,
+       "needs a mesh of at least 2 stations, but line 2 of the station file {dir}/stations.dat gives 1"},
+  };
+}
+
+class BadMethodInputRun : public testing::TestWithParam<BadMethodInput> {};
+
+TEST_P(BadMethodInputRun, EndsWithOneFatalEntryAndItsCode) {
+  const BadMethodInput& c = GetParam();
+  MethodRun r;
+  const std::string stations = c.stations.empty() ? "none.dat" : r.Stations("stations.dat", c.stations);
+  const std::string regression = c.regression.empty() ? "none.dat" : r.Stations("regression.dat", c.regression);
+  r.basin.SetSection("[meteo_data_count]", "1");
+  r.basin.SetSection("[meteo_names]", Section(c.method, {stations}, regression, 0.5));
+  const ProgramRun run = RunZentrova({r.basin.Write()}, r.cwd.path());
+  EXPECT_EQ(run.status, c.code) << run.console;
+  EXPECT_TRUE(Contains(run.console, "Program aborted with exit code " + std::to_string(c.code))) << run.console;
+  std::string message = c.message;
+  if (const std::size_t at = message.find("{dir}"); at != std::string::npos) message.replace(at, 5, r.basin.out());
+  const std::string diagnostics = test::ReadFile(r.cwd.file("Zentrova_Diag.xml"));
+  EXPECT_TRUE(Contains(diagnostics, message)) << diagnostics;
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, BadMethodInputRun, testing::ValuesIn(BadMethodInputs()),
+                         [](const testing::TestParamInfo<BadMethodInput>& p) { return std::string(p.param.name); });
 
 }  // namespace
 }  // namespace zentrova
