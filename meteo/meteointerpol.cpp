@@ -16,6 +16,7 @@ namespace {
 namespace method = interpolation_method;
 
 constexpr double kDegreesToRadians = 0.017453292519944444;
+constexpr double kNoDistance = -9999.0;  // an average station distance without any pair of stations
 constexpr int kStatisticsDecimals = 5;
 
 std::string Formatted(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -238,10 +239,11 @@ void meteointerpol::LookForStartingDateRegression() {
 }
 
 void meteointerpol::ChooseLookUpStations() {
-  if (averageHorizontalDistance == -9999.0 || averageVerticalDistance == -9999.0) {
+  // Without a neighbour east or north the look-up windows have no size.
+  if (averageHorizontalDistance == kNoDistance || averageVerticalDistance == kNoDistance) {
     *log << "FATAL: the stations of " << stations.front().FileName() << " form no mesh for interpolation method "
          << section.method << " of " << name << ": no station has a neighbour to the "
-         << (averageHorizontalDistance == -9999.0 ? "east" : "north") << "[end-entry]";
+         << (averageHorizontalDistance == kNoDistance ? "east" : "north") << "[end-entry]";
     throw exit_code::kStationMesh;
   }
   const LookUpGrid grid{rotatedX, rotatedY, zoneGrid, RowRangeTable, nodata_value, nrows, ncols};
@@ -255,8 +257,18 @@ void meteointerpol::BuildSplineMesh() {
                                    first.FileName());
   meshValues = Matrix2D(mesh.rows, mesh.columns);
   meshSecond = Matrix2D(mesh.rows, mesh.columns);
-  const MeshGeometry geometry{&mesh.x,    &mesh.y,     rotatedX, rotatedY, zoneGrid, mesh.rows,
-                              mesh.columns, nrows,     ncols,    cellsize, nodata_value, 1};
+  MeshGeometry geometry;
+  geometry.meshX = &mesh.x;
+  geometry.meshY = &mesh.y;
+  geometry.cellX = rotatedX;
+  geometry.cellY = rotatedY;
+  geometry.mask = zoneGrid;
+  geometry.meshRows = mesh.rows;
+  geometry.meshColumns = mesh.columns;
+  geometry.modelRows = nrows;
+  geometry.modelColumns = ncols;
+  geometry.cellsize = cellsize;
+  geometry.nodata = nodata_value;
   spline = std::make_unique<TSplines>(*log, geometry);
   if (section.method == method::kSplineGradients) secondSplineGrid = Matrix2D(nrows, ncols);
 }
