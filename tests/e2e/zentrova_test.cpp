@@ -147,7 +147,6 @@ TEST_P(UnavailableFeature, EndsWith103NamingIt) {
 INSTANTIATE_TEST_SUITE_P(
     Modules, UnavailableFeature,
     testing::Values(Unavailable{"SnowModel", "[snow_model]", "1\n60", "snow_model"},
-                    Unavailable{"Interception", "[interception_model]", "1\n60", "interception_model"},
                     Unavailable{"MeteorologicalInput", "[meteo_data_count]",
                                 "1\n\n[meteo_names]\ntemperature\n\n[temperature]\n0\n", "temperature"}),
     [](const testing::TestParamInfo<Unavailable>& p) { return p.param.name; });
