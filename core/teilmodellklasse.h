@@ -159,12 +159,11 @@ class teilmodellklasse : public modelobject {
   int tracerCount = 0;
   const tracer_info* tracerTable = nullptr;
 
+  // The progress line of a step, when the output control asks for it.
+  void LogProgressLine(const std::string& moduleName, const ModelDate& date);
   // Ends the run (17) unless the time interval is a number of minutes above
   // 0; for submodels that replace their interval after the head.
   void CheckTimeInterval();
-  // The progress line of a step ("label day.month.year hour. h (time of
-  // meteo data)"), written every output_control hours.
-  void LogStepProgress(const std::string& label, const ModelDate& date);
 
  private:
   void ReadSectionHead(bool sectionRequired);

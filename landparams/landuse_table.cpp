@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <optional>
 #include <tuple>
 #include <type_traits>
@@ -33,6 +34,18 @@ constexpr std::array<MethodWord, 5> kMethodWords{{
     {"DynamicPhenology_3", LanduseMethod::DynamicPhenology_3},
     {"DynamicPhenology_4", LanduseMethod::DynamicPhenology_4},
 }};
+
+// The keys of a braced row; "method" stands on its first line.
+constexpr auto kLanduseKeys = std::to_array<std::string_view>({
+    "method", "RootDist", "TReduWet", "useInternalParameters", "LimitReduWet", "HReduDry",
+    "StartVegetationPeriodForBalance", "StopVegetationPeriodForBalance", "JDVegetationResetForBalance",
+    "JDVegetationWriteForBalance", "IntercepCap", "StressFactorDynPhen", "JulDays", "F*", "DP1_t1_dorm", "DP1_T_Bf",
+    "JDReset_TStart", "maxStartJDforDP1", "DP2_t0_dorm", "DP2_t1_dorm", "DP2_T_Bf", "DP2_T_Bc", "DP2_Par_a",
+    "DP2_Par_b", "DP2_Offset_1", "DP2_Offset_2", "DP4_t0_dorm", "DP4_t1_dorm", "DP4_T0", "DP4_T1", "DP4_Par_a",
+    "DP4_Par_b", "DP4_T_xylstop", "DP4_t_xs1", "DP4_SPSLF", "ForcingThreshold", "Albedo", "rsc", "LAI", "Z0", "VCF",
+    "RootDepth", "AltDep", "rs_interception", "rs_evaporation", "SoilTillage", "SR_cultivation", "SR_CropDistX",
+    "SR_CropDistY", "SR_K_ST", "SR_C_WR", "SR_rough_coeff1", "SR_rough_coeff2", "SR_StemDiameter", "SR_ResidCovrg",
+    "n-factor"});
 
 constexpr int kOneLineValues = 35;
 constexpr int kOneLineSampleDays = 4;
@@ -108,6 +121,7 @@ void ParseLanduseRowMethod1(landuse_class& row, DiagLog& log, const std::string&
   if (!words.empty() && ParseInt(words[0], code)) row.Code = code;
   double albedo = 0.0;
   if (words.size() < 3 || !ParseInt(words[0], code) || !ParseDouble(words[2], albedo)) entries.Fail();
+  if (!std::isfinite(albedo)) entries.Fail("value 3 (albedo): \"" + words[2] + "\" is not a finite number");
   row.Name = words[1];
   if (words.size() < static_cast<std::size_t>(kOneLineValues)) {
     entries.Fail(std::to_string(kOneLineValues) + " values needed, found " + std::to_string(words.size()));
@@ -115,8 +129,8 @@ void ParseLanduseRowMethod1(landuse_class& row, DiagLog& log, const std::string&
   std::size_t next = 3;
   const auto number = [&]() {
     double v = 0.0;
-    if (!ParseDouble(words[next], v)) {
-      entries.Fail("value " + std::to_string(next + 1) + ": \"" + words[next] + "\" is not a number");
+    if (const std::string fault = NumberFault(words[next], v); !fault.empty()) {
+      entries.Fail("value " + std::to_string(next + 1) + ": \"" + words[next] + "\"" + fault);
     }
     ++next;
     return v;
@@ -300,6 +314,7 @@ void ParseLanduseRow(landuse_class& row, DiagLog& log, const std::string& rowTex
   row.Name = head.name;
   entries.SetText(FromFirstBrace(rowText));
 
+  WarnUnknownKeys(log, "landuse table", row.Code, rowText, kLanduseKeys);
   row.ReadBracedScalars(entries);
   row.ReadJulDays(log, entries);
   row.ReadDynamicPhenology(log, entries);
@@ -364,11 +379,7 @@ std::vector<landuse_class> ReadLanduseTable(modelobject& settings, DiagLog& log,
   ControlFileStream& in = settings.GetControlFile();
   int count = 0;
   settings.ReadControlValue(in, count, "number of land use types in [landuse_table]");
-  if (count < 0) {
-    log << "FATAL: landuse table: the number of land use types must not be negative, not " << count
-        << "[end-entry]";
-    throw exit_code::kTableRow;
-  }
+  CheckRowCount(log, in, count, "landuse table", "land use types", exit_code::kTableRow);
   std::vector<landuse_class> table;
   table.reserve(static_cast<std::size_t>(count) + 1);
   table.emplace_back(count);

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +36,10 @@ struct RowFailure {
 
 enum class KeyOccurrence { First, Last };
 
+// Reads a table number: "" when the whole token is a finite number, else
+// why it is none (" is not a number", " is not a finite number").
+std::string NumberFault(std::string_view token, double& value);
+
 // Code and name from the start of a row (the words before its first "{").
 struct RowHead {
   std::optional<int> code;
@@ -45,9 +50,23 @@ RowHead ReadRowHead(std::string_view text);
 // The row text from its first "{" on; the whole text when it has none.
 std::string_view FromFirstBrace(std::string_view text);
 
+// Logs a WARNING for every entry of a row (from its first "{" on) whose key
+// is none of the known keys: "<table> code <code>: unknown key ..."; the
+// readers ignore such an entry.
+void WarnUnknownKeys(DiagLog& log, std::string_view table, int code, std::string_view text,
+                     std::span<const std::string_view> known);
+
 // Appends the following lines of in to text until it holds "}"; false when
 // the file ends first.
 bool CollectBracedRow(ControlFileStream& in, std::string& text);
+
+// Ends the run with exitCode unless the row count of a table just read is
+// at least 0 and no larger than the lines left in the control file (every
+// row takes at least one line), so that nothing is allocated for rows that
+// cannot be there. table names the table ("soil table"), rows its rows
+// ("soil types").
+void CheckRowCount(DiagLog& log, const ControlFileStream& in, int count, const char* table, const char* rows,
+                   int exitCode);
 
 // The entries of one row, with the failure report of its table. The code
 // is read at every report, so that a row reports the code it has read.

@@ -68,7 +68,7 @@ void verdunstungsmodellklasse::EnsureDomain() {
 void verdunstungsmodellklasse::PrepareStep(const ModelDate& date) {
   stepDate = date;
   actualDate = date;
-  LogStepProgress("pot. evaptranspir.", date);
+  LogProgressLine("pot. evaptranspir.", date);
   EnsureDomain();
   for (auto* list : {&etpStatistics, &eipStatistics}) ForEachStatistics(*list, [](zonalstatistic& s) { s.BeginStep(); });
   for (auto* s : {&evaporationStatistics, &rgexStatistics, &cloudinessStatistics}) (*s)->BeginStep();

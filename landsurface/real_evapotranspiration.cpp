@@ -34,7 +34,7 @@ void verdunstungsmodellklasse::ResetRealEvapotranspiration(const ModelDate& date
 void verdunstungsmodellklasse::BeginRealStep(const ModelDate& date) {
   stepDate = date;
   actualDate = date;
-  LogStepProgress("real evapotranspir.", date);
+  LogProgressLine("real evapotranspir.", date);
   EnsureDomain();
   if (interceptionEvaporation == nullptr) {
     if (const int index = FindGridIndex(LayerGridName("interception_evaporation", 0)); index > 0) {
