@@ -107,8 +107,10 @@ class verdunstungsmodellklasse : public teilmodellklasse {
   // The radiation correction factors (or none), kept when the model is on.
   virtual void SetRadiationCorrectionGrid(const Matrix2D* grid);
   virtual void CalcPotentialEvapotranspiration(const ModelDate& date);
-  // The snow cover's share of the demand; computed with the snow model.
-  virtual void CalcSnowEvaporation(const ModelDate& /*date*/) {}
+  // On cells with snow the demand of the layers and the soil is met from
+  // the solid snow storage first (or cancelled under the snow methods that
+  // compute their own sublimation); nothing without a snow storage grid.
+  virtual void CalcSnowEvaporation(const ModelDate& date);
   virtual void CalcRealEvapotranspiration(const ModelDate& date);
   // The first part of the real evapotranspiration step (date, progress
   // line, statistics begun); no caller.
@@ -208,6 +210,8 @@ class verdunstungsmodellklasse : public teilmodellklasse {
 
   void CloseLakeSection(const std::string& sectionName);
 
+  void SnowCell(int row, int col);
+
   // The real step.
   void BeginRealStep(const ModelDate& date);
   void RealCell(int row, int col, int zone);
@@ -286,6 +290,7 @@ class verdunstungsmodellklasse : public teilmodellklasse {
   int daylightCount = 0;
   bool daylight = false;
   unsigned warnedInputs = 0;
+  std::vector<double> layerDemand;  // the demands of a cell's layers with a land use
 
   // Lakes.
   int lakeFlowControlParameter = 0;  // 0: no lakes
