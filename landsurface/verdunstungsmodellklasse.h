@@ -147,6 +147,7 @@ class verdunstungsmodellklasse : public teilmodellklasse {
     std::vector<double> sineElevation;  // per solar sub-step
     double subStepHours = 0.0;
     double transmissivity = 0.0;
+    double logTransmissivity = 0.0;
     double amplitude = 0.0;    // temperature amplitude of the day (K)
     double variability = 0.0;  // of the day fraction of the amplitude
     double pec = 0.0;          // HAMON coefficient of the day
@@ -205,6 +206,14 @@ class verdunstungsmodellklasse : public teilmodellklasse {
   double Humidity(int row, int col, ClampFlags& flags) const;
   double VapourPressureOf(int row, int col, double T, ClampFlags& flags) const;
   double AirPressureAt(int row, int col, double T, ClampFlags& flags) const;
+  // The air of a cell at temperature T for Penman-Monteith.
+  penman_monteith::Air AirAt(int row, int col, double T, ClampFlags& flags) const;
+  // The first and the last layer of a cell with a land use (0: none).
+  struct PresentLayers {
+    int top = 0;
+    int lowest = 0;
+  };
+  PresentLayers PresentLayersAt(int row, int col) const;
   bool IsOpenWater(int row, int col) const;
   penman_monteith::Layer LayerAt(int k, int row, int col, int lowest) const;
 
