@@ -1,6 +1,10 @@
 #include "app/command_line.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+
+#include "core/DiagLog.h"
 
 namespace zentrova {
 namespace {
@@ -48,6 +52,20 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
     }
   }
   return result;
+}
+
+std::string ControlFileAsDiagnosticsFile(const CommandLine& commandLine, const char* const* argv) {
+  const std::string& name = commandLine.diagnosticsFile;
+  struct stat diagnostics {};
+  if (stat(name.empty() ? DiagLog::kDefaultFileName : name.c_str(), &diagnostics) != 0) return "";
+  for (int index : commandLine.controlFileIndexes) {
+    struct stat control {};
+    if (stat(argv[index], &control) == 0 && control.st_dev == diagnostics.st_dev &&
+        control.st_ino == diagnostics.st_ino) {
+      return argv[index];
+    }
+  }
+  return "";
 }
 
 std::string VersionLine() {

@@ -16,6 +16,10 @@ struct CommandLine {
 
 CommandLine ParseCommandLine(int argc, const char* const* argv);
 
+// The control file that the diagnostics file would overwrite (the same file,
+// whatever its name), or the empty text when there is none.
+std::string ControlFileAsDiagnosticsFile(const CommandLine& commandLine, const char* const* argv);
+
 // The level of a "-diaglevel:" value: FATAL 0, ERROR 1, WARNING 2, INFO 3,
 // any other word (DEBUG and an empty one included) 4; letters a to z are
 // compared as capitals.

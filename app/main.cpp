@@ -3,6 +3,7 @@
 // one after the other. The exit code is that of the last run, or the
 // integer of a fatal error.
 #include <exception>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -58,6 +59,11 @@ int AbortRun(std::unique_ptr<DiagLog> log, int code) {
 
 int main(int argc, char** argv) {
   const zentrova::CommandLine commandLine = zentrova::ParseCommandLine(argc, argv);
+  if (const std::string control = zentrova::ControlFileAsDiagnosticsFile(commandLine, argv); !control.empty()) {
+    std::cout << "FATAL: the diagnostics file would overwrite the control file " << control
+              << "; give another name with -diagfile:\n";
+    return zentrova::exit_code::kUsage;
+  }
   std::unique_ptr<DiagLog> log;
   try {
     log = std::make_unique<DiagLog>(commandLine.diagnosticsFile, commandLine.diagnosticsLevel);

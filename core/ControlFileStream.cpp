@@ -1,5 +1,8 @@
 #include "core/ControlFileStream.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cctype>
 #include <fstream>
 #include <sstream>
@@ -7,6 +10,9 @@
 namespace zentrova {
 
 bool ControlFileStream::Open(const std::string& path) {
+  // A directory opens like a file, but reads as an empty text.
+  struct stat info {};
+  if (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return false;
   std::ifstream in(path, std::ios::binary);
   if (!in.is_open()) return false;
   std::ostringstream content;
@@ -61,6 +67,12 @@ bool ControlFileStream::ReadLinePiece(std::string& piece, std::size_t maxChars) 
   if (pos_ >= n && text_[n - 1] != '\n') eof_ = true;
   piece.assign(text_, start, pos_ - start);
   return true;
+}
+
+std::size_t ControlFileStream::RemainingLines() const {
+  if (pos_ >= text_.size()) return 0;
+  const auto lineEnds = static_cast<std::size_t>(std::count(text_.begin() + static_cast<long>(pos_), text_.end(), '\n'));
+  return text_.back() == '\n' ? lineEnds : lineEnds + 1;
 }
 
 bool ControlFileStream::ReadLine(std::string& line) {

@@ -12,7 +12,8 @@ class ControlFileStream {
  public:
   static constexpr std::size_t kLinePiece = 1199;
 
-  // Reads the whole file; false when it cannot be opened or read.
+  // Reads the whole file; false when it cannot be opened or read, or is a
+  // directory.
   bool Open(const std::string& path);
   // Opens a text given directly (used for tests and in-memory sections).
   void OpenText(std::string text);
@@ -40,6 +41,9 @@ class ControlFileStream {
   bool ReadLinePiece(std::string& piece, std::size_t maxChars = kLinePiece);
   // Reads the whole rest of the current line (line end dropped).
   bool ReadLine(std::string& line);
+  // The number of lines from the read position to the end (a last line
+  // without a line end included).
+  std::size_t RemainingLines() const;
   // The next character without consuming it; -1 at the end.
   int Peek() const { return pos_ < text_.size() ? static_cast<unsigned char>(text_[pos_]) : -1; }
 

@@ -90,6 +90,7 @@ DiagLog::DiagLog(const std::string& fileName, int threshold, std::ostream* conso
         << "xsi:schemaLocation=\"" << kNamespace << " " << kSchemaLocation << "\">\n";
   WriteLineElement(3, "Zentrova start at " + LocalTimeStamp());
   file_.flush();
+  CheckWrites();
 }
 
 DiagLog::~DiagLog() {
@@ -98,6 +99,13 @@ DiagLog::~DiagLog() {
   WriteLineElement(3, "Zentrova finished at " + LocalTimeStamp());
   file_ << "</Diag>\n";
   file_.close();
+  CheckWrites();
+}
+
+void DiagLog::CheckWrites() {
+  if (file_.good() || writeFailureReported_) return;
+  writeFailureReported_ = true;
+  std::cerr << "Zentrova: writing the diagnostics file " << fileName_ << " failed; the entries after it are lost\n";
 }
 
 std::string DiagLog::LocalTimeStamp() {
@@ -165,6 +173,7 @@ void DiagLog::CloseLine() {
   if (file_.good()) {
     file_ << "\"/>\n";
     file_.flush();
+    CheckWrites();
   }
 }
 

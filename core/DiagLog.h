@@ -71,6 +71,9 @@ class DiagLog {
   template <class T>
   DiagLog& WriteValue(const T& v);
   bool fileUsable() const { return file_.good() && !suppressed_; }
+  // After a flush: the first failed write of the file is reported once on
+  // standard error (the entries after it are lost).
+  void CheckWrites();
   void WriteLineElement(int level, const std::string& description);
   static std::string LocalTimeStamp();
 
@@ -80,6 +83,7 @@ class DiagLog {
   std::ostream* console_;
   bool entryClosed_ = true;
   bool suppressed_ = false;
+  bool writeFailureReported_ = false;
   int level_ = 4;
 };
 

@@ -330,6 +330,11 @@ void SpecialOutputClass::ReadFiles() {
   std::string line;
   controlFile.ReadLinePiece(line);
   const int count = Required(GetIntValue(line, "numfiles"), log, "numfiles");
+  if (count < 0) {
+    *log << "FATAL: error in control file, " << kSection << ": numfiles must not be negative, not " << count
+         << "[end-entry]";
+    throw exit_code::kControlFile;
+  }
 
   SpecialOutputContext context;
   context.log = log;

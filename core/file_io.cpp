@@ -1,8 +1,12 @@
 #include "core/file_io.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -15,6 +19,18 @@ namespace {
 constexpr std::size_t kStdioBufferBytes = std::size_t{1} << 20;
 
 bool IsWhiteSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// Creates a new file beside path under a name no file has yet and returns
+// its descriptor (-1 when none can be created) and its name.
+int CreateFileBeside(const std::string& path, std::string& name) {
+  static std::atomic<unsigned> serial{0};
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    name = path + ".tmp" + std::to_string(getpid()) + "_" + std::to_string(serial++);
+    const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
 
 }  // namespace
 
@@ -54,13 +70,38 @@ bool InputFile::Close() {
 
 OutputFile::~OutputFile() {
   if (file_ != nullptr) std::fclose(file_);
+  if (!temporary_.empty()) std::remove(temporary_.c_str());
+}
+
+void OutputFile::UseBuffer() {
+  buffer_.resize(kStdioBufferBytes);
+  std::setvbuf(file_, buffer_.data(), _IOFBF, buffer_.size());
 }
 
 bool OutputFile::Open(const std::string& path, bool append) {
   file_ = std::fopen(path.c_str(), append ? "ab" : "wb");
   if (file_ == nullptr) return false;
-  buffer_.resize(kStdioBufferBytes);
-  std::setvbuf(file_, buffer_.data(), _IOFBF, buffer_.size());
+  UseBuffer();
+  return true;
+}
+
+bool OutputFile::OpenReplacing(const std::string& path) {
+  struct stat target {};
+  const bool exists = lstat(path.c_str(), &target) == 0;
+  if (exists && !S_ISREG(target.st_mode)) return Open(path);
+  std::string temporary;
+  const int fd = CreateFileBeside(path, temporary);
+  if (fd < 0) return Open(path);
+  if (exists) fchmod(fd, target.st_mode & 07777);
+  file_ = fdopen(fd, "wb");
+  if (file_ == nullptr) {
+    close(fd);
+    std::remove(temporary.c_str());
+    return false;
+  }
+  UseBuffer();
+  target_ = path;
+  temporary_ = temporary;
   return true;
 }
 
@@ -75,7 +116,11 @@ bool OutputFile::Flush() { return std::fflush(file_) == 0; }
 bool OutputFile::Close() {
   const int result = std::fclose(file_);
   file_ = nullptr;
-  return result == 0;
+  if (temporary_.empty()) return result == 0;
+  const bool replaced = result == 0 && std::rename(temporary_.c_str(), target_.c_str()) == 0;
+  if (!replaced) std::remove(temporary_.c_str());
+  temporary_.clear();
+  return replaced;
 }
 
 // ------------------------------------------------------------- TextScanner

@@ -38,21 +38,33 @@ class InputFile {
 class OutputFile {
  public:
   OutputFile() = default;
+  // A file opened with OpenReplacing and not closed is removed.
   ~OutputFile();
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
 
   bool Open(const std::string& path, bool append = false);
+  // Opens a temporary file beside a regular (or new) file; Close renames it
+  // over that file once everything is written, with the permissions of the
+  // file it replaces, so that a failed write leaves the old file as it was.
+  // A device, a pipe or a link, and a file in a directory that takes no new
+  // files, are written directly.
+  bool OpenReplacing(const std::string& path);
   // Each returns false when not every byte was written.
   bool Write(const void* data, std::size_t bytes);
   bool WriteAt(long offset, const void* data, std::size_t bytes);
   // Hands everything written so far to the system; false when that fails.
   bool Flush();
+  // False when closing, or putting the temporary file in place, fails.
   bool Close();
 
  private:
+  void UseBuffer();
+
   std::FILE* file_ = nullptr;
   std::vector<char> buffer_;
+  std::string target_;
+  std::string temporary_;  // empty unless opened with OpenReplacing
 };
 
 // Reads the white-space separated words of a file from its current read

@@ -86,6 +86,9 @@ void OpenWithRetries(DiagLog* log, InputFile& file, const std::string& path) {
       message = "error reading ascii grid " + path + " in ASCII-Format in row " + std::to_string(e.row) + ", col " +
                 std::to_string(e.column);
       break;
+    case Kind::BinaryValue:
+      message = "error reading binary grid " + path + ": " + NotFiniteValueText(e);
+      break;
     case Kind::BinaryRow:
     default:
       message = "error reading double grid " + path;
@@ -107,6 +110,10 @@ void OpenWithRetries(DiagLog* log, InputFile& file, const std::string& path) {
       break;
     case Kind::TextLevel:
       message = "error reading ascii stack " + path + where + ", level " + std::to_string(e.level);
+      break;
+    case Kind::BinaryLevel:
+      message = "error reading binary stack " + path + " " + where + ", level " + std::to_string(e.level) +
+                ": not a finite number";
       break;
     default:
       message = "error reading from " + path;
@@ -332,7 +339,7 @@ void modelobject::WriteGridFile(const std::string& fileName, Matrix2D& grid, boo
   const std::string path = PrefixDirectory(DefaultOutputDirectory, fileName);
   if (!CoversModel(grid, nrows, ncols)) WriteError(path, exit_code::kWrite);
   OutputFile file;
-  if (!file.Open(path)) {
+  if (!file.OpenReplacing(path)) {
     Fail(log, "error creating " + path + (ascii ? " for writing in text mode." : " for writing in binary mode."),
          exit_code::kGridCreate);
   }
@@ -415,7 +422,7 @@ void modelobject::WriteStack(const std::string& fileName, const Matrix3D& stack,
     WriteError(path, exit_code::kWrite);
   }
   OutputFile file;
-  if (!file.Open(path)) Fail(log, "error opening " + path, exit_code::kGridCreate);
+  if (!file.OpenReplacing(path)) Fail(log, "error opening " + path, exit_code::kGridCreate);
   header = ModelHeader();
   header[grid_header::kLevels] = levels;
   const std::size_t count = static_cast<std::size_t>(levels) + 1;

@@ -1,5 +1,6 @@
 #include "core/grid_format.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -23,7 +24,18 @@ T ValueAt(const unsigned char* bytes, std::size_t index) {
   return value;
 }
 
+// The first of count values that is not finite; count when all are.
+std::size_t FirstNotFinite(const double* values, std::size_t count) {
+  return static_cast<std::size_t>(std::find_if(values, values + count, [](double v) { return !std::isfinite(v); }) -
+                                  values);
+}
+
 }  // namespace
+
+std::string NotFiniteValueText(const GridFileError& e) {
+  return "the value in row " + std::to_string(e.row) + ", col " + std::to_string(e.column) +
+         " is not a finite number";
+}
 
 std::size_t ValueBytes(GridFileFormat format) {
   return format == GridFileFormat::Float ? sizeof(float) : sizeof(double);
@@ -101,21 +113,22 @@ void GridFileReader::ReadGridRows(Matrix2D& grid, int rows, int columns) {
     }
     return;
   }
-  if (format_ == GridFileFormat::Double) {
-    for (int i = 1; i <= rows; ++i) {
-      if (file_.Read(grid[i] + 1, n * sizeof(double)) != n * sizeof(double)) {
+  std::vector<float> buffer(format_ == GridFileFormat::Float ? n : 0);
+  for (int i = 1; i <= rows; ++i) {
+    double* row = grid[i];
+    if (format_ == GridFileFormat::Double) {
+      if (file_.Read(row + 1, n * sizeof(double)) != n * sizeof(double)) {
         throw GridFileError{GridFileError::Kind::BinaryRow, 0, i};
       }
+    } else {
+      if (file_.Read(buffer.data(), n * sizeof(float)) != n * sizeof(float)) {
+        throw GridFileError{GridFileError::Kind::BinaryRow, 0, i};
+      }
+      for (std::size_t j = 0; j < n; ++j) row[j + 1] = buffer[j];
     }
-    return;
-  }
-  std::vector<float> buffer(n);
-  for (int i = 1; i <= rows; ++i) {
-    if (file_.Read(buffer.data(), n * sizeof(float)) != n * sizeof(float)) {
-      throw GridFileError{GridFileError::Kind::BinaryRow, 0, i};
+    if (const std::size_t j = FirstNotFinite(row + 1, n); j < n) {
+      throw GridFileError{GridFileError::Kind::BinaryValue, 0, i, static_cast<int>(j) + 1};
     }
-    double* row = grid[i];
-    for (std::size_t j = 0; j < n; ++j) row[j + 1] = buffer[j];
   }
 }
 
@@ -141,11 +154,16 @@ void GridFileReader::ReadStackCells(Matrix3D* stack, int rows, int columns, int 
             throw GridFileError{GridFileError::Kind::TextLevel, 0, i, j, static_cast<int>(k)};
           }
         }
-      } else if (format_ == GridFileFormat::Double) {
+        continue;
+      }
+      if (format_ == GridFileFormat::Double) {
         if (file_.Read(cell, bytes) != bytes) throw GridFileError{GridFileError::Kind::BinaryCell, 0, i, j};
       } else {
         if (file_.Read(buffer.data(), bytes) != bytes) throw GridFileError{GridFileError::Kind::BinaryCell, 0, i, j};
         for (std::size_t k = 0; k < count; ++k) cell[k] = buffer[k];
+      }
+      if (const std::size_t k = FirstNotFinite(cell, count); k < count) {
+        throw GridFileError{GridFileError::Kind::BinaryLevel, 0, i, j, static_cast<int>(k)};
       }
     }
   }

@@ -71,6 +71,8 @@ struct GridFileError {
     TextValue,     // text value at `row`, `column` missing or not a number
     BinaryCell,    // binary stack cell `row`, `column` short
     TextLevel,     // text stack value of `level` at `row`, `column`
+    BinaryValue,   // binary grid value at `row`, `column` not finite
+    BinaryLevel,   // binary stack value of `level` at `row`, `column` not finite
   };
   Kind kind;
   int item = 0;
@@ -78,6 +80,9 @@ struct GridFileError {
   int column = 0;
   int level = 0;
 };
+
+// "the value in row R, col C is not a finite number" for a BinaryValue error.
+std::string NotFiniteValueText(const GridFileError& e);
 
 // Reads one grid or stack file: Recognise, ReadHeader, then its values.
 // Every read failure throws GridFileError.

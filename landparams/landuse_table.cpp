@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <optional>
 #include <tuple>
 #include <type_traits>
@@ -108,6 +109,7 @@ void ParseLanduseRowMethod1(landuse_class& row, DiagLog& log, const std::string&
   if (!words.empty() && ParseInt(words[0], code)) row.Code = code;
   double albedo = 0.0;
   if (words.size() < 3 || !ParseInt(words[0], code) || !ParseDouble(words[2], albedo)) entries.Fail();
+  if (!std::isfinite(albedo)) entries.Fail("value 3 (albedo): \"" + words[2] + "\" is not a finite number");
   row.Name = words[1];
   if (words.size() < static_cast<std::size_t>(kOneLineValues)) {
     entries.Fail(std::to_string(kOneLineValues) + " values needed, found " + std::to_string(words.size()));
@@ -115,8 +117,8 @@ void ParseLanduseRowMethod1(landuse_class& row, DiagLog& log, const std::string&
   std::size_t next = 3;
   const auto number = [&]() {
     double v = 0.0;
-    if (!ParseDouble(words[next], v)) {
-      entries.Fail("value " + std::to_string(next + 1) + ": \"" + words[next] + "\" is not a number");
+    if (const std::string fault = NumberFault(words[next], v); !fault.empty()) {
+      entries.Fail("value " + std::to_string(next + 1) + ": \"" + words[next] + "\"" + fault);
     }
     ++next;
     return v;
@@ -364,11 +366,7 @@ std::vector<landuse_class> ReadLanduseTable(modelobject& settings, DiagLog& log,
   ControlFileStream& in = settings.GetControlFile();
   int count = 0;
   settings.ReadControlValue(in, count, "number of land use types in [landuse_table]");
-  if (count < 0) {
-    log << "FATAL: landuse table: the number of land use types must not be negative, not " << count
-        << "[end-entry]";
-    throw exit_code::kTableRow;
-  }
+  CheckRowCount(log, in, count, "landuse table", "land use types", exit_code::kTableRow);
   std::vector<landuse_class> table;
   table.reserve(static_cast<std::size_t>(count) + 1);
   table.emplace_back(count);

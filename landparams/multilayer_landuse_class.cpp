@@ -67,11 +67,7 @@ std::optional<std::vector<multilayer_landuse_class>> ReadMultiLayerLanduseTable(
   ControlFileStream& in = settings.GetControlFile();
   int count = 0;
   settings.ReadControlValue(in, count, "number of multilayer land use types in [multilayer_landuse]");
-  if (count < 0) {
-    log << "FATAL: multilayer_landuse_table: the number of multilayer land use types must not be negative, not "
-        << count << "[end-entry]";
-    throw exit_code::kMultilayerRow;
-  }
+  CheckRowCount(log, in, count, "multilayer_landuse_table", "multilayer land use types", exit_code::kMultilayerRow);
   std::vector<multilayer_landuse_class> table;
   table.reserve(static_cast<std::size_t>(count) + 1);
   table.emplace_back(count);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <type_traits>
 
 #include "core/DiagLog.h"
@@ -37,6 +38,14 @@ std::string Quoted(std::string_view value) {
 
 }  // namespace
 
+std::string NumberFault(std::string_view token, double& value) {
+  double number = 0.0;
+  if (!ParseDouble(token, number)) return " is not a number";
+  if (!std::isfinite(number)) return " is not a finite number";
+  value = number;
+  return "";
+}
+
 RowHead ReadRowHead(std::string_view text) {
   std::vector<std::string> words;
   SplitString(text.substr(0, text.find('{')), kListBlanks, words);
@@ -50,6 +59,20 @@ RowHead ReadRowHead(std::string_view text) {
 std::string_view FromFirstBrace(std::string_view text) {
   const std::size_t brace = text.find('{');
   return brace == std::string_view::npos ? text : text.substr(brace);
+}
+
+void CheckRowCount(DiagLog& log, const ControlFileStream& in, int count, const char* table, const char* rows,
+                   int exitCode) {
+  if (count < 0) {
+    log << "FATAL: " << table << ": the number of " << rows << " must not be negative, not " << count
+        << "[end-entry]";
+    throw exitCode;
+  }
+  const std::size_t lines = in.RemainingLines();
+  if (static_cast<std::size_t>(count) <= lines) return;
+  log << "FATAL: " << table << ": " << count << " " << rows << " announced, but the control file has only "
+      << lines << " lines left for them" << "[end-entry]";
+  throw exitCode;
 }
 
 bool CollectBracedRow(ControlFileStream& in, std::string& text) {
@@ -89,8 +112,8 @@ std::optional<double> RowEntries::Number(std::string_view key) const {
   const std::optional<std::string_view> value = Value(key);
   if (!value) return std::nullopt;
   double number = 0.0;
-  if (!ParseDouble(TrimWhiteSpace(*value), number)) {
-    Fail(std::string(key) + ": " + Quoted(*value) + " is not a number");
+  if (const std::string fault = NumberFault(TrimWhiteSpace(*value), number); !fault.empty()) {
+    Fail(std::string(key) + ": " + Quoted(*value) + fault);
   }
   return number;
 }
@@ -123,16 +146,13 @@ std::vector<T> RowEntries::Pieces(std::string_view key, std::string_view value, 
   std::vector<T> numbers(std::min(pieces.size(), atMost));
   for (std::size_t i = 0; i < numbers.size(); ++i) {
     const std::string_view piece = TrimWhiteSpace(pieces[i]);
-    bool ok = false;
+    std::string fault;
     if constexpr (std::is_same_v<T, int>) {
-      ok = ParseInt(piece, numbers[i]);
+      if (!ParseInt(piece, numbers[i])) fault = " is not a whole number";
     } else {
-      ok = ParseDouble(piece, numbers[i]);
+      fault = NumberFault(piece, numbers[i]);
     }
-    if (!ok) {
-      Fail(std::string(key) + ": " + Quoted(pieces[i]) + (std::is_same_v<T, int> ? " is not a whole number"
-                                                                               : " is not a number"));
-    }
+    if (!fault.empty()) Fail(std::string(key) + ": " + Quoted(pieces[i]) + fault);
   }
   return numbers;
 }

@@ -35,6 +35,10 @@ struct RowFailure {
 
 enum class KeyOccurrence { First, Last };
 
+// Reads a table number: "" when the whole token is a finite number, else
+// why it is none (" is not a number", " is not a finite number").
+std::string NumberFault(std::string_view token, double& value);
+
 // Code and name from the start of a row (the words before its first "{").
 struct RowHead {
   std::optional<int> code;
@@ -48,6 +52,14 @@ std::string_view FromFirstBrace(std::string_view text);
 // Appends the following lines of in to text until it holds "}"; false when
 // the file ends first.
 bool CollectBracedRow(ControlFileStream& in, std::string& text);
+
+// Ends the run with exitCode unless the row count of a table just read is
+// at least 0 and no larger than the lines left in the control file (every
+// row takes at least one line), so that nothing is allocated for rows that
+// cannot be there. table names the table ("soil table"), rows its rows
+// ("soil types").
+void CheckRowCount(DiagLog& log, const ControlFileStream& in, int count, const char* table, const char* rows,
+                   int exitCode);
 
 // The entries of one row, with the failure report of its table. The code
 // is read at every report, so that a row reports the code it has read.

@@ -1,7 +1,6 @@
 #include "landparams/soiltype_class.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <new>
@@ -24,10 +23,11 @@ constexpr int kOneLineValues = 6;  // code, name, FCap, mSB, ksat_topmodel, suct
 constexpr double kPerHourDivisor = 3.6e6;
 constexpr double kLnKMinOfZero = -27.631;
 constexpr double kGrainSizeTolerance = 1e-4;
+constexpr long long kMaxSoilLayers = 1000;  // far more than any soil profile needs
 
 // The layer counts of the horizons ("layers", last occurrence): every piece
-// one count of at least 1.
-void ReadLayerCounts(soiltype_class& row, const RowEntries& entries) {
+// one count of at least 1, at most kMaxSoilLayers layers in all.
+void ReadLayerCounts(soiltype_class& row, DiagLog& log, const RowEntries& entries) {
   const std::optional<std::string_view> value = entries.Value("layers", KeyOccurrence::Last);
   if (!value) entries.Fail();
   const std::vector<int> counts = entries.WholeNumbers("layers", *value, kCountedListDelimiters, 1);
@@ -36,7 +36,11 @@ void ReadLayerCounts(soiltype_class& row, const RowEntries& entries) {
     if (c < 1) entries.Fail("layers: every horizon needs at least 1 layer, found \"" + std::string(*value) + "\"");
     sum += c;
   }
-  if (sum > INT_MAX) entries.Fail("layers: too many layers");
+  if (sum > kMaxSoilLayers) {
+    log << "FATAL: soil table, soil type " << row.Code << ": " << sum << " layers, more than the "
+        << kMaxSoilLayers << " layers a soil type may have" << "[end-entry]";
+    throw exit_code::kTableRow;
+  }
   row.HorizonCount = static_cast<int>(counts.size());
   row.LayerCount = static_cast<int>(sum);
   row.LayersPerHorizon.assign(1, row.LayerCount);
@@ -144,8 +148,8 @@ void ParseSoilRowMethod1(soiltype_class& row, DiagLog& log, const std::string& l
   row.Name = words[1];
   double* targets[] = {&row.FCap, &row.mSB, &row.ksat_topmodel, &row.suction};
   for (std::size_t i = 0; i < 4; ++i) {
-    if (!ParseDouble(words[i + 2], *targets[i])) {
-      entries.Fail("value " + std::to_string(i + 3) + ": \"" + words[i + 2] + "\" is not a number");
+    if (const std::string fault = NumberFault(words[i + 2], *targets[i]); !fault.empty()) {
+      entries.Fail("value " + std::to_string(i + 3) + ": \"" + words[i + 2] + "\"" + fault);
     }
   }
   row.MSBMinusFCap = (row.mSB - row.FCap) * 0.01;
@@ -165,7 +169,7 @@ void ParseSoilRow(soiltype_class& row, DiagLog& log, const std::string& rowText)
   if (brace == std::string::npos) entries.Fail();
   entries.SetText(std::string_view(rowText).substr(brace));
 
-  ReadLayerCounts(row, entries);
+  ReadLayerCounts(row, log, entries);
   AllocateLayers(row, entries);
   for (auto [key, target] : {std::pair{"ksat", &row.ksat}, std::pair{"theta_sat", &row.theta_sat},
                              std::pair{"theta_res", &row.theta_res}, std::pair{"alpha", &row.alpha},
@@ -243,10 +247,7 @@ std::vector<soiltype_class> ReadSoilTable(modelobject& settings, DiagLog& log, i
   ControlFileStream& in = settings.GetControlFile();
   int count = 0;
   settings.ReadControlValue(in, count, "number of soil types in [soil_table]");
-  if (count < 0) {
-    log << "FATAL: soil table: the number of soil types must not be negative, not " << count << "[end-entry]";
-    throw exit_code::kTableRow;
-  }
+  CheckRowCount(log, in, count, "soil table", "soil types", exit_code::kTableRow);
   std::vector<soiltype_class> table;
   table.reserve(static_cast<std::size_t>(count) + 1);
   table.emplace_back(count);

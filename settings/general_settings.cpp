@@ -2,6 +2,7 @@
 // "[output_interval]", "[output_list]", "[coordinates]",
 // "[meteo_data_count]" and "[meteo_names]".
 #include <cmath>
+#include <sstream>
 
 #include "core/DiagLog.h"
 #include "core/exit_codes.h"
@@ -46,6 +47,11 @@ void defaultini::ReadGeneralSettings(const std::string& copyName) {
   ReadOutputList();
   FindSection("[coordinates]", true);
   ReadFiniteValue(latitude, "geographic latitude");
+  if (latitude < -90.0 || latitude > 90.0) {
+    std::ostringstream problem;
+    problem << "must lie between -90 and 90 degrees (read: " << latitude << ")";
+    InvalidControlValue("[coordinates]", "geographic latitude", problem.str());
+  }
   ReadFiniteValue(longitude, "geographic longitude");
   ReadFiniteValue(referenceMeridian, "reference meridian");
   ReadFiniteValue(timeShift, "time shift of data time to lokal time");

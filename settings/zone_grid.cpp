@@ -42,6 +42,8 @@ std::string ReadFailure(const GridFileError& e, GridFileFormat format, const std
       return "error reading double value from the header of " + path;
     case GridFileError::Kind::FloatHeader:
       return "error reading double value #" + std::to_string(e.item) + " from the header of " + path;
+    case GridFileError::Kind::BinaryValue:
+      return "error reading zone grid " + path + ": " + NotFiniteValueText(e);
     default:
       return (format == GridFileFormat::Float ? "error reading double grid " : "error reading grid ") + path;
   }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 
 #include "support/test_support.h"
 
@@ -19,6 +20,28 @@ TEST(DiagLog, HeadStartAndFinishLinesValidate) {
   EXPECT_NE(xml.find("description= \"Zentrova finished at "), std::string::npos);
   EXPECT_EQ(xml.substr(xml.size() - 8), "</Diag>\n");
   EXPECT_EQ(test::SchemaErrors(c.xmlPath()), "");
+}
+
+TEST(DiagLog, FailedWriteIsReportedOnceOnStandardError) {
+  std::ostringstream console;
+  testing::internal::CaptureStderr();
+  {
+    DiagLog log("/dev/full", 4, &console);
+    log << "INFO: one" << "[end-entry]";
+    log << "INFO: two" << "[end-entry]";
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Zentrova: writing the diagnostics file /dev/full failed; the entries after it are lost\n");
+  EXPECT_EQ(console.str(), "one\ntwo\n");  // the console still gets every entry
+}
+
+TEST(DiagLog, WritesThatSucceedReportNothing) {
+  testing::internal::CaptureStderr();
+  {
+    CapturedLog c(4);
+    c.log() << "INFO: one" << "[end-entry]";
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 TEST(DiagLog, EntriesAboveThresholdStayOnConsole) {

@@ -259,6 +259,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadSection{"NumfilesMissing", "files = 1;\n", 104, "no valid value found for the key numfiles!"},
         BadSection{"NumfilesNotANumber", "numfiles = one;\n", 104, "no valid value found for the key numfiles!"},
         BadSection{"NothingAfterTheHead", "", 104, "no valid value found for the key numfiles!"},
+        BadSection{"NegativeNumfiles", "numfiles = -1;\n", 17,
+                   "error in control file, [special_output]: numfiles must not be negative, not -1"},
         BadSection{"HeaderMissing", "numfiles = 1;\n{\n filename = f.txt;\n}\n", 104,
                    "no valid value found for the key header!"},
         BadSection{"FilenameMissing", "numfiles = 1;\n{\n header = h;\n}\n", 104,

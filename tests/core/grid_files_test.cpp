@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
@@ -82,6 +85,11 @@ std::vector<double> HeaderWith(std::size_t k, double v) {
   return h;
 }
 std::vector<double> Values(std::size_t n) { return std::vector<double>(n, 1.5); }
+std::vector<double> ValuesWith(std::size_t n, std::size_t k, double v) {
+  std::vector<double> values = Values(n);
+  values[k] = v;
+  return values;
+}
 
 // A text grid header with the fixture's geometry.
 std::string TextHeader(const std::string& xll = "2612345.5") {
@@ -673,6 +681,84 @@ INSTANTIATE_TEST_SUITE_P(
                       WriteCase{"double_stack", true, Format::Double}, WriteCase{"float_stack", true, Format::Float}),
     [](const auto& param_info) { return std::string(param_info.param.what); });
 
+// Limits the size of the files the process writes for as long as it lives
+// (a write beyond it fails with EFBIG instead of raising SIGXFSZ).
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &previous_);
+    previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = previous_;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &previous_);
+    std::signal(SIGXFSZ, previousHandler_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit previous_{};
+  void (*previousHandler_)(int) = SIG_DFL;
+};
+
+std::vector<std::string> FilesIn(const std::string& directory) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(directory)) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST_P(WriteFailure, WriteCutShortLeavesTheOldFileAndNoTemporaryFile) {
+  const WriteCase& c = GetParam();
+  Put("kept.out", "the old content");
+  Matrix2D g = Numbered();
+  Matrix3D s(kRows, kColumns, 1);
+  int code = 0;
+  {
+    const FileSizeLimit limit(40);  // shorter than any header
+    code = ThrownCode([&] {
+      if (c.stack) {
+        obj_->WriteStack("kept.out", s, 1, c.format == Format::Text, c.format == Format::Double);
+      } else {
+        obj_->WriteGrid("kept.out", g, c.format == Format::Text, c.format == Format::Double);
+      }
+    });
+  }
+  EXPECT_EQ(code, 18);
+  EXPECT_EQ(test::ReadFile(Path("kept.out")), "the old content");
+  EXPECT_EQ(FilesIn(dir_.path()), std::vector<std::string>{"kept.out"});
+  EXPECT_TRUE(LoggedFatal("FATAL: write error " + Path("kept.out") + " ! (18)")) << xml_;
+}
+
+TEST_F(GridFiles, RewrittenFileKeepsItsPermissions) {
+  Put("mode.asc", "old");
+  std::filesystem::permissions(Path("mode.asc"), std::filesystem::perms::owner_read |
+                                                     std::filesystem::perms::owner_write |
+                                                     std::filesystem::perms::group_read);
+  Matrix2D g = Numbered();
+  obj_->WriteGrid("mode.asc", g, true, false);
+  Matrix3D s(kRows, kColumns, 0);
+  obj_->WriteStack("mode.asc", s, 0, false, true);
+  EXPECT_EQ(std::filesystem::status(Path("mode.asc")).permissions(),
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                std::filesystem::perms::group_read);
+  EXPECT_EQ(FilesIn(dir_.path()), std::vector<std::string>{"mode.asc"});
+}
+
+TEST_F(GridFiles, LinkIsWrittenThroughNotReplaced) {
+  Put("real.asc", "old");
+  std::filesystem::create_symlink(Path("real.asc"), Path("link.asc"));
+  Matrix2D g = Numbered();
+  obj_->WriteGrid("link.asc", g, true, false);
+  EXPECT_TRUE(std::filesystem::is_symlink(Path("link.asc")));
+  Matrix2D back;
+  EXPECT_EQ(Read("real.asc", back), -1);
+  EXPECT_EQ(back[3][4], 34.25);
+}
+
 TEST_F(GridFiles, FileThatCannotBeCreated) {
   Matrix2D g = Numbered();
   EXPECT_EQ(ThrownCode([&] { obj_->WriteGrid("no/such/dir.asc", g, true, false); }), 26);
@@ -776,11 +862,32 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"double_rows_short", false, Bytes<double>(Join(kHeader, Values(11))), 22,
                 "error reading double grid %"},
         BadFile{"float_rows_short", false, Bytes<float>(Join(kHeader, Values(5))), 22, "error reading double grid %"},
+        BadFile{"double_value_nan", false, Bytes<double>(Join(kHeader, ValuesWith(12, 5, NAN))), 22,
+                "error reading binary grid %: the value in row 2, col 2 is not a finite number"},
+        BadFile{"float_value_infinite", false, Bytes<float>(Join(kHeader, ValuesWith(12, 11, -INFINITY))), 22,
+                "error reading binary grid %: the value in row 3, col 4 is not a finite number"},
         BadFile{"binary_header_nan", false, Bytes<double>(Join(HeaderWith(0, NAN), Values(12))), 24,
                 "% has not the specified grid measures (in testmodule)!\n"
                 "basin_named_in_the_control_file.asc @\n4 nan\n3 3\n2.61235e+06 2.61234e+06\n"
                 "1.23457e+06 1.23457e+06\n25 25\n-9999 -9999"}),
     [](const auto& param_info) { return std::string(param_info.param.fault); });
+
+// A complete binary stack is allocated before its values are read; a value
+// that is not finite then ends the read as it does in a text stack.
+TEST_F(GridFiles, BinaryStackValuesMustBeFinite) {
+  Put("nan.stk", Bytes<double>(Join(HeaderWith(11, 1), ValuesWith(24, 3, NAN))));
+  Put("inf.stk", Bytes<float>(Join(HeaderWith(11, 1), ValuesWith(24, 22, INFINITY))));
+  Matrix3D s;
+  EXPECT_EQ(ThrownCode([&] { obj_->ReadStack("nan.stk", s); }), 22);
+  EXPECT_EQ(ThrownCode([&] { obj_->ReadStack("inf.stk", s); }), 22);
+  const std::string xml = captured_.Finish();
+  for (const std::string& m : {"error reading binary stack " + Path("nan.stk") + " at row 1, column 2, level 1: not "
+                                                                                   "a finite number",
+                               "error reading binary stack " + Path("inf.stk") + " at row 3, column 4, level 0: not "
+                                                                                   "a finite number"}) {
+    EXPECT_NE(xml.find("level=\"0\" description= \"" + m + "\""), std::string::npos) << m;
+  }
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Stacks, BadFiles,

@@ -184,6 +184,19 @@ TEST_F(ControlFile, ReleaseModuleLogsTheDeletion) {
   EXPECT_EQ(Entries(), "4 deleting module snow_model\n");
 }
 
+TEST(ControlFileStream, RemainingLinesCountALastLineWithoutLineEnd) {
+  ControlFileStream in;
+  in.OpenText("3\nrow 1\n\nrow 3");
+  std::string line;
+  ASSERT_TRUE(in.ReadLine(line));
+  EXPECT_EQ(in.RemainingLines(), 3u);
+  in.OpenText("3\nrow 1\n");
+  ASSERT_TRUE(in.ReadLine(line));
+  EXPECT_EQ(in.RemainingLines(), 1u);
+  ASSERT_TRUE(in.ReadLine(line));
+  EXPECT_EQ(in.RemainingLines(), 0u);
+}
+
 TEST(Interpolate, StraightLineThroughTwoPoints) {
   const TestObject o(nullptr, "x");
   EXPECT_DOUBLE_EQ(o.Interpolate(-15.5, 10, 15, 20, 0), 460.0 / 30.5);

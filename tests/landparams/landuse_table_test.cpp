@@ -363,6 +363,14 @@ std::vector<BadTable> BadTables() {
   const std::string wordLater =
       "5 grass 0.2 81 82 83 84 85 86 87 88 89 90 91 79 110 140 x 330 1 2 3 4 0.1 0.2 0.3 0.4 0.5 0.6 0.7 0.8 "
       "0.1 0.2 0.3 0.4";
+  const std::string nanAlbedo =
+      "5 grass nan 81 82 83 84 85 86 87 88 89 90 91 79 110 140 270 330 1 2 3 4 0.1 0.2 0.3 0.4 0.5 0.6 0.7 0.8 "
+      "0.1 0.2 0.3 0.4";
+  const std::string infValue =
+      "5 grass 0.2 inf 82 83 84 85 86 87 88 89 90 91 79 110 140 270 330 1 2 3 4 0.1 0.2 0.3 0.4 0.5 0.6 0.7 0.8 "
+      "0.1 0.2 0.3 0.4";
+  const std::string nanInList = Braced(5, "VariableDayCount", julDays + " n-factor = 1 2 nan 4;");
+  const std::string infNumber = Braced(5, "VariableDayCount", julDays + " IntercepCap = -inf;");
   const std::string noMethodWord = "5 lu5 { VariableDayCount; " + kRequired + " " + julDays + " }";
   return {
       {"RequiredKeyMissing", Section(1, noRootDist), 29, RowFailure(5, "", EntriesOf(noRootDist))},
@@ -389,9 +397,19 @@ std::vector<BadTable> BadTables() {
       {"OneLineRowTooShort", Section(1, shortLine), 29, RowFailure(5, "35 values needed, found 5", shortLine)},
       {"OneLineRowWithWordLater", Section(1, wordLater), 29,
        RowFailure(5, "value 18: \"x\" is not a whole number", wordLater)},
+      {"OneLineAlbedoNotFinite", Section(1, nanAlbedo), 29,
+       RowFailure(5, "value 3 (albedo): \"nan\" is not a finite number", nanAlbedo)},
+      {"OneLineValueInfinite", Section(1, infValue), 29,
+       RowFailure(5, "value 4: \"inf\" is not a finite number", infValue)},
+      {"BracedListValueNotFinite", Section(1, nanInList), 29,
+       RowFailure(5, "n-factor: \"nan\" is not a finite number", EntriesOf(nanInList))},
+      {"BracedNumberInfinite", Section(1, infNumber), 29,
+       RowFailure(5, "IntercepCap: \" -inf\" is not a finite number", EntriesOf(infNumber))},
       {"BracedLineWithoutMethodIsOneLineRow", Section(1, noMethodWord), 29, RowFailure(5, "", noMethodWord)},
-      {"FileEndsBeforeCount", "[landuse_table]\n3\n" + kGrassRow + "\n", 29,
-       "landuse table: the control file ends before row 2 of 3 rows"},
+      {"FileEndsBeforeCount", "[landuse_table]\n2\n" + open + " }\n", 29,
+       "landuse table: the control file ends before row 2 of 2 rows"},
+      {"CountBeyondTheLinesOfTheFile", Section(2147483647, kGrassRow), 29,
+       "landuse table: 2147483647 land use types announced, but the control file has only 2 lines left for them"},
       {"NegativeCount", Section(-1, ""), 29,
        "landuse table: the number of land use types must not be negative, not -1"},
       {"CountNotANumber", "[landuse_table]\nmany\n", 17,

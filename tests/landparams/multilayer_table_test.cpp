@@ -77,6 +77,7 @@ std::vector<BadTable> BadTables() {
   const std::string noLayers = "21 mixed { k_extinct = 0.3; }";
   const std::string badExtinction = "21 mixed { Landuse_Layers = 3; k_extinct = strong; }";
   const std::string open = "21 mixed { Landuse_Layers = 3;\n k_extinct = 0.3;";
+  const std::string nanExtinction = "21 mixed { Landuse_Layers = 3; k_extinct = nan; }";
   return {
       {"BlanksBetweenCodes", Section(1, blanks), 110,
        RowFailure(21, "Landuse_Layers: \" 3 5 9\" is not a whole number", blanks + "\n")},
@@ -88,12 +89,17 @@ std::vector<BadTable> BadTables() {
        RowFailure(21, "the first line of the row has no entry \"Landuse_Layers\"", noLayers)},
       {"ExtinctionNotANumber", Section(1, badExtinction), 110,
        RowFailure(21, "k_extinct: \" strong\" is not a number", badExtinction + "\n")},
+      {"ExtinctionNotFinite", Section(1, nanExtinction), 110,
+       RowFailure(21, "k_extinct: \" nan\" is not a finite number", nanExtinction + "\n")},
       {"ClosingBraceNeverComes", Section(1, open), 110,
        RowFailure(21, "the row has no closing \"}\" before the end of the control file", open + "\n[next]\n")},
       {"RowWithoutCode", Section(1, "{ Landuse_Layers = 3; }"), 110,
        RowFailure(1, "the row must begin with its code and name", "{ Landuse_Layers = 3; }\n")},
-      {"FileEndsBeforeCount", "[multilayer_landuse]\n2\n21 mixed { Landuse_Layers = 3; }\n", 110,
+      {"FileEndsBeforeCount", "[multilayer_landuse]\n2\n21 mixed { Landuse_Layers = 3;\n}\n", 110,
        "multilayer_landuse_table: the control file ends before row 2 of 2 rows"},
+      {"CountBeyondTheLinesOfTheFile", Section(2147483647, "21 mixed { Landuse_Layers = 3; }"), 110,
+       "multilayer_landuse_table: 2147483647 multilayer land use types announced, but the control file has only 2 "
+       "lines left for them"},
       {"NegativeCount", Section(-2, ""), 110,
        "multilayer_landuse_table: the number of multilayer land use types must not be negative, not -2"},
       {"LayerCountsDiffer",

@@ -182,11 +182,19 @@ std::vector<BadTable> BadTables() {
   const std::string fewFractions = Braced(7, oneHorizon + kHydraulics + " GrainSizeDist = 0.5 0.5;");
   const std::string fcapWord = Braced(7, oneHorizon + kHydraulics + " FCap = high;");
   const std::string open = "7 loam { method = MultipleHorizons; " + oneHorizon;
+  const std::string infValue = Braced(7, oneHorizon + kHydraulics + " theta_sat = inf;");
+  const std::string nanValue = Braced(7, oneHorizon + kHydraulics + " KMinFrozenSoil = NaN;");
   return {
       {"OneLineRowTooShort", Section(1, "3 loam 25"), 29,
        {RowFailure(3, "6 values needed (code, name, FCap, mSB, ksat_topmodel, suction), found 3", "3 loam 25")}},
       {"OneLineRowWithWord", Section(1, "3 loam 25 x 2e-5 300"), 29,
        {RowFailure(3, "value 4: \"x\" is not a number", "3 loam 25 x 2e-5 300")}},
+      {"OneLineRowWithNan", Section(1, "3 loam 25 nan 2e-5 300"), 29,
+       {RowFailure(3, "value 4: \"nan\" is not a finite number", "3 loam 25 nan 2e-5 300")}},
+      {"HorizonValueInfinite", Section(1, infValue), 29,
+       {RowFailure(7, "theta_sat: \"inf\" is not a finite number", EntriesOf(infValue))}},
+      {"SingleValueNan", Section(1, nanValue), 29,
+       {RowFailure(7, "KMinFrozenSoil: \" NaN\" is not a finite number", EntriesOf(nanValue))}},
       {"OneLineRowWithoutCode", Section(1, "loam 25 35 2e-5 300"), 29,
        {RowFailure(1, "the row must begin with its code", "loam 25 35 2e-5 300")}},
       {"MethodUnknown", Section(1, "6 sand { method = Single; }"), 29,
@@ -220,8 +228,15 @@ std::vector<BadTable> BadTables() {
        {RowFailure(7, "FCap: \" high\" is not a number", EntriesOf(fcapWord))}},
       {"ClosingBraceNeverComes", Section(1, open), 29,
        {RowFailure(7, "the row has no closing \"}\" before the end of the control file", open + "\n[next]\n")}},
-      {"FileEndsBeforeCount", "[soil_table]\n2\n3 loam 25 35 2e-5 300\n", 29,
+      {"FileEndsBeforeCount", "[soil_table]\n2\n" + Braced(7, oneHorizon + "\n" + kHydraulics) + "\n", 29,
        {"soil table: the control file ends before row 2 of 2 rows"}},
+      {"CountBeyondTheLinesOfTheFile", Section(2147483647, "3 loam 25 35 2e-5 300"), 29,
+       {"soil table: 2147483647 soil types announced, but the control file has only 2 lines left for them"}},
+      {"HugeLayerCount", Section(1, Braced(7, "layers = 2147483647; ksat = 1; thickness = 0.1; " + kHydraulics)),
+       29, {"soil table, soil type 7: 2147483647 layers, more than the 1000 layers a soil type may have"}},
+      {"LayersOfAllHorizonsBeyondTheLimit",
+       Section(1, Braced(7, "layers = 600 401; ksat = 1; thickness = 0.1; " + kHydraulics)), 29,
+       {"soil table, soil type 7: 1001 layers, more than the 1000 layers a soil type may have"}},
       {"NegativeCount", Section(-1, ""), 29, {"soil table: the number of soil types must not be negative, not -1"}},
       {"OldAndBracedRowsMixed",
        Section(2, "3 loam 25 35 2e-5 300\n" +

@@ -1,46 +1,347 @@
+// The interpolator's section, construction and station files.
 #include "meteo/meteointerpol.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+
 #include "core/exit_codes.h"
-#include "core/model_build.h"
-#include "core/submodel_world.h"
+#include "meteo/meteo_world.h"
 
 namespace zentrova {
 namespace {
 
-using test::BuildModel;
-using test::EntriesOfLevel;
+using test::MeteoWorld;
+using test::SectionText;
+using test::StationFileText;
 
-test::Built<meteointerpol> BuildInterpolator(test::SubmodelWorld& w) {
-  return BuildModel<meteointerpol>(w.settings, std::string("temperature"), 2, RegionTable{},
-                                   ModelDate{24, 1, 1, 2000});
+// Three stations with hourly rows from 1.1.2000 0 h.
+std::string ThreeStations(const std::vector<std::string>& rows) {
+  return StationFileText({500, 1200, 850}, {0, 100, 200}, {0, 100, 200}, rows);
 }
 
-TEST(MeteoInterpolator, AnyInterpolatorEndsTheRunAsNotAvailable) {
-  test::SubmodelWorld w(3, 4);
-  w.ControlFile("[temperature]\n1 idw\nstations.dat\n");
-  const test::Built<meteointerpol> b = BuildInterpolator(w);
-  EXPECT_EQ(b.thrown, exit_code::kOtherException);
-  EXPECT_EQ(b.errorCode, exit_code::kOtherException);
-  EXPECT_NE(w.log.console().find("initializing interpolator for temperature"), std::string::npos);
-  EXPECT_EQ(EntriesOfLevel(w.log, 0),
-            std::vector<std::string>{"the module meteorological interpolation (interpolator for temperature) is "
-                                     "not available yet in this version of Zentrova; set [meteo_data_count] to 0 "
-                                     "and give no [meteo_names]!"});
-  EXPECT_TRUE(w.pool[2].IsFree());
+const std::vector<std::string> kThreeRows{"2000 1 1 0 1 2 3", "2000 1 1 1 4 5 6", "2000 1 1 2 7 8 9"};
+
+SectionText WithStations(MeteoWorld& w, const std::string& text, const std::string& extra = "") {
+  SectionText s;
+  s.stationLines = {w.Stations("stations.dat", text) + extra};
+  return s;
 }
 
-TEST(MeteoInterpolator, MissingSectionIsAControlFileError) {
-  test::SubmodelWorld w(3, 4);
+TEST(MeteoInterpolator, RegistersItsResultGridAndPositionsTheStationFileAtTheStart) {
+  MeteoWorld w;
+  const auto b = w.Build(WithStations(w, ThreeStations(kThreeRows)));
+  ASSERT_EQ(b.thrown, 0) << w.log.console();
+  EXPECT_EQ(b.errorCode, 0);
+  EXPECT_EQ(w.pool[MeteoWorld::kResultEntry].internalName, "temperature");
+  EXPECT_EQ(w.pool[MeteoWorld::kResultEntry].fileName, "temp.asc");
+  EXPECT_EQ(w.pool[MeteoWorld::kResultEntry].grid, &b.model->GetResultGrid());
+  EXPECT_EQ(b.model->GetResultGrid()[2][2], -9999.0);
+  const StationFile& f = b.model->Stations(0);
+  ASSERT_EQ(f.Count(), 3);
+  EXPECT_EQ(f.Altitude(2), 1200.0);
+  EXPECT_EQ(f.X(3), 200.0);
+  EXPECT_EQ(f.Y(2), 100.0);
+  EXPECT_EQ(f.Value(1), 1.0);
+  EXPECT_EQ(f.Value(3), 3.0);
+  EXPECT_EQ(b.model->GetActualDate(), (ModelDate{0, 1, 1, 2000}));
+  EXPECT_TRUE(w.pool[MeteoWorld::kResultEntry + 1].IsFree()) << "no rotated grids with b/a = 1";
+}
+
+TEST(MeteoInterpolator, ReadsOneRecordPerStepUntilTheDataEnd) {
+  MeteoWorld w;
+  const auto b = w.Build(WithStations(w, ThreeStations(kThreeRows)));
+  ASSERT_EQ(b.thrown, 0) << w.log.console();
+  meteointerpol& m = *b.model;
+  m.ReadNextTimeStep();
+  EXPECT_EQ(m.GetActualDate(), (ModelDate{1, 1, 1, 2000}));
+  EXPECT_EQ(m.Stations(0).Value(2), 5.0);
+  m.ReadNextTimeStep();
+  EXPECT_EQ(m.Stations(0).Value(3), 9.0);
+  EXPECT_EQ(m.EndOfDataReached(), 0);
+  m.ReadNextTimeStep();
+  EXPECT_NE(m.EndOfDataReached(), 0);
+  EXPECT_EQ(m.GetActualDate(), (ModelDate{2, 1, 1, 2000})) << "the last record stays current";
+  EXPECT_EQ(m.Stations(0).Value(3), 9.0);
+  m.ReadNextTimeStep();
+  EXPECT_NE(m.EndOfDataReached(), 0);
+  EXPECT_EQ(m.Stations(0).Value(1), 7.0);
+}
+
+TEST(MeteoInterpolator, TheRecordOfTheEndDateIsTheLastOne) {
+  MeteoWorld w;
+  w.settings.endDate = ModelDate{1, 1, 1, 2000};
+  const auto b = w.Build(WithStations(w, ThreeStations(kThreeRows)));
+  ASSERT_EQ(b.thrown, 0) << w.log.console();
+  b.model->ReadNextTimeStep();
+  EXPECT_EQ(b.model->EndOfDataReached(), 0);
+  b.model->ReadNextTimeStep();
+  EXPECT_NE(b.model->EndOfDataReached(), 0);
+  EXPECT_EQ(b.model->GetActualDate(), (ModelDate{1, 1, 1, 2000}));
+}
+
+TEST(MeteoInterpolator, SetEndDateToActualEndsTheDataAtTheNextRead) {
+  MeteoWorld w;
+  const auto b = w.Build(WithStations(w, ThreeStations(kThreeRows)));
+  ASSERT_EQ(b.thrown, 0) << w.log.console();
+  b.model->SetEndDateToActual();
+  b.model->ReadNextTimeStep();
+  EXPECT_NE(b.model->EndOfDataReached(), 0);
+}
+
+TEST(StationFile, AdditionalColumnsAreSkippedInEveryLine) {
+  MeteoWorld w;
+  const std::string text =
+      "head\nYY MM DD HH extra 500 1200 850\nYY MM DD HH extra 0 100 200\nYY MM DD HH extra 0 100 200\nnames\n"
+      "2000 1 1 0 x 1 2 3\n";
+  const auto b = w.Build(WithStations(w, text, "   comment AdditionalColumns=1 more"));
+  ASSERT_EQ(b.thrown, 0) << w.log.console();
+  EXPECT_EQ(b.model->GetSection().stationLines[0].additionalColumns, 1);
+  EXPECT_EQ(b.model->Stations(0).Count(), 3);
+  EXPECT_EQ(b.model->Stations(0).Value(1), 1.0);
+}
+
+TEST(StationFile, TheStationCountEndsAtTheFirstWordThatIsNoNumber) {
+  MeteoWorld w;
+  const std::string text = "head\nYY MM DD HH 500 1200 850 remark\nYY MM DD HH 0 100 200\nYY MM DD HH 0 1 2\nn\n"
+                           "2000 1 1 0 1 2 3\n";
+  const auto b = w.Build(WithStations(w, text));
+  ASSERT_EQ(b.thrown, 0) << w.log.console();
+  EXPECT_EQ(b.model->Stations(0).Count(), 3);
+}
+
+TEST(StationFile, TwoDigitYearsAreNineteenHundreds) {
+  MeteoWorld w;
+  const auto b = w.Build(WithStations(w, ThreeStations({"99 1 1 0 1 2 3", "99 1 1 1 4 5 6"})),
+                         "", ModelDate{0, 1, 1, 1999});
+  ASSERT_EQ(b.thrown, 0) << w.log.console();
+  EXPECT_EQ(b.model->GetActualDate(), (ModelDate{0, 1, 1, 1999}));
+  b.model->ReadNextTimeStep();
+  EXPECT_EQ(b.model->GetActualDate(), (ModelDate{1, 1, 1, 1999}));
+}
+
+TEST(StationFile, ValuesBeyondTheNodataValueAndWordsAreMissing) {
+  MeteoWorld w;
+  const auto b = w.Build(WithStations(w, StationFileText({1, 2, 3, 4}, {0, 1, 2, 3}, {0, 1, 2, 3},
+                                                         {"2000 1 1 0 10000 -10000 -9999 n/a"})));
+  ASSERT_EQ(b.thrown, 0) << w.log.console();
+  const StationFile& f = b.model->Stations(0);
+  EXPECT_EQ(f.Value(1), -10000.0);
+  EXPECT_EQ(f.Value(2), -10000.0);
+  EXPECT_EQ(f.Value(3), -9999.0);
+  EXPECT_TRUE(f.IsValid(f.Value(3)));
+  EXPECT_EQ(f.Value(4), -10000.0) << "a word is missing, never 0";
+}
+
+TEST(StationFile, ARowOfZeroDatesEndsTheData) {
+  MeteoWorld w;
+  const auto b = w.Build(WithStations(w, ThreeStations({"2000 1 1 0 1 2 3", "0 0 0 0 0 0 0", "2000 1 1 2 7 8 9"})));
+  ASSERT_EQ(b.thrown, 0) << w.log.console();
+  b.model->ReadNextTimeStep();
+  EXPECT_NE(b.model->EndOfDataReached(), 0);
+  EXPECT_EQ(b.model->Stations(0).Value(1), 1.0);
+}
+
+TEST(StationFile, ReadsBlockAfterBlockOfALongSeries) {
+  MeteoWorld w;
+  std::vector<std::string> rows;
+  // 200 stations: 1298 rows per block.
+  std::vector<double> coordinates(200);
+  for (int k = 0; k < 200; ++k) coordinates[static_cast<std::size_t>(k)] = k;
+  for (int h = 0; h < 3000; ++h) {
+    std::ostringstream row;
+    row << "2000 1 " << 1 + h / 24 << " " << h % 24;
+    for (int k = 0; k < 200; ++k) row << " " << h;
+    rows.push_back(row.str());
+  }
+  const auto b = w.Build(WithStations(w, StationFileText(coordinates, coordinates, coordinates, rows)));
+  ASSERT_EQ(b.thrown, 0) << w.log.console();
+  EXPECT_LT(b.model->Stations(0).RowsPerBlock(), 3000);
+  for (int h = 1; h < 3000; ++h) b.model->ReadNextTimeStep();
+  EXPECT_EQ(b.model->EndOfDataReached(), 0);
+  EXPECT_EQ(b.model->Stations(0).Value(200), 2999.0);
+  b.model->ReadNextTimeStep();
+  EXPECT_NE(b.model->EndOfDataReached(), 0);
+}
+
+// ----------------------------------------------------------- the section
+
+struct SectionCase {
+  std::string name;
+  int method;
+  std::string line3;
+  int expected;  // the code; 0 when built
+};
+
+class MethodLine : public ::testing::TestWithParam<SectionCase> {};
+
+TEST_P(MethodLine, IsReadForItsMethod) {
+  const SectionCase& c = GetParam();
+  MeteoWorld w;
+  SectionText s = WithStations(w, ThreeStations(kThreeRows));
+  s.method = c.method;
+  s.line3 = c.line3;
+  const auto b = w.Build(s);
+  EXPECT_EQ(b.thrown, c.expected) << w.log.console();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Section, MethodLine,
+    ::testing::Values(SectionCase{"idw_regression_file", 1, "regress.dat", 0},
+                      SectionCase{"edr_five_values", 10, "200 1500 0.1 2 5000", exit_code::kInterpolationMethod},
+                      SectionCase{"edr_six_values", 11, "200 1500 0.1 2 5000 -0.006", exit_code::kInterpolationMethod},
+                      SectionCase{"edr_four_values", 10, "200 1500 0.1 2", exit_code::kStationFile},
+                      SectionCase{"edr_overlap_not_whole", 10, "200 1500 0.1 2.5 5000", exit_code::kStationFile},
+                      SectionCase{"lapse_rate_one_value", 12, "-0.0065", exit_code::kInterpolationMethod},
+                      SectionCase{"lapse_rate_two_values", 12, "-0.0065 1000", exit_code::kStationFile},
+                      SectionCase{"lapse_rate_none", 12, "P-type", exit_code::kStationFile},
+                      SectionCase{"lapse_rate_three_and_ptype", 12, "-0.0065 1000 0.002 P-type",
+                                  exit_code::kInterpolationMethod},
+                      SectionCase{"method_0", 0, "r", exit_code::kInterpolationMethod},
+                      SectionCase{"method_13", 13, "r", exit_code::kInterpolationMethod},
+                      SectionCase{"method_not_built_yet", 2, "r", exit_code::kInterpolationMethod}),
+    [](const auto& p) { return p.param.name; });
+
+TEST(MeteoSection, AMethodOutOfRangeIsRefusedOnlyAfterTheWholeSection) {
+  MeteoWorld w;
+  SectionText s = WithStations(w, ThreeStations(kThreeRows));
+  s.method = 13;
+  s.upperReplacement = 0;
+  s.scenario = "";  // SzenUse missing
+  EXPECT_EQ(w.Build(s).thrown, exit_code::kControlFile);
+}
+
+TEST(MeteoSection, AMethodNotBuiltYetEndsWithOneFatalEntryNamingIt) {
+  MeteoWorld w;
+  SectionText s = WithStations(w, ThreeStations(kThreeRows));
+  s.method = 5;
+  const auto b = w.Build(s);
+  EXPECT_EQ(b.thrown, exit_code::kInterpolationMethod);
+  EXPECT_EQ(b.errorCode, exit_code::kInterpolationMethod);
+  const std::vector<std::string> fatal = test::EntriesOfLevel(w.log, 0);
+  ASSERT_EQ(fatal.size(), 1u);
+  EXPECT_NE(fatal[0].find("interpolation method 5"), std::string::npos) << fatal[0];
+  EXPECT_TRUE(w.pool[MeteoWorld::kResultEntry].IsFree());
+}
+
+TEST(MeteoSection, MissingSectionIsAControlFileError) {
+  MeteoWorld w;
   w.ControlFile("[precipitation]\n1\n");
-  const test::Built<meteointerpol> b = BuildInterpolator(w);
+  const auto b = test::BuildModel<meteointerpol>(w.settings, std::string("temperature"), MeteoWorld::kResultEntry,
+                                                 RegionTable{}, ModelDate{0, 1, 1, 2000});
   EXPECT_EQ(b.thrown, exit_code::kControlFile);
-  EXPECT_EQ(b.errorCode, exit_code::kControlFile);
-  const std::vector<std::string> fatal = EntriesOfLevel(w.log, 0);
+  const std::vector<std::string> fatal = test::EntriesOfLevel(w.log, 0);
   ASSERT_EQ(fatal.size(), 1u);
   EXPECT_EQ(fatal[0].rfind("error in control file, [temperature]", 0), 0u) << fatal[0];
 }
+
+TEST(MeteoSection, WithoutCellAreasTheInterpolatorCannotWork) {
+  MeteoWorld w;
+  w.pool[3].internalName = "something_else";
+  const auto b = w.Build(WithStations(w, ThreeStations(kThreeRows)));
+  EXPECT_EQ(b.thrown, exit_code::kNoCellArea);
+}
+
+TEST(MeteoSection, AnAnisotropicInterpolatorRegistersRotatedCoordinates) {
+  MeteoWorld w;
+  SectionText s = WithStations(w, ThreeStations(kThreeRows));
+  s.ratio = 0.5;
+  s.slope = 30;
+  const auto b = w.Build(s);
+  ASSERT_EQ(b.thrown, 0) << w.log.console();
+  EXPECT_EQ(w.pool[8].internalName, "CoordXRot_temperature");
+  EXPECT_EQ(w.pool[9].internalName, "CoordYRot_temperature");
+  // Cell (3, 2) lies at (100, 0): turned by -30 degrees about (0, 0).
+  EXPECT_NEAR((*w.pool[8].grid)[3][2], 100.0 * std::cos(-M_PI / 6), 1e-9);
+  EXPECT_NEAR((*w.pool[9].grid)[3][2], 100.0 * std::sin(-M_PI / 6), 1e-9);
+  b.model->ReleaseModule();
+  EXPECT_TRUE(w.pool[8].IsFree());
+  EXPECT_TRUE(w.pool[MeteoWorld::kResultEntry].IsFree());
+}
+
+struct AnisotropyCase {
+  std::string name;
+  double slope;
+  double ratio;
+  int expected;
+};
+
+class Anisotropy : public ::testing::TestWithParam<AnisotropyCase> {};
+
+TEST_P(Anisotropy, SlopeAndRatioMustBeInRange) {
+  const AnisotropyCase& c = GetParam();
+  MeteoWorld w;
+  SectionText s = WithStations(w, ThreeStations(kThreeRows));
+  s.slope = c.slope;
+  s.ratio = c.ratio;
+  EXPECT_EQ(w.Build(s).thrown, c.expected) << w.log.console();
+}
+
+INSTANTIATE_TEST_SUITE_P(Section, Anisotropy,
+                         ::testing::Values(AnisotropyCase{"slope_95", 95, 1, exit_code::kAnisotropy},
+                                           AnisotropyCase{"slope_minus_90", -90, 0.5, 0},
+                                           AnisotropyCase{"ratio_0", 0, 0, exit_code::kAnisotropy},
+                                           AnisotropyCase{"ratio_above_1", 0, 1.5, exit_code::kAnisotropy},
+                                           AnisotropyCase{"ratio_1", 10, 1, 0}),
+                         [](const auto& p) { return p.param.name; });
+
+// --------------------------------------------------------- bad input files
+
+struct BadFile {
+  std::string name;
+  std::string text;
+  int code;
+  std::string where;  // part of the FATAL entry
+};
+
+class BadStationFile : public ::testing::TestWithParam<BadFile> {};
+
+// Every bad file ends the run with one FATAL entry that names the file and
+// the line; the steps read the whole file.
+TEST_P(BadStationFile, EndsWithOneFatalEntryNamingFileAndLine) {
+  const BadFile& c = GetParam();
+  MeteoWorld w;
+  const auto b = w.Build(WithStations(w, c.text));
+  int code = b.thrown;
+  for (int step = 0; code == 0 && step < 10 && b.model->EndOfDataReached() == 0; ++step) {
+    code = std::max(0, test::ThrownCode([&] { b.model->ReadNextTimeStep(); }));
+  }
+  EXPECT_EQ(code, c.code);
+  const std::vector<std::string> fatal = test::EntriesOfLevel(w.log, 0);
+  ASSERT_EQ(fatal.size(), 1u);
+  EXPECT_NE(fatal[0].find("stations.dat"), std::string::npos) << fatal[0];
+  EXPECT_NE(fatal[0].find(c.where), std::string::npos) << fatal[0];
+}
+
+const std::string kHead = "head\nYY MM DD HH 1 2 3\nYY MM DD HH 0 1 2\nYY MM DD HH 0 1 2\nnames\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    StationFiles, BadStationFile,
+    ::testing::Values(
+        BadFile{"empty", "", exit_code::kStationFile, "line 1: the file is empty"},
+        BadFile{"header_only", "head\n", exit_code::kStationFile, "line 2"},
+        BadFile{"coordinate_not_a_number", "head\nYY MM DD HH 1 2 3\nYY MM DD HH 0 x 2\nYY MM DD HH 0 1 2\n",
+                exit_code::kStationFile, "line 3: the x coordinates must hold 3 numbers"},
+        BadFile{"too_few_coordinates", "head\nYY MM DD HH 1 2 3\nYY MM DD HH 0 1 2\nYY MM DD HH 0 1\n",
+                exit_code::kStationFile, "line 4: the y coordinates must hold 3 numbers"},
+        BadFile{"no_coordinate_lines", "head\nYY MM DD HH 1 2 3\n", exit_code::kStationFile, "line 3"},
+        BadFile{"row_truncated_at_file_end", kHead + "2000 1 1 0 1 2 3\n2000 1 1 1 4", exit_code::kStationFile,
+                "line 7: the row holds 1 values for 3 stations"},
+        BadFile{"fewer_values_than_stations", kHead + "2000 1 1 0 1 2\n2000 1 1 1 4 5 6\n", exit_code::kStationFile,
+                "line 6: the row holds 2 values for 3 stations"},
+        BadFile{"date_not_a_number", kHead + "2000 1 1 0 1 2 3\n2000 1 x 1 4 5 6\n", exit_code::kStationFile,
+                "line 7: the date columns"},
+        BadFile{"dates_go_backwards", kHead + "2000 1 1 0 1 2 3\n2000 1 1 2 4 5 6\n2000 1 1 1 4 5 6\n",
+                exit_code::kStationFile, "line 8: the date 1.1.2000 1 h does not follow"},
+        BadFile{"date_repeats", kHead + "2000 1 1 0 1 2 3\n2000 1 1 1 4 5 6\n2000 1 1 1 4 5 6\n",
+                exit_code::kStationFile, "line 8: the date 1.1.2000 1 h does not follow"},
+        BadFile{"crlf_line_ends", "head\r\nYY MM DD HH 1 2 3\r\n", exit_code::kStationFile,
+                "line 1: the line ends with a carriage return"},
+        BadFile{"start_date_missing", kHead + "2000 1 1 5 1 2 3\n", exit_code::kStartDateMissing,
+                "dosnt contain date 1.1.2000, hour 0(feof)!"}),
+    [](const auto& p) { return p.param.name; });
 
 }  // namespace
 }  // namespace zentrova

@@ -66,6 +66,14 @@ TEST_F(GeneralSettings, OutOfRangeValuesAreCorrected) {
   EXPECT_EQ(run.settings().GetMinToIntEndHours(), 0.5);
 }
 
+TEST_F(GeneralSettings, LatitudesOfThePolesAreTaken) {
+  ASSERT_EQ(Read("[coordinates]", "90\n6\n15\n0\n"), 0) << run.console();
+  EXPECT_EQ(settings.latitude, 90.0);
+  ASSERT_EQ(Read("[coordinates]", "-90\n400\n15\n0\n"), 0) << run.console();  // longitudes as written
+  EXPECT_EQ(settings.latitude, -90.0);
+  EXPECT_EQ(settings.longitude, 400.0);
+}
+
 TEST_F(GeneralSettings, KeyLinesUpToTheFirstEmptyLine) {
   ASSERT_EQ(Read("[output_interval]",
                  "1\n0\n0\n60\n   WriteAsciiGrids = 1\n\tDefaultOutputDirectory = /out/ grids\n"
@@ -163,6 +171,10 @@ INSTANTIATE_TEST_SUITE_P(
                    "error in control file, codes in output-list; not found!"},
         BadSetting{"LatitudeNotANumber", "[coordinates]", "north\n6\n15\n0\n", 17,
                    "error in control file, geographic latitude; not found!"},
+        BadSetting{"LatitudeBeyondThePole", "[coordinates]", "90.5\n6\n15\n0\n", 17,
+                   "section [coordinates]: geographic latitude must lie between -90 and 90 degrees (read: 90.5)"},
+        BadSetting{"LatitudeBelowTheSouthPole", "[coordinates]", "-123\n6\n15\n0\n", 17,
+                   "section [coordinates]: geographic latitude must lie between -90 and 90 degrees (read: -123)"},
         BadSetting{"TimeShiftMissing", "[coordinates]", "49\n6\n15\n", 17,
                    "error in control file, time shift of data time to lokal time; not found!"},
         BadSetting{"MeteoCountNegative", "[meteo_data_count]", "-1\n", 17,

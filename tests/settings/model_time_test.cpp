@@ -49,7 +49,7 @@ TEST_P(ModelPeriod, IsCorrectedLikeTheCalendar) {
 INSTANTIATE_TEST_SUITE_P(
     ModelTime, ModelPeriod,
     testing::Values(
-        TimeCase{"TwoDigitYearsGet1900", {1, 1, 1, 99}, {23, 31, 12, 5}, {1, 1, 1, 1999}, {23, 31, 12, 1905}},
+        TimeCase{"TwoDigitYearsGet1900", {1, 1, 1, 99}, {23, 31, 12, 100}, {1, 1, 1, 1999}, {23, 31, 12, 2000}},
         TimeCase{"LeapDay2000Stays", {0, 1, 1, 2000}, {0, 29, 2, 2000}, {0, 1, 1, 2000}, {0, 29, 2, 2000}},
         TimeCase{"LeapDay1900Becomes28", {0, 1, 1, 1900}, {0, 29, 2, 1900}, {0, 1, 1, 1900}, {0, 28, 2, 1900}},
         TimeCase{"LeapDay2004Stays", {0, 1, 1, 2004}, {0, 29, 2, 2004}, {0, 1, 1, 2004}, {0, 29, 2, 2004}},
@@ -69,6 +69,55 @@ TEST(ModelTime, UnreadableValueEndsWith17) {
   EXPECT_NE(run.console().find("error in control file, end month in ; defaultsnot found!"), std::string::npos)
       << run.console();
   EXPECT_NE(run.console().find("cannot read end month in  in section [model_time]"), std::string::npos);
+}
+
+// Dates whose DateKey would overflow, and a period that ends before it
+// begins, are refused before the end DateKey is formed.
+struct RefusedTime {
+  const char* name;
+  const char* body;  // start hour, day, month, year, end hour, day, month, year
+  const char* message;
+};
+
+class RefusedModelPeriod : public testing::TestWithParam<RefusedTime> {};
+
+TEST_P(RefusedModelPeriod, EndsWith17NamingTheValue) {
+  const RefusedTime& c = GetParam();
+  Basin basin;
+  SettingsRun run;
+  ControlText control = MinimalControl(basin.zones(), basin.dem());
+  control.Set("[model_time]", c.body);
+  EXPECT_EQ(run.Start(basin.Write(control), kModelTimeStep), 17);
+  EXPECT_NE(run.console().find(c.message), std::string::npos) << run.console();
+  EXPECT_EQ(run.settings().GetEndDateKey(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ModelTime, RefusedModelPeriod,
+    testing::Values(
+        RefusedTime{"HugeEndYear", "0\n1\n1\n2000\n23\n31\n12\n99999999999999\n",
+                    "[model_time]: the end year 99999999999999 is out of the range of model dates"},
+        RefusedTime{"HugeNegativeStartYear", "0\n1\n1\n-99999999999999\n23\n31\n12\n2000\n",
+                    "the start year -99999999999999 is out of the range of model dates"},
+        // The largest year whose key fits, with an hour that no longer fits.
+        RefusedTime{"HugeStartHour", "9223372036854775807\n1\n1\n2000\n23\n31\n12\n2000\n",
+                    "the start hour 9223372036854775807 is out of the range of model dates"},
+        RefusedTime{"EndBeforeStart", "0\n2\n1\n2000\n23\n1\n1\n2000\n",
+                    "[model_time]: the end date (hour day month year) 23 1 1 2000 lies before the start "
+                    "date 0 2 1 2000"}),
+    [](const testing::TestParamInfo<RefusedTime>& c) { return c.param.name; });
+
+TEST(ModelTime, LargestYearWhoseKeyFitsIsTaken) {
+  // (LONG_MAX - 12 * 7750 - 31 * 250) / 93000 = 99176043407039: its key of 31
+  // December fits with 48057 to spare; one year more does not fit.
+  Basin basin;
+  SettingsRun run;
+  ControlText control = MinimalControl(basin.zones(), basin.dem());
+  control.Set("[model_time]", "0\n1\n1\n2000\n0\n31\n12\n99176043407039\n");
+  ASSERT_EQ(run.Start(basin.Write(control), kModelTimeStep), 0) << run.console();
+  EXPECT_EQ(run.settings().GetEndDateKey(), 99176043407039L * 93000 + 12 * 7750 + 31 * 250);
+  control.Set("[model_time]", "0\n1\n1\n2000\n0\n31\n12\n99176043407040\n");
+  EXPECT_EQ(run.Start(basin.Write(control), kModelTimeStep), 17);
 }
 
 TEST(RadiationCorrectionFlag, FirstValueOfTheSection) {

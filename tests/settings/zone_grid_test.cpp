@@ -162,7 +162,7 @@ std::vector<BadZoneGrid> BadZoneGrids() {
       {"FloatRowShort", shortFloat, 22, "error reading double grid "},
       {"NegativeCode", header("\t-9999\n", "\t-1\n"), 3, "invalid zone code in "},
       {"CodeAbove32767", header("\t-9999\n", "\t32768\n"), 3, "invalid zone code in "},
-      {"CodeNotANumber", notANumber.binary(false), 3, "invalid zone code in "},
+      {"CodeNotANumber", notANumber.binary(false), 22, "error reading zone grid "},
       {"AllNodata", Zones({{kNodata, kNodata}}).str(), 7, "all cells in the zone grid "},
   };
 }

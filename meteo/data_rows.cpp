@@ -1,0 +1,103 @@
+#include "meteo/data_rows.h"
+
+#include <utility>
+
+#include "core/DiagLog.h"
+#include "core/exit_codes.h"
+#include "core/strings.h"
+
+namespace zentrova {
+
+std::string_view NextWord(const std::string& line, std::size_t& pos) {
+  const std::size_t n = line.size();
+  while (pos < n && (line[pos] == ' ' || line[pos] == '\t')) ++pos;
+  const std::size_t start = pos;
+  while (pos < n && line[pos] != ' ' && line[pos] != '\t') ++pos;
+  return std::string_view(line).substr(start, pos - start);
+}
+
+bool IsBlankLine(const std::string& line) { return line.find_first_not_of(" \t") == std::string::npos; }
+
+DataFileRows::DataFileRows(DiagLog& log, std::string kind, std::string fileName, std::string variableName)
+    : log_(log), kind_(std::move(kind)), fileName_(std::move(fileName)), variableName_(std::move(variableName)) {}
+
+void DataFileRows::Fail(const std::string& message, int code) const {
+  log_ << message << "[end-entry]";
+  throw code;
+}
+
+void DataFileRows::FailAtLine(long line, const std::string& problem) const {
+  Fail("FATAL: error reading " + kind_ + " " + fileName_ + " for " + variableName_ + ", line " +
+           std::to_string(line) + ": " + problem,
+       exit_code::kStationFile);
+}
+
+bool DataFileRows::ParseRowDate(const std::string& line, long lineNumber, int additionalColumns, std::size_t& pos,
+                                ModelDate& date) {
+  long fields[4] = {0, 0, 0, 0};
+  for (long& field : fields) {
+    if (!ParseLong(NextWord(line, pos), field)) {
+      FailAtLine(lineNumber, "the date columns (year month day hour) must be integers");
+    }
+  }
+  if (fields[0] == 0 && fields[1] == 0 && fields[2] == 0) return false;
+  date = ModelDate{fields[3], fields[2], fields[1], FullYear(fields[0])};
+  const long key = DateKey(date);
+  if (haveLastRow_ && key <= lastKey_) {
+    FailAtLine(lineNumber, "the date " + std::to_string(date.day) + "." + std::to_string(date.month) + "." +
+                               std::to_string(date.year) + " " + std::to_string(date.hour) +
+                               " h does not follow the date of the previous row");
+  }
+  lastKey_ = key;
+  haveLastRow_ = true;
+  for (int k = 0; k < additionalColumns; ++k) {
+    if (NextWord(line, pos).empty()) FailAtLine(lineNumber, "the row ends inside its additional columns");
+  }
+  return true;
+}
+
+TextLineReader::~TextLineReader() {
+  if (file_ != nullptr) std::fclose(file_);
+}
+
+bool TextLineReader::Open(const std::string& path, long long offset, long lineNumber) {
+  file_ = std::fopen(path.c_str(), "rb");
+  if (file_ == nullptr) return false;
+  line_ = lineNumber;
+  return std::fseek(file_, static_cast<long>(offset), SEEK_SET) == 0;
+}
+
+bool TextLineReader::Next(std::string& line) {
+  line.clear();
+  char piece[4096];
+  bool any = false;
+  while (std::fgets(piece, sizeof piece, file_) != nullptr) {
+    any = true;
+    line.append(piece);
+    if (line.back() == '\n') break;
+  }
+  if (!any) return false;
+  ++line_;
+  if (line.back() == '\n') line.pop_back();
+  if (!line.empty() && line.back() == '\r') {
+    rows_.FailAtLine(line_, "the line ends with a carriage return (DOS line end); convert the file to Unix line ends");
+  }
+  return true;
+}
+
+bool TextLineReader::NextNonBlank(std::string& line) {
+  while (Next(line)) {
+    if (!IsBlankLine(line)) return true;
+  }
+  return false;
+}
+
+long long TextLineReader::Offset() const { return std::ftell(file_); }
+
+bool TextLineReader::Close() {
+  const int rc = std::fclose(file_);
+  file_ = nullptr;
+  return rc == 0;
+}
+
+}  // namespace zentrova

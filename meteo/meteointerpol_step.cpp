@@ -1,0 +1,316 @@
+// The interpolation step, the point interpolation, the climate scenario and
+// the reading of the next record.
+#include <algorithm>
+#include <cstdio>
+#include <iomanip>
+#include <sstream>
+
+#include "core/DiagLog.h"
+#include "core/cell_loop.h"
+#include "core/exit_codes.h"
+#include "core/signals.h"
+#include "core/zonalstatistic.h"
+#include "meteo/meteointerpol.h"
+#include "meteo/rotation.h"
+#include "meteo/thiessen.h"
+
+namespace zentrova {
+namespace {
+
+namespace method = interpolation_method;
+
+constexpr int kProgressNameField = 20;
+constexpr int kScenarioMidMonth = 15;
+// Squared distance (m2) within which the nearest scenario point is looked for.
+constexpr double kScenarioSearch = 1e15;
+
+// Methods whose cell value depends on the first station file alone: when
+// all its valid stations report one value, every cell gets it.
+constexpr bool UsesAllEqualShortcut(int m) {
+  return m == method::kIdw || m == method::kThiessen || m == method::kBilinear || m == method::kSpline ||
+         m == method::kIdwElevationRegression || m == method::kThiessenLapseRate;
+}
+
+bool FileReadable(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return false;
+  std::fclose(file);
+  return true;
+}
+
+int FoldMonth(long month) { return static_cast<int>((month - 1) % 12 + 1); }
+
+}  // namespace
+
+double ScenarioDayValue(const ScenarioPoint& p, long day, int month, const std::array<int, 13>& monthLength) {
+  const int previous = month == 1 ? 12 : month - 1;
+  const int next = month == 12 ? 1 : month + 1;
+  const double d = static_cast<double>(day);
+  const auto at = [&p](int m) { return p.monthly[static_cast<std::size_t>(m)]; };
+  if (day <= kScenarioMidMonth) {
+    const double l = monthLength[static_cast<std::size_t>(previous)];
+    return (d + l - 16.0) / l * at(month) + (16.0 - d) / l * at(previous);
+  }
+  const double l = monthLength[static_cast<std::size_t>(month)];
+  return (d - 15.0) / l * at(next) + (l - d + 15.0) / l * at(month);
+}
+
+// ------------------------------------------------------------------ the step
+
+void meteointerpol::InterpolateTimeStep(const ModelDate& date) {
+  if (!(date == actualDate)) DateMismatch(date);
+  LogProgress(date);
+  UpdateScenario(date);
+  if (section.method == method::kGridList) ReadGridOfCurrentRow();
+  if (mpiRegions == nullptr) {
+    const int index = FindGridIndex("MPIRegions");
+    if (index > 0) mpiRegions = (*gridMemory)[index].grid;
+  }
+  statistics->BeginStep();
+  InterpolateCells();
+  AddZoneStatistics();
+}
+
+void meteointerpol::LogProgress(const ModelDate& date) {
+  if (output_control != 1) {
+    if (output_control < 1) return;
+    if ((date.hour + static_cast<long>(min_to_int_end_hours)) % output_control != 0) return;
+  }
+  *log << std::setw(kProgressNameField) << name << " " << date.day << "." << date.month << "." << date.year << " "
+       << date.hour << ". h ";
+  if (section.szenUse == 1) *log << "using scenarios!";
+  *log << "[end-entry]";
+}
+
+void meteointerpol::ReadGridOfCurrentRow() {
+  const std::string& gridName = gridList->GridFileName();
+  RestoreCtrlCDefault();
+  if (!FileReadable(PrefixDirectory(InitialStateDirectory, gridName))) {
+    *log << "FATAL: \nerror opening grid file " << gridName << " named in line " << gridList->Line()
+         << " of the grid list " << gridList->FileName() << " for " << name << "[end-entry]";
+    throw exit_code::kGridOpen;
+  }
+  try {
+    ReadGridFile(gridName, resultGrid, 1, false, false, 0.0);
+  } catch (int) {
+    *log << "ERROR: the grid " << gridName << " is named in line " << gridList->Line() << " of the grid list "
+         << gridList->FileName() << " for " << name << "[end-entry]";
+    throw;
+  }
+  InstallCtrlCHandler();
+}
+
+void meteointerpol::InterpolateCells() {
+  const ActiveDomain domain{RowRangeTable, zoneGrid, mpiRegions, nodata_value, regionNumber, nrows};
+  StepConstants step;
+  if (!stations.empty() && UsesAllEqualShortcut(section.method) && stations.front().AllStationsEqual()) {
+    step.allEqual = true;
+    const StationFile& first = stations.front();
+    for (int i = 1; i <= first.Count() && !step.haveCommon; ++i) {
+      if (!first.IsValid(first.Value(i))) continue;
+      step.haveCommon = true;
+      step.common = first.Value(i);
+    }
+  }
+  ForEachRow(*log, domain, [&](int row) {
+    const RowRange span = domain.Span(row);
+    double* out = resultGrid[row];
+    for (int col = 1; col <= ncols; ++col) {
+      if (col < span.first || col > span.last || !domain.IsActive(row, col)) {
+        out[col] = nodata_value;
+        continue;
+      }
+      double value = 0.0;
+      if (CellValue(step, row, col, value)) out[col] = FinalValue(value, row, col, (*coordX)[row][col], (*coordY)[row][col]);
+    }
+  });
+}
+
+bool meteointerpol::CellValue(const StepConstants& step, int row, int col, double& value) const {
+  if (step.allEqual) {
+    value = step.common;
+    return step.haveCommon;
+  }
+  switch (section.method) {
+    case method::kIdw: {
+      const double xr = (*rotatedX)[row][col];
+      const double yr = (*rotatedY)[row][col];
+      value = InverseDistanceWeighting(stations.front(), idw, xr, yr);
+      if (warningOutput != 0 && value < -section.nodata) WarnNoStation("WARNING:  at x=", xr, yr);
+      return true;
+    }
+    case method::kThiessen:
+      value = Thiessen(stations.front(), (*coordX)[row][col], (*coordY)[row][col]);
+      return true;
+    case method::kGridList:
+      value = resultGrid[row][col];
+      return true;
+    default:
+      return false;  // refused at construction
+  }
+}
+
+double meteointerpol::FinalValue(double value, int row, int col, double x, double y) const {
+  const bool missing = value < -section.nodata;
+  if (!missing) value *= section.scalingFactor;
+  if (value < section.lowerLimit) {
+    value = section.lowerReplacement;
+  } else if (value > section.upperLimit) {
+    value = section.upperReplacement;
+  }
+  if (missing || section.szenUse != 1) return value;
+  const double s = ScenarioValue(row, col, x, y);
+  return scenario_method::Adds(section.szenMeth) ? value + s : value * s;
+}
+
+void meteointerpol::WarnNoStation(const char* prefix, double xr, double yr) const {
+  std::ostringstream text;
+  text << prefix << xr << ", y=" << yr << " " << "no station within the specified search radius!";
+  LogInCriticalSection(*log, text.str());
+}
+
+void meteointerpol::AddZoneStatistics() {
+  const ActiveDomain domain{RowRangeTable, zoneGrid, mpiRegions, nodata_value, regionNumber, nrows};
+  const std::vector<int>& zoneMap = zoneTable->zoneMap;
+  for (int row = 1; row <= nrows; ++row) {
+    const RowRange span = domain.Span(row);
+    for (int col = span.first; col <= span.last; ++col) {
+      if (!domain.IsActive(row, col)) continue;
+      const int code = static_cast<int>((*zoneGrid)[row][col]);
+      const int zone = code >= 0 && code < static_cast<int>(zoneMap.size()) ? zoneMap[static_cast<std::size_t>(code)] : -1;
+      statistics->AddCellValue(row, col, zone, resultGrid[row][col], 1.0);
+    }
+  }
+  statistics->EndStep(actualDate.year, actualDate.month, actualDate.day, actualDate.hour);
+}
+
+void meteointerpol::DateMismatch(const ModelDate& date) const {
+  *log << "FATAL: -----------------------------------------------------------------------------\nerror in date "
+          "columns of "
+       << name << "\n\nfirst Meteo data set (this is the set from which data is get:\n"
+       << date.day << "." << date.month << "." << date.year << " " << date.hour << ". h\n\nbut in " << name << ":\n"
+       << actualDate.day << "." << actualDate.month << "." << actualDate.year << " " << actualDate.hour
+       << ". h\n\n-----------------------------------------------------------------------------\n"
+       << "[end-entry]";
+  throw exit_code::kMeteoDate;
+}
+
+// ------------------------------------------------------------ point values
+
+double meteointerpol::InterpolatePoint(double x, double y, double z) {
+  if (section.szenUse == 1 && !scenario_method::UsesGrids(section.szenMeth)) UpdateScenarioPoints(actualDate);
+  const bool rotate = section.anisotropyRatio < 1.0;
+  const RotatedPoint r = RotatePoint(x, y, xllcorner, yllcorner, section.anisotropySlope);
+  const double xr = rotate ? r.x : x;
+  const double yr = rotate ? r.y : y;
+  const int row = std::clamp(nrows - static_cast<int>((y - yllcorner) / cellsize), 1, nrows);
+  const int col = std::clamp(static_cast<int>((x - xllcorner) / cellsize) + 1, 1, ncols);
+  double value = -section.nodata - 1.0;
+  switch (section.method) {
+    case method::kIdw:
+      value = InverseDistanceWeighting(stations.front(), idw, xr, yr);
+      break;
+    case method::kThiessen:
+      value = Thiessen(stations.front(), x, y);
+      break;
+    case method::kSpline:
+    case method::kGridList:
+      if (!stations.empty()) value = Thiessen(stations.front(), (*coordX)[row][col], (*coordY)[row][col]);
+      break;
+    case method::kSplineGradients: {
+      // file 1 + file 2 x elevation, as the method defines it
+      const double cx = (*coordX)[row][col];
+      const double cy = (*coordY)[row][col];
+      const double first = Thiessen(stations[0], cx, cy);
+      const double second = Thiessen(stations[1], cx, cy);
+      if (first >= -section.nodata && second >= -section.nodata) value = first + second * (*elevation)[row][col];
+      break;
+    }
+    default:
+      (void)z;  // the elevation-dependent methods are refused at construction
+      break;
+  }
+  if (value < -section.nodata) return value;
+  return FinalValue(value, row, col, x, y);
+}
+
+// --------------------------------------------------------------- scenarios
+
+void meteointerpol::ReadScalingGrid(long month) {
+  scenarioMonth = FoldMonth(month);
+  if (std::find(ownEntries.begin(), ownEntries.end(), scalingIndex) != ownEntries.end()) ReleaseOwnGrid(scalingIndex);
+  const std::string& fileName = section.scenarioGridNames[static_cast<std::size_t>(scenarioMonth)];
+  ReadGridFile(fileName, scalingGrid, 1, true, true, 0.0);
+  RegisterOwnGrid(scalingIndex, fileName, &scalingGrid, "scalinggrid_" + name, 0);
+}
+
+void meteointerpol::UpdateScenario(const ModelDate& date) {
+  if (section.szenUse != 1) return;
+  if (!scenario_method::UsesGrids(section.szenMeth)) {
+    UpdateScenarioPoints(date);
+  } else if (FoldMonth(date.month) != scenarioMonth) {
+    ReadScalingGrid(date.month);
+  }
+}
+
+void meteointerpol::UpdateScenarioPoints(const ModelDate& date) {
+  const int month = FoldMonth(date.month);
+  for (ScenarioPoint& p : section.scenarioPoints) p.today = ScenarioDayValue(p, date.day, month, monthLength);
+}
+
+double meteointerpol::GetScenarioValue(int row, int col, double x, double y) const {
+  return ScenarioValue(row, col, x, y);
+}
+
+double meteointerpol::ScenarioValue(int row, int col, double x, double y) const {
+  if (scenario_method::UsesGrids(section.szenMeth)) return scalingGrid[row][col];
+  double best = kScenarioSearch;
+  double value = 0.0;
+  for (const ScenarioPoint& p : section.scenarioPoints) {
+    const double q = (x - p.x) * (x - p.x) + (y - p.y) * (y - p.y);
+    if (q <= best) {
+      best = q;
+      value = p.today;
+    }
+  }
+  return value;
+}
+
+// ------------------------------------------------------------- next record
+
+void meteointerpol::ReadNextTimeStep() {
+  if (endOfData) return;
+  if (section.method == method::kGridList) {
+    endOfData = !gridList->Next(endDateKey);
+    if (!endOfData) actualDate = gridList->Date();
+    return;
+  }
+  if (DateKey(actualDate) >= endDateKey) {
+    endOfData = true;
+    return;
+  }
+  for (StationFile& file : stations) {
+    if (!file.HasNextRecord()) {
+      endOfData = true;
+      return;
+    }
+  }
+  for (StationFile& file : stations) file.NextRecord();
+  actualDate = stations.front().Date();
+  for (const StationFile& file : stations) {
+    if (!(file.Date() == actualDate)) StationDatesDiffer();
+  }
+}
+
+void meteointerpol::StationDatesDiffer() const {
+  *log << "FATAL: error reading date from stationfiles:" << "[end-entry]";
+  for (const StationFile& file : stations) {
+    const ModelDate& d = file.Date();
+    *log << "file " << file.FileName() << ": YYYY=" << d.year << ", MM=" << d.month << ", DD=" << d.day
+         << ", HH=" << d.hour << "[end-entry]";
+  }
+  *log << "[end-entry]";
+  throw exit_code::kStationFilesDiffer;
+}
+
+}  // namespace zentrova
