@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -128,6 +129,23 @@ TEST_F(SoilRun, WarmStartContinuesTheRun) {
   RecordProperty("mean_runoff_mm", std::to_string(mean));
   // The section holds neither the mean deficit nor QB and QBB.
   EXPECT_LT(largest, 0.1 * mean);
+}
+
+// The soil step runs in cell order on the main thread: the thread count of
+// the parallel loops around it changes no result.
+TEST_F(SoilRun, ResultsDoNotDependOnTheThreadCount) {
+  std::vector<std::string> files;
+  for (const char* threads : {"1", "4"}) {
+    ExampleBasin basin;
+    basin.SetSection("[model_time]", Hours(0, 5));
+    setenv("OMP_NUM_THREADS", threads, 1);
+    const ProgramRun run = RunZentrova({basin.Write()}, cwd.path());
+    unsetenv("OMP_NUM_THREADS");
+    ASSERT_EQ(run.status, 0) << run.console;
+    files.push_back(test::ReadFile(basin.file("qg.stat")) + test::ReadFile(basin.file("storage.ftz")) +
+                    test::ReadFile(basin.file("sd.asc")));
+  }
+  EXPECT_EQ(files[0], files[1]);
 }
 
 struct BadSoilRun {
