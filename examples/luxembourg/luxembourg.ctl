@@ -3,8 +3,9 @@
 # Run it from the root of the project:
 #   ./build/app/zentrova examples/luxembourg/luxembourg.ctl
 # Hourly station data of January 2000 (meteo/, written by make_meteo.py) for
-# five variables; the run ends with the data. Every submodel section is
-# present and switched off (flow control 0).
+# five variables; the run ends with the data. The soil and infiltration
+# models run on the interpolated precipitation; every other submodel section
+# is present and switched off (flow control 0).
 
 $set $base = examples/luxembourg/
 $set $time = 60
@@ -150,14 +151,20 @@ zones.asc
 dem.asc
 
 [standard_grids]
-4           number of standard grids
+7           number of standard grids
 landuse.asc   landuse   fillcode = 0   writecode = 0
 albedo.asc    albedo    fillcode = 0   readcode = 0   defaultValue = 0.2   statfile = albedo.stat   statcode = 2001
 soils.asc     soil_types   fillcode = 0
 regions.asc   regression_regions   fillcode = 0
+zones.asc     zonegrid_soilmodel   fillcode = 0
+topographic_index.asc   topographic_faktor   fillcode = 0
+flow_times.asc   flow_times   fillcode = 0
 
 [variable_grids]
-0
+1           number of variable grids
+soil_storage.asc   soil_storage   0   0.6   file, identifier, fill code, initial value
+3           write code (3: at the end of the run)
+0           read code (1: read the file; 0: start from the initial value)
 
 [model_time]
 0           start hour
@@ -218,12 +225,62 @@ $time       time interval in minutes
 $time       time interval in minutes
 
 [soil_model]
-0           flow control parameter (0 off)
+1           flow control parameter (0 off)
 $time       time interval in minutes
+2           method: 2 with the delayed base flow QBB
+sd.asc      saturation deficit grid
+3           its write code (3: at the end of the run)
+suz.asc     drainage storage grid
+3           its write code
+sif.asc     interflow storage grid
+3           its write code
+sbia.asc    grid of the relative content of the inactive soil storage
+3           its write code
+nfkia.asc   grid of the capacity of the inactive soil storage
+3           its write code
+ssp.asc     saturated soil partition grid
+3           its write code
+qd.asc      direct flow grid
+0           its write code
+qi.asc      interflow grid
+0           its write code
+peakflow.asc   largest direct flow of every cell (written at the end)
+qd.stat     2024    statistics of direct flow (daily zone means)
+qi.stat     2024    interflow
+qb.stat     2024    base flow
+qbb.stat    2024    delayed base flow
+qg.stat     2001    total runoff (hourly zone means)
+sb.stat     2024    soil storage
+suz.stat    2024    drainage storage
+sif.stat    2024    interflow storage
+sd.stat     2024    saturation deficit
+10  40      subbasin codes: 10 to 30 take the values of 10
+0.02    0.03    m: recession parameter (m)
+3e-6    3e-6    Tkorr: scaling of the transmissivity
+1       1       Kkorr: scaling of the vertical conductivity
+3       5       k_ELS_QD: recession constant of direct flow (h)
+20      25      SHmax: interflow storage capacity (mm)
+24      36      k_ELS_QI: recession constant of interflow (h)
+200     300     k_ELS_QBB: recession constant of the delayed base flow (h)
+0.002   0.002   alpha: delayed base flow input at saturation (mm/h)
+0.01    0.01    QBBini: initial delayed base flow (mm per step)
+0       0       SUZini: initial interflow storage (mm)
+0.3     0.3     SDini: initial saturation deficit (fraction of the available soil moisture)
+4       4       Pgrenz: macropore threshold of the water input (mm/h)
+0.2     0.2     Rrueck: reinfiltration fraction
+0       0       QDsnow: surface runoff fraction of snowmelt
+0           read control parameter for storage grids (0: cold start)
+storage.ftz   storage content file (written into the output directory)
 
 [infiltration_model]
-0           flow control parameter (0 off)
+1           flow control parameter (0 off)
 $time       time interval in minutes
+infex.asc   infiltration excess grid
+0           its write code
+infex.stat  2024    statistics of the infiltration excess (daily zone means)
+satt.asc    saturation marker grid
+0           its write code
+0.2         fraction of the excess that infiltrates through macropores
 
 [routing_model]
 0           flow control parameter (0 off)
