@@ -23,7 +23,9 @@ std::string ExampleRouting(int flowControl) {
   const std::string text = test::ReadFile(test::SourceDir() + "/examples/luxembourg/luxembourg.ctl");
   const std::size_t begin = text.find("[routing_model]\n") + 16;
   std::string body = text.substr(begin, text.find("\n[", begin) - begin);
-  return std::to_string(flowControl) + body.substr(body.find('\n'));
+  std::string section = std::to_string(flowControl);
+  section.append(body, body.find('\n'));
+  return section;
 }
 
 // A grid of the example's geometry holding value on every cell of the basin.
