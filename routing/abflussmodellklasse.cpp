@@ -393,6 +393,7 @@ void abflussmodellklasse::InitRouting() {
 
 void abflussmodellklasse::RunTimeStep(const ModelDate& date) {
   if (flowControlParameter == 0) return;
+  if (runoff == nullptr) NoRunoff(*log, "");
   teilmodellklasse::RunTimeStep(date);
   CopySubbasinRunoff();
   UpdateObservedRunoff();
