@@ -283,8 +283,18 @@ satt.asc    saturation marker grid
 0.2         fraction of the excess that infiltrates through macropores
 
 [routing_model]
-0           flow control parameter (0 off)
+0           flow control parameter (0 off, 1 on; needs the soil model)
 $time       time interval in minutes
+1 1000 50 2                 qmin and qmax (l/s/km2), intervals of the waterlevel-discharge tables, time sub-intervals
+routed_discharge.stat 2001  routed-discharge statistics: file and code (subbasin means of every step)
+observed_discharge.txt      observed discharge at the outlet, m3/s (in the InitialStateDirectory)
+1                           column descriptors (subbasin code and column of the observed table, one pair a line)
+10 1
+0                           steps before the goodness-of-fit sums begin
+TG 30 A=1284 f=1 OL 40 kh=2 kv=10 bm=8 bf=40 dm=1.5 mm=30 mf=15 s=0.004 l=18000 ac=642
+TG 20 A=1927 f=1 OL 30 kh=3 kv=12 bm=12 bf=60 dm=2 mm=30 mf=15 s=0.002 l=22000 ac=1284
+TG 10 A=2568 f=1 OL 20 kh=4 kv=15 bm=18 bf=80 dm=2.5 mm=32 mf=15 s=0.001 l=25000 ac=1927
+end of the routing descriptions: the band of the hills flows through the lower bands to the valleys
 
 [special_output]
 0           flow control parameter (0 off)
