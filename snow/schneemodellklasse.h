@@ -1,17 +1,30 @@
-// The snow submodel "snow_model": rain and snow, the solid and liquid snow
-// storage of every cell and its melt, snow slides, glaciers and permafrost.
+// The snow submodel "snow_model": the split of precipitation into rain and
+// snow, the solid and liquid snow storage of every cell and its melt by one
+// of 14 methods (snow/snow_methods.h), snow slides and deposition
+// (snow/snow_slides.h), the outflow from the snow cover, snow days, snow
+// age and albedo, with their grids and zone statistics, and the snow
+// section of the storage content file.
 //
-// The snow model is not available yet in this version: a flow control
-// parameter other than 0 ends the run. Switched off, the submodel reads
-// nothing after the head of its section, creates no grid, keeps no link and
-// writes no file; it still reads its lake switch.
+// Switched off (flow control parameter 0) the submodel reads nothing after
+// the head of its section, creates no grid and writes no file; it still
+// reads its lake switch. Glaciers and permafrost are not available yet: a
+// grid "ice_firn" or "GlacierizedCells", or the two permafrost grids, in
+// the pool end the run at construction.
 #pragma once
 
+#include <array>
+#include <istream>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "core/cell_loop.h"
 #include "core/matrix.h"
 #include "core/teilmodellklasse.h"
+#include "core/zonalstatistic.h"
+#include "snow/snow_methods.h"
+#include "snow/snow_slides.h"
 
 namespace zentrova {
 
@@ -20,39 +33,175 @@ class schneemodellklasse : public teilmodellklasse {
   // A failure is stored in errorCode (103 for anything but a thrown
   // integer) and thrown on.
   schneemodellklasse(int& errorCode, const SubmodelSettings& settings);
+  ~schneemodellklasse() override;
 
-  virtual void FlushStatistics() {}
+  void RunTimeStep(const ModelDate& date) override;
+  void ReleaseModule() override;
+  void InitTracerGrids(int& errorCode, int count, const tracer_info* table, StatisticsRegistry* registry,
+                       int registrySize) override;
+  void FreeTracerGrids() override;
+
+  // One call of the cell model at (row, col) with temperature T (degrees C)
+  // and weight w on the model's grids; returns the melt (mm) and the snow
+  // fraction through snowShare. The melt is not taken from the storage.
+  virtual double CalcSnowCell(double T, double w, int row, int col, double& snowShare);
+  virtual void FlushStatistics();
   // The radiation correction factors (or none), kept when the model is on.
-  virtual void SetRadiationCorrectionGrid(const Matrix2D* /*grid*/) {}
+  virtual void SetRadiationCorrectionGrid(const Matrix2D* grid);
   // "snowstorage_solid" when the model is on; switched off there is none.
-  virtual Matrix2D* GetSnowStorageGrid() { return nullptr; }
-  // The soil model's SubbasinRunoff as the target of the glacier runoff,
-  // kept when the model is on.
-  virtual void SetGlacierRunoffTarget(Matrix2D* /*runoff*/) {}
+  virtual Matrix2D* GetSnowStorageGrid();
+  // The soil model's SubbasinRunoff as the target of the glacier runoff;
+  // switched on, the snow section is written at the end of the run.
+  virtual void SetGlacierRunoffTarget(Matrix2D* runoff);
+  // Seasonal factors of a date: radiation melt factor, and the radiation
+  // coefficients of ice and snow of the glacier model (0 without it).
+  virtual double GetSeasonalRMF(int day, int month) const;
+  virtual double GetSeasonalAice(int day, int month) const;
+  virtual double GetSeasonalAsnow(int day, int month) const;
+  // T [degrees C] -> saturation vapour pressure over ice [hPa]
+  virtual double SatVapPressIce(double T) const;
   // The lake switch of "[lake_model]" and the lake grids, when a grid
   // "lake_codes" exists.
   virtual void ReadLakeModelSection(const std::string& sectionName);
-  // The snow section of the storage content file, when the model is on.
-  virtual void ReadStorageContent(const std::optional<std::string>& /*fileName*/, int /*readFlag*/) {}
+  // Keeps the name of the storage content file and reads the snow section
+  // (read flag 2 or 4: neither read nor written).
+  virtual void ReadStorageContent(const std::optional<std::string>& fileName, int readFlag);
+  // Writes the snow section: appended, or as a new file.
+  virtual void WriteStorageContent(bool append);
+  [[noreturn]] virtual void StorageMismatchError(const std::string& label, double controlValue, double fileValue);
+  // Reads one number from the open section and compares it with expected
+  // (relative tolerance 1e-5); returns the count of numbers read.
+  virtual int CheckStorageValue(std::istream& in, double expected, const std::string& label);
   // The snow method of "[snow_model]"; 0 while the model is off.
   virtual int GetSnowMethod() const { return method; }
-  // Switched off the model has no substance grids.
-  void InitTracerGrids(int& errorCode, int count, const tracer_info* table, StatisticsRegistry* registry,
-                       int registrySize) override;
 
   int GetLakeSwitch() const { return lakeSwitch; }
   // "ponding_storage", else "ponding_storage_top"; none while lakes are off.
   const Matrix2D* GetPondingStorageGrid() const { return pondingStorage; }
+  // Snow (mm summed over the cells) that slides carried across the edges of
+  // the domain in the last step.
+  double GetSlideEdgeLoss() const { return slideEdgeLoss; }
+
+ protected:
+  // Reads the section from a storage content file (the glacier model).
+  void ReadStorageSection(std::istream& in, const std::string& path);
+  // Set up by the glacier model, whose storages the section keeps.
+  bool glacierModel = false;
 
  private:
+  // A grid the model owns, with its pool entry, file name and write code.
+  struct OwnedGrid {
+    Matrix2D grid;
+    std::string fileName;
+    int writeCode = 0;
+    int index = 0;  // pool entry; 0 while not registered
+  };
+  // The statistics files in the order of their creation.
+  enum Statistic : int {
+    kOutflowStat, kMeltOnlyStat, kStorageStat, kDaysStat, kAgeStat, kSnowStat, kRainStat, kAlbedoStat,
+    kSnowTempStat, kSurfTempStat, kInputMassStat, kMobileMassStat, kDepositionStat, kStatisticCount
+  };
+  struct StatisticFile {
+    std::string fileName;
+    int code = 0;
+  };
+
+  // Construction steps.
+  void ReadSettings();
+  void ReadSlideSettings();
+  void ReadGridLine(OwnedGrid& grid, const std::string& what);
+  void ReadStatisticsLine(Statistic which, const std::string& label);
+  void CheckBounds(double value, bool inside, const std::string& message, int code);
+  void RefuseGlaciersAndPermafrost();
+  void CreateStatistics();
+  void LookUpInputGrids();
+  void LookUpSlideInputs();
+  void CheckSlideShares() const;
+  void CreateGrids();
+  void CreateGrid(OwnedGrid& g, const std::string& internalName, bool readState, bool fillNodata,
+                  double initial, bool initialEverywhere);
+  void CreateMaxDeposition();
+  void CreateElevationOrder();
+  void CorrectThresholds();
+  const Matrix2D* InputGrid(const std::string& name);
+  const Matrix2D* InputGridIfPresent(const std::string& name) const;
+
+  // The step.
+  void LookUpStepGrids();
+  void UpdateLanduseAlbedo();
+  void TimeStepCells(double rmf);
+  void StepCell(int row, int col, double rmf, bool twoCalls);
+  snow::SnowForcing ForcingOf(int row, int col) const;
+  snow::SnowState LoadState(int row, int col) const;
+  // Writes the state, the total storage and (energy balance) the evaporation.
+  void StoreState(int row, int col, const snow::SnowState& s, double evaporation);
+  void AddStatistics();
+  void WriteStepGrids();
+  // Calls operation on every statistics file that exists.
+  template <class Operation>
+  void ForEachStatistic(Operation operation) {
+    for (auto& s : statistics) {
+      if (s) operation(*s);
+    }
+  }
+
+
   int method = 0;
+  snow::MethodTraits traits;
+  double transzone = 0.0, T0R = 0.0, T0 = 0.0, CWH = 0.0, CRFR = 0.0;
+  double C0 = 0.0, C1 = 0.0, C2 = 0.0, z0 = 0.0;
+  double RMFMIN = 0.0, RMFMAX = 0.0, ALBsnow_min = 0.0, ALBsnow_max = 0.0;
+  int readGridFlag = 0;
+  double maxDepositionSlope = 55.0, maxDepositionFactor = 1.0, minSlideSlope = 30.0, slideMassFrac = 0.01;
+  double LWINcorr = 1.0, LWOUTcorr = 1.0;
+  double rmfMean = 0.0, rmfAmplitude = 0.0;
+  double aiceMean = 0.0, aiceAmplitude = 0.0, asnowMean = 0.0, asnowAmplitude = 0.0;
+  snow::SnowParameters parameters;
+
+  // The subbasins of "zonegrid_soilmodel" (the glacier storages count them).
+  ZoneTable subbasins;
+  const Matrix2D* subbasinGrid = nullptr;
+  std::vector<double> Qice_slr, Qfirn_slr, Qsnow_slr;  // per subbasin 1..n, mm per step
+
+  // Input grids (not owned).
+  const Matrix2D* elevation = nullptr;
+  Matrix2D* albedo = nullptr;
+  Matrix2D* snowEvaporation = nullptr;
+  std::vector<const Matrix2D*> landuse;  // layers 1..N
+  const Matrix2D* vapourPressure = nullptr;
+  const Matrix2D* windSpeed = nullptr;
+  const Matrix2D* temperature = nullptr;
+  Matrix2D* precipitation = nullptr;
+  const Matrix2D* temperatureNight = nullptr;
+  std::array<const Matrix2D*, 4> slideFraction{};
+  const Matrix2D* depositionIndex = nullptr;
+  const Matrix2D* slope = nullptr;
+  const Matrix2D* cloudiness = nullptr;
+  const Matrix2D* airHumidity = nullptr;
+  const Matrix2D* globalRadiation = nullptr;
+  const Matrix2D* maxDeposition = nullptr;
+  const Matrix2D* radiationCorrection = nullptr;
+  Matrix2D* glacierRunoff = nullptr;
+
+  // Owned grids.
+  OwnedGrid solid, liquid, total, daysSnow, snowAge, snowTemp, surfTemp, maxDepositionGrid, elevOrderRow,
+      elevOrderCol, inputMass, mobileMass, deposition, snowFraction, rainFraction, outflow, meltOutflow;
+  Matrix2D landuseAlbedo;  // the snow-free albedo of the current day
+  long landuseAlbedoDay = -1;
+  snow::ElevationOrder elevationOrder;
+  double slideEdgeLoss = 0.0;
+
+  std::array<StatisticFile, kStatisticCount> statisticFiles;
+  std::array<std::unique_ptr<zonalstatistic>, kStatisticCount> statistics;
+
+  ActiveDomain domain;
+  bool stepGridsLookedUp = false;
   int lakeSwitch = 0;  // 0: no lakes
   const Matrix2D* lakeCodes = nullptr;
   const Matrix2D* pondingStorage = nullptr;  // mm
-  // Where the snow section goes at the end of a run: appended after
-  // routing's and the soil model's, or creating the file when neither
-  // wrote one.
   StorageContentFile* storageContentFile = nullptr;
+  std::optional<std::string> storageFileName;
+  bool storageWrite = false;
 };
 
 }  // namespace zentrova

@@ -1,0 +1,215 @@
+// The time step of the snow model: the cell model over all active cells in
+// one parallel loop, the slides, the statistics and the grid output.
+#include "core/DiagLog.h"
+#include "landparams/landuse_class.h"
+#include "snow/schneemodellklasse.h"
+
+namespace zentrova {
+
+namespace {
+constexpr double kSnowDaySWE = 5.0;              // mm: more makes a snow day, a snow albedo and fresh snow
+constexpr double kFreshSnowPrecipitation = 1.0;  // mm per step
+}  // namespace
+
+void schneemodellklasse::LookUpStepGrids() {
+  if (domain.regions == nullptr && FindGridIndex("MPIRegions") > 0) {
+    domain.regions = (*gridMemory)[GetGridIndex("MPIRegions")].grid;
+  }
+  if (stepGridsLookedUp) return;
+  const int evaporation = FindGridIndex("snow_evaporation");
+  if (evaporation > 0) snowEvaporation = (*gridMemory)[evaporation].grid;
+  stepGridsLookedUp = true;
+}
+
+// The snow-free albedo of every active cell for the day of the step, from
+// the land-use table by the code in "landuse1"; nodata where the table has
+// none (the cell then keeps its albedo).
+void schneemodellklasse::UpdateLanduseAlbedo() {
+  const ModelDate& d = stepDate;
+  const long dayKey = DateKey(d.year, d.month, d.day, 0);
+  if (dayKey == landuseAlbedoDay && !landuseAlbedo.empty()) return;
+  if (landuseAlbedo.empty()) landuseAlbedo = matrix(1, nrows, 1, ncols);
+  landuseAlbedoDay = dayKey;
+  const Matrix2D& codes = *landuse[1];
+  for (int i = 1; i <= nrows; ++i) {
+    const RowRange span = domain.Span(i);
+    for (int j = span.first; j <= span.last; ++j) {
+      if (!domain.IsActive(i, j)) continue;
+      const double code = codes[i][j];
+      const bool known = landuseTable != nullptr && code >= 0.0 &&
+                         code < static_cast<double>(landuseTable->size());
+      landuseAlbedo[i][j] =
+          known ? (*landuseTable)[static_cast<std::size_t>(code)].GetAlbedo(*log, d.day, d.month, d.year, 1,
+                                                                            (*elevation)[i][j], i, j)
+                : nodata_value;
+    }
+  }
+}
+
+snow::SnowForcing schneemodellklasse::ForcingOf(int row, int col) const {
+  snow::SnowForcing f;
+  f.precipitation = (*precipitation)[row][col];
+  if (traits.deposition) f.depositionIndex = (*depositionIndex)[row][col];
+  f.rainOnly = lakeSwitch != 0 && (*lakeCodes)[row][col] > 0.0 && (*pondingStorage)[row][col] > 0.0;
+  if (windSpeed != nullptr) f.windSpeed = (*windSpeed)[row][col];
+  if (vapourPressure != nullptr) f.vapourPressure = (*vapourPressure)[row][col];
+  if (radiationCorrection != nullptr) f.radiationCorrection = (*radiationCorrection)[row][col];
+  if (traits.melt == snow::MeltKind::EnergyBalance) {
+    f.humidity = (*airHumidity)[row][col];
+    f.cloudiness = (*cloudiness)[row][col];
+    f.globalRadiation = (*globalRadiation)[row][col];
+    f.albedo = (*albedo)[row][col];
+    f.elevation = (*elevation)[row][col];
+  }
+  return f;
+}
+
+snow::SnowState schneemodellklasse::LoadState(int row, int col) const {
+  snow::SnowState s{solid.grid[row][col], liquid.grid[row][col], 0.0, 0.0};
+  if (traits.temperatureGrids) {
+    s.snowTemp = snowTemp.grid[row][col];
+    s.surfTemp = surfTemp.grid[row][col];
+  }
+  return s;
+}
+
+void schneemodellklasse::StoreState(int row, int col, const snow::SnowState& s, double evaporation) {
+  solid.grid[row][col] = s.solid;
+  liquid.grid[row][col] = s.liquid;
+  total.grid[row][col] = s.solid + s.liquid;
+  if (traits.temperatureGrids) {
+    snowTemp.grid[row][col] = s.snowTemp;
+    surfTemp.grid[row][col] = s.surfTemp;
+  }
+  if (traits.melt == snow::MeltKind::EnergyBalance && snowEvaporation != nullptr) {
+    (*snowEvaporation)[row][col] = evaporation;
+  }
+}
+
+double schneemodellklasse::CalcSnowCell(double T, double w, int row, int col, double& snowShare) {
+  const snow::SnowForcing f = ForcingOf(row, col);
+  snow::SnowState s = LoadState(row, col);
+  const snow::SnowCallResult r =
+      snow::CalcSnowCall(parameters, GetSeasonalRMF(static_cast<int>(stepDate.day), static_cast<int>(stepDate.month)),
+                         f, T, w, s);
+  StoreState(row, col, s, r.evaporation);
+  snowShare = r.snowShare;
+  return r.melt;
+}
+
+void schneemodellklasse::StepCell(int row, int col, double rmf, bool twoCalls) {
+  const snow::SnowForcing f = ForcingOf(row, col);
+  snow::SnowState s = LoadState(row, col);
+  const double T = (*temperature)[row][col];
+  const snow::SnowStepResult r = snow::StepSnowCell(parameters, rmf, f, T, (*temperatureNight)[row][col], twoCalls,
+                                                    dayNight.nightFraction, dayNight.dayFraction, s);
+  StoreState(row, col, s, r.evaporation);
+  outflow.grid[row][col] = r.outflow;
+  meltOutflow.grid[row][col] = r.meltOutflow;
+  const double P = r.precipitation;
+  if (traits.deposition) (*precipitation)[row][col] = P;
+  snowFraction.grid[row][col] = P * r.snowShare;
+  rainFraction.grid[row][col] = (1.0 - r.snowShare) * P;
+
+  const double swe = s.solid + s.liquid;
+  const double perStep = 1.0 / stepsPerDay;
+  daysSnow.grid[row][col] = swe > kSnowDaySWE ? perStep : 0.0;
+  double& age = snowAge.grid[row][col];
+  if (T <= T0R + transzone && P > kFreshSnowPrecipitation && swe > kSnowDaySWE) {
+    age = 0.0;
+  } else {
+    age += perStep;
+  }
+  if (swe > kSnowDaySWE) {
+    (*albedo)[row][col] = snow::SnowAlbedo(ALBsnow_min, ALBsnow_max, age, T);
+  } else if (landuseAlbedo[row][col] != nodata_value) {
+    (*albedo)[row][col] = landuseAlbedo[row][col];
+  }
+  total.grid[row][col] = swe;
+}
+
+void schneemodellklasse::TimeStepCells(double rmf) {
+  const bool twoCalls = timeInterval > snow::kSingleCallInterval;
+  ForEachActiveCell(*log, domain, [&](int row, int col) { StepCell(row, col, rmf, twoCalls); });
+}
+
+void schneemodellklasse::RunTimeStep(const ModelDate& date) {
+  teilmodellklasse::RunTimeStep(date);
+  if (flowControlParameter == 0) return;
+  LookUpStepGrids();
+  const double rmf = GetSeasonalRMF(static_cast<int>(date.day), static_cast<int>(date.month));
+  ComputeDayNightFractions();
+  ForEachStatistic([](zonalstatistic& s) { s.BeginStep(); });
+  UpdateLanduseAlbedo();
+  TimeStepCells(rmf);
+  if (traits.slides) {
+    snow::SlideGrids g;
+    g.total = &total.grid;
+    g.solid = &solid.grid;
+    g.liquid = &liquid.grid;
+    g.slope = slope;
+    g.share = slideFraction;
+    g.maxDeposition = maxDeposition;
+    g.inputMass = &inputMass.grid;
+    g.mobileMass = &mobileMass.grid;
+    g.deposition = &deposition.grid;
+    const snow::SlideSettings settings{minSlideSlope, slideMassFrac, nodata_value};
+    slideEdgeLoss = snow::RunSnowSlides(g, settings, elevationOrder, domain, ncols);
+  }
+  AddStatistics();
+  ForEachStatistic([&](zonalstatistic& s) { s.EndStep(date.year, date.month, date.day, date.hour); });
+  WriteStepGrids();
+}
+
+void schneemodellklasse::AddStatistics() {
+  std::vector<std::pair<Statistic, zonalstatistic*>> open;
+  for (int k = 0; k < kStatisticCount; ++k) {
+    if (statistics[k] && !statistics[k]->IsOff()) open.emplace_back(static_cast<Statistic>(k), statistics[k].get());
+  }
+  if (open.empty()) return;
+  const Matrix2D& zones = *ReferenceGrid();
+  const double validTemperature = nodata_value + 1.0;
+  for (int i = 1; i <= nrows; ++i) {
+    const RowRange span = domain.Span(i);
+    for (int j = span.first; j <= span.last; ++j) {
+      if (!domain.IsActive(i, j)) continue;
+      const int zone = zoneTable->zoneMap[static_cast<std::size_t>(zones[i][j])];
+      for (const auto& [which, s] : open) {
+        double value = 0.0;
+        switch (which) {
+          case kStorageStat: value = solid.grid[i][j] + liquid.grid[i][j]; break;
+          case kOutflowStat: value = outflow.grid[i][j]; break;
+          case kMeltOnlyStat: value = meltOutflow.grid[i][j]; break;
+          case kDaysStat: value = daysSnow.grid[i][j]; break;
+          case kAgeStat: value = snowAge.grid[i][j]; break;
+          case kSnowStat: value = snowFraction.grid[i][j]; break;
+          case kRainStat: value = rainFraction.grid[i][j]; break;
+          case kAlbedoStat: value = (*albedo)[i][j]; break;
+          case kSnowTempStat: value = snowTemp.grid[i][j]; break;
+          case kSurfTempStat: value = surfTemp.grid[i][j]; break;
+          case kInputMassStat: value = inputMass.grid[i][j]; break;
+          case kMobileMassStat: value = mobileMass.grid[i][j]; break;
+          case kDepositionStat: value = deposition.grid[i][j]; break;
+          case kStatisticCount: break;
+        }
+        // Unknown pack and surface temperatures are left out.
+        if ((which == kSnowTempStat || which == kSurfTempStat) && value <= validTemperature) continue;
+        s->AddCellValue(i, j, zone, value, 1.0);
+      }
+    }
+  }
+}
+
+void schneemodellklasse::WriteStepGrids() {
+  actualDate = stepDate;
+  for (const OwnedGrid* g : {&total, &solid, &liquid, &daysSnow, &snowAge, &snowFraction, &rainFraction, &outflow,
+                             &meltOutflow}) {
+    UpdateGridOutput(g->index, 1);
+  }
+  if (!traits.temperatureGrids) return;
+  for (const OwnedGrid* g : {&snowTemp, &surfTemp, &inputMass, &mobileMass, &deposition}) {
+    UpdateGridOutput(g->index, 1);
+  }
+}
+
+}  // namespace zentrova
