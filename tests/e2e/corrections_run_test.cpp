@@ -47,7 +47,10 @@ constexpr const char* kMorning = "10\n1\n1\n2000\n13\n1\n1\n2000";
 
 class Corrections : public ::testing::Test {
  protected:
-  Corrections() { basin.SetSection("[model_time]", kMorning); }
+  Corrections() {
+    basin.SwitchOnCorrections();
+    basin.SetSection("[model_time]", kMorning);
+  }
   ProgramRun Run() { return RunZentrova({basin.Write()}, cwd.path()); }
 
   test::TempDir cwd;
