@@ -3,9 +3,11 @@
 # Run it from the root of the project:
 #   ./build/app/zentrova examples/luxembourg/luxembourg.ctl
 # Hourly station data of January 2000 (meteo/, written by make_meteo.py) for
-# five variables; the run ends with the data. The soil and infiltration
-# models run on the interpolated precipitation; every other submodel section
-# is present and switched off (flow control 0).
+# five variables; the run ends with the data. The radiation correction
+# (with terrain shading), the precipitation correction, one regional
+# superposition, the soil and infiltration models and discharge routing are
+# on; every other submodel section is present and switched off (flow
+# control 0).
 
 $set $base = examples/luxembourg/
 $set $time = 60
@@ -197,11 +199,21 @@ soil_storage.asc   soil_storage   0   0.6   file, identifier, fill code, initial
 2 sandy_loam  18 38 0.00005 150
 
 [radiation_correction]
-0           flow control parameter (0 off)
+1           flow control parameter (1: the correction grid goes to evapotranspiration and snow)
 $time       time interval in minutes
+2           method: 1 shading, 2 shading and temperature, 3 slope only, 4 slope and temperature
+corr_temperature.asc   file of the corrected temperature
+0           its write code (0: not written)
+2.0         spread factor of the temperature correction (K per unit of ln factor)
+radiation_correction.asc   file of the correction factor
+3           its write code (3: at the end of the run)
+shadow.asc  file of the shading of every sub-step
+0           its write code
+1           steps per computation
+4           sub-steps per step (1..99)
 
 [precipitation_correction]
-0           do_it (0: no correction)
+1           do_it (1: correct; the superposition is on, so the precipitation grid is corrected)
 0.5         threshold temperature between rain and snow (degrees C)
 1.02        constant of the rain correction
 0.01        slope of the rain correction per m/s of wind speed
@@ -209,8 +221,14 @@ $time       time interval in minutes
 0.03        slope of the snow correction per m/s of wind speed
 
 [RegionalSuperposition]
-0           flow control parameter (0 off)
+1           flow control parameter
 $time       time interval in minutes
+NumberOfEntities = 1;   one instance
+precipitation_regional {
+  entityinputgrid = precipitation; regions = 1, 2; weights = 1.0, 1.0;
+  outputgrid = precipitation_regional.asc; writecode = 0;
+  outputtable = precipitation_regional.stat; statcode = 2024;
+}
 
 [evapotranspiration]
 0           flow control parameter (0 off)
