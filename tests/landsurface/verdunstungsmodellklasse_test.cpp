@@ -509,6 +509,27 @@ TEST(RealEvapotranspiration, GlacierShareCountsOnceInTheStatistics) {
   EXPECT_NEAR(value, 0.75 * 2.0, 1e-4);  // twice would give 1.5 / 1.25 = 1.2
 }
 
+// Without the interception model's grid the collected total is the layer
+// total plus the snow evaporation; with it, the sum of its parts.
+TEST(RealEvapotranspiration, CollectingAStepFilledElsewhereFormsTheCellTotal) {
+  RealStep s;
+  verdunstungsmodellklasse& e = s.Build();
+  e.CalcPotentialEvapotranspiration(kJuneNoon);
+  e.ResetRealEvapotranspiration(kJuneNoon);
+  s.w.Grid("real_transpiration1")[1][1] = 1.5;
+  s.w.Grid("real_transpiration0")[1][1] = 2.0;
+  s.w.Grid("snow_evaporation")[1][1] = 0.25;
+  e.CollectRealEvapotranspiration(kJuneNoon);
+  EXPECT_EQ(s.at("real_transpiration0"), 2.25);
+
+  Matrix2D& intercepted = s.w.Add("interception_evaporation0", 0.5);
+  e.ResetRealEvapotranspiration(kJuneNoon);  // finds the interception grid now
+  s.w.Grid("real_evaporation")[1][1] = 0.125;
+  e.CollectRealEvapotranspiration(kJuneNoon);
+  EXPECT_EQ(s.at("real_transpiration0"), 0.5 + 0.25 + 0.125 + 1.5);
+  EXPECT_EQ(intercepted[1][1], 0.5);
+}
+
 // ------------------------------------------------------------ snow cover
 
 struct SnowStep : PenmanStep {
