@@ -489,6 +489,30 @@ TEST(RealEvapotranspiration, PondedLakeSuppliesTheTranspirationFirst) {
   EXPECT_EQ(lakes[1][1], 1.0);
 }
 
+// A lake cell with water standing on it evaporates as open water: all net
+// radiation and no surface resistance in its lowest layer, no soil and no
+// interception evaporation; the lake switch 2 does not draw on the pond.
+TEST(PotentialEvapotranspiration, PondedLakeCellsEvaporateAsOpenWater) {
+  PenmanStep p;
+  Matrix2D& lakes = p.w.Add("lake_codes", 0.0);
+  Matrix2D& pond = p.w.Add("ponding_storage", 0.0);
+  lakes[1][1] = 3.0;
+  pond[1][1] = 50.0;
+  lakes[1][2] = 3.0;  // a lake cell without water is land
+  verdunstungsmodellklasse& e = p.Build(EvapotranspirationSection{}, "[lake_model]\n2\n1\n0.08\n0.001\n");
+  e.ReadLakeModelSection("[lake_model]");
+  e.CalcPotentialEvapotranspiration(kJuneNoon);
+  EXPECT_EQ(p.at("potential_evaporation"), 0.0);
+  EXPECT_EQ(p.at("potential_InterceptionEvap1"), 0.0);
+  EXPECT_GT(p.at("pot_transpiration1"), p.at("pot_transpiration1", 1, 2));
+  EXPECT_GT(p.at("potential_evaporation", 1, 2), 0.0);
+  EXPECT_EQ(p.at("pot_transpiration1", 1, 2), p.at("pot_transpiration1", 2, 2));
+  p.w.Grid("pot_transpiration1")[1][1] = 2.0;
+  e.CalcRealEvapotranspiration(kJuneNoon);
+  EXPECT_EQ(pond[1][1], 50.0);
+  EXPECT_NEAR(p.at("soil_storage"), 0.8 - 0.02, 1e-12);
+}
+
 // The glacier share of a cell enters the statistics once, with the value 0.
 TEST(RealEvapotranspiration, GlacierShareCountsOnceInTheStatistics) {
   RealStep s;
