@@ -26,7 +26,8 @@ std::pair<std::size_t, std::size_t> BodyOf(const std::string& text, const std::s
 
 const char* const ExampleBasin::kOneStep = "0\n1\n1\n2000\n0\n1\n1\n2000";
 
-ExampleBasin::ExampleBasin() : text_(ReadFile(SourceDir() + "/examples/luxembourg/luxembourg.ctl")) {
+ExampleBasin::ExampleBasin(const std::string& controlFile)
+    : text_(ReadFile(SourceDir() + "/examples/luxembourg/" + controlFile)) {
   ReplaceLine(text_, "$set $base =", "$set $base = " + SourceDir() + "/examples/luxembourg/");
   ReplaceLine(text_, "$set $out =", "$set $out = " + dir_.path() + "/");
   SetSection("[model_time]", kOneStep);
@@ -40,6 +41,12 @@ void ExampleBasin::SetSection(const std::string& section, const std::string& bod
 void ExampleBasin::RemoveSection(const std::string& section) {
   const auto [begin, end] = BodyOf(text_, section);
   text_.erase(begin - section.size() - 1, end - begin + section.size() + 1);
+}
+
+void ExampleBasin::Replace(const std::string& from, const std::string& to) {
+  const std::size_t pos = text_.find(from);
+  if (pos == std::string::npos) throw std::runtime_error("example control file without " + from);
+  text_.replace(pos, from.size(), to);
 }
 
 std::string ExampleBasin::Write(const std::string& name) const {

@@ -16,12 +16,15 @@ class ExampleBasin {
   // The body of "[model_time]" for the one step of 1.1.2000 0 h.
   static const char* const kOneStep;
 
-  ExampleBasin();
+  // controlFile: a control file of examples/luxembourg.
+  explicit ExampleBasin(const std::string& controlFile = "luxembourg.ctl");
   // The control file text; its output goes to out() + "/".
   const std::string& text() const { return text_; }
   // Replaces the body of a section (up to the next line that begins with "[").
   void SetSection(const std::string& section, const std::string& body);
   void RemoveSection(const std::string& section);
+  // Replaces the first occurrence of a text (which must be there).
+  void Replace(const std::string& from, const std::string& to);
   // Writes the control file under the name and returns its path.
   std::string Write(const std::string& name = "basin.ctl") const;
   std::string out() const { return dir_.path(); }
