@@ -5,9 +5,9 @@
 # Hourly station data of January 2000 (meteo/, written by make_meteo.py) for
 # five variables; the run ends with the data. The radiation correction
 # (with terrain shading), the precipitation correction, one regional
-# superposition, the soil and infiltration models and discharge routing are
-# on; every other submodel section is present and switched off (flow
-# control 0).
+# superposition, evapotranspiration, interception, the soil and
+# infiltration models are on; every other submodel section is present and
+# switched off (flow control 0).
 
 $set $base = examples/luxembourg/
 $set $time = 60
@@ -92,7 +92,7 @@ $meteo//air_humidity.dat
 none        regression file (not used by methods 1, 4 and 9)
 air_humidity.asc   result grid
 0           grid write code (0: not written)
-1.0         scaling factor
+0.01        scaling factor: per cent to a fraction
 air_humidity.stat 2024   statistics file and code: 2024 daily zone means, 4024 daily zone sums
 999         station nodata value: values below -999 or above 999 are missing
 2         idw weight
@@ -153,8 +153,9 @@ zones.asc
 dem.asc
 
 [standard_grids]
-7           number of standard grids
+8           number of standard grids
 landuse.asc   landuse   fillcode = 0   writecode = 0
+soil_storage.asc   soil_storage   fillcode = 0   readcode = 0   defaultValue = 0.7
 albedo.asc    albedo    fillcode = 0   readcode = 0   defaultValue = 0.2   statfile = albedo.stat   statcode = 2001
 soils.asc     soil_types   fillcode = 0
 regions.asc   regression_regions   fillcode = 0
@@ -231,16 +232,58 @@ precipitation_regional {
 }
 
 [evapotranspiration]
-0           flow control parameter (0 off)
+1           flow control parameter (0 off)
 $time       time interval in minutes
+1           method: 1 Penman-Monteith per vegetation layer, 2 HAMON, 3 WENDLING, 4 HAUDE (2-4: daily, one layer)
+1.0 1.0 1.1 1.2 1.2 1.2 1.2 1.2 1.2 1.1 1.0 1.0
+0.22 0.22 0.22 0.29 0.29 0.28 0.26 0.25 0.23 0.22 0.22 0.22
+0.5         fk: coast factor of WENDLING; above: 12 PEC values of HAMON, 12 fh factors of HAUDE
+etp.asc     potential transpiration grid (layers: etp_Layer_1.asc, ...)
+0           its write code (0: not written)
+etp.stat 4024   its statistics file and code: 4024 daily zone sums
+etr.asc     real evapotranspiration grid (layer 0: the cell total)
+0           its write code
+etr.stat 4024   its statistics file and code
+evap.asc    potential soil evaporation grid
+0           its write code
+evap.stat 4024   its statistics file and code
+evar.asc    real soil evaporation grid
+0           its write code
+evar.stat 4024   its statistics file and code
+evsnow.asc  snow evaporation grid
+0           its write code
+evsnow.stat 0   its statistics file and code (0: none)
+eip.asc     potential interception evaporation grid
+0           its write code
+eip.stat 4024   its statistics file and code
+rgex.stat 2024   statistics of the exposition-corrected global radiation: daily zone means
+0.23 0.5 0.27 0   a0..a3: relative global radiation = a0 + a1 S + a2 S^2 + a3 S^3 (S relative sunshine)
+0.072 -0.808 1.749 -0.239   CS0..CS3: relative sunshine from relative global radiation
+0.7 0.05    transmissivity of the clear sky: mean and annual amplitude
+1000        elevation scale of the temperature amplitude (m)
+6 7 8 9 10 10 10 10 9 8 6 5   monthly temperature amplitudes (K, daily steps only)
+0.6 0.0     share of the amplitude of the day, its annual variability
+cloudiness.stat 2024   statistics of the cloudiness: daily zone means
 
 [snow_model]
 0           flow control parameter (0 off)
 $time       time interval in minutes
 
 [interception_model]
-0           flow control parameter (0 off)
+1           flow control parameter (0 off)
 $time       time interval in minutes
+2           method: 1 evaporation against the potential transpiration, 2 against the interception demand
+throughfall.asc   throughfall grid (layer 0: the water leaving the lowest layer)
+0           its write code
+throughfall.stat 4024   its statistics file and code: daily zone sums
+ei.asc      interception evaporation grid
+0           its write code
+ei.stat 4024   its statistics file and code
+si.asc      interception storage grid
+0           its write code
+si.stat 2024   its statistics file and code: daily zone means
+0.2         SIdicke: storage per unit of leaf area index (mm) where the land use gives no capacity
+0           1: read the storage grids (si.asc, si_Layer_1.asc, ...) at the start
 
 [soil_model]
 1           flow control parameter (0 off)
