@@ -87,6 +87,33 @@ SunTimes SunriseSunsetSolar(double latitude, double declination) {
   return SunTimes{sunrise, kHoursPerDay - sunrise, Daylight::RiseAndSet};
 }
 
+DarkTime DarkHours(double sunrise, double sunset, double start, double end, double length) {
+  const double R = sunrise;
+  const double T = sunset;
+  DarkTime d;
+  d.beforeSunrise = (start <= R && end > R) ? R - start : 0.0;
+  if (T > R) {
+    if (R < end && end < T) {
+      d.afterSunset = 0.0;
+    } else if (start < T && T < end) {
+      d.afterSunset = end - T;
+    } else {
+      d.afterSunset = length;
+    }
+  } else {
+    if (end < T) {
+      d.afterSunset = 0.0;
+    } else if (start < T) {
+      d.afterSunset = end - T;
+    } else if (end < R) {
+      d.afterSunset = length;
+    } else {
+      d.afterSunset = 0.0;
+    }
+  }
+  return d;
+}
+
 DayNight SplitStepDayNight(double sunrise, double sunset, Daylight daylight, double stepEnd,
                            double intervalMinutes) {
   const double e = stepEnd;
@@ -108,27 +135,9 @@ DayNight SplitStepDayNight(double sunrise, double sunset, Daylight daylight, dou
     return r;
   }
 
-  const double A = (s <= R && e > R) ? R - s : 0.0;
-  double N = 0.0;
-  if (T > R) {
-    if (R < e && e < T) {
-      N = 0.0;
-    } else if (s < T && T < e) {
-      N = e - T;
-    } else {
-      N = length;
-    }
-  } else {
-    if (e < T) {
-      N = 0.0;
-    } else if (s < T) {
-      N = e - T;
-    } else if (e < R) {
-      N = length;
-    } else {
-      N = 0.0;
-    }
-  }
+  const DarkTime dark = DarkHours(R, T, s, e, length);
+  const double A = dark.beforeSunrise;
+  const double N = dark.afterSunset;
   r.nightBeforeSunrise = A;
   r.nightAfterSunset = N;
 

@@ -87,6 +87,16 @@ struct DayNight {
   int nightFlag = 0;                // 1: the step counts as night
 };
 
+// Dark hours of an interval of the day.
+struct DarkTime {
+  double beforeSunrise = 0.0;  // hours from the interval start to sunrise
+  double afterSunset = 0.0;    // hours after sunset within the interval
+};
+
+// sunrise, sunset in [0, 24), interval start and end [clock h], the dark
+// hours of an interval that lies wholly in the night [h] -> dark hours [h]
+DarkTime DarkHours(double sunrise, double sunset, double start, double end, double length);
+
 // sunrise, sunset [clock h], daylight kind of the day, step end [h], time
 // interval [min] -> night hours and fractions of the step
 DayNight SplitStepDayNight(double sunrise, double sunset, Daylight daylight, double stepEnd,

@@ -111,13 +111,17 @@ void teilmodellklasse::CheckTimeInterval() {
 void teilmodellklasse::RunTimeStep(const ModelDate& date) {
   if (flowControlParameter == 0) return;
   stepDate = date;
+  LogProgressLine(name, date);
+}
+
+void teilmodellklasse::LogProgressLine(const std::string& moduleName, const ModelDate& date) {
   if (output_control != 1) {
     // An output control below 1 writes no progress line.
     if (output_control < 1) return;
     const long shiftedHour = date.hour + static_cast<long>(min_to_int_end_hours);
     if (shiftedHour % output_control != 0) return;
   }
-  *log << std::setw(kNameField) << name << " " << date.day << "." << date.month << "." << date.year << " "
+  *log << std::setw(kNameField) << moduleName << " " << date.day << "." << date.month << "." << date.year << " "
        << date.hour << ". h " << "(time of meteo data)" << "[end-entry]";
 }
 

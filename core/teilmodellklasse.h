@@ -159,6 +159,8 @@ class teilmodellklasse : public modelobject {
   int tracerCount = 0;
   const tracer_info* tracerTable = nullptr;
 
+  // The progress line of a step, when the output control asks for it.
+  void LogProgressLine(const std::string& moduleName, const ModelDate& date);
   // Ends the run (17) unless the time interval is a number of minutes above
   // 0; for submodels that replace their interval after the head.
   void CheckTimeInterval();

@@ -35,6 +35,18 @@ constexpr std::array<MethodWord, 5> kMethodWords{{
     {"DynamicPhenology_4", LanduseMethod::DynamicPhenology_4},
 }};
 
+// The keys of a braced row; "method" stands on its first line.
+constexpr auto kLanduseKeys = std::to_array<std::string_view>({
+    "method", "RootDist", "TReduWet", "useInternalParameters", "LimitReduWet", "HReduDry",
+    "StartVegetationPeriodForBalance", "StopVegetationPeriodForBalance", "JDVegetationResetForBalance",
+    "JDVegetationWriteForBalance", "IntercepCap", "StressFactorDynPhen", "JulDays", "F*", "DP1_t1_dorm", "DP1_T_Bf",
+    "JDReset_TStart", "maxStartJDforDP1", "DP2_t0_dorm", "DP2_t1_dorm", "DP2_T_Bf", "DP2_T_Bc", "DP2_Par_a",
+    "DP2_Par_b", "DP2_Offset_1", "DP2_Offset_2", "DP4_t0_dorm", "DP4_t1_dorm", "DP4_T0", "DP4_T1", "DP4_Par_a",
+    "DP4_Par_b", "DP4_T_xylstop", "DP4_t_xs1", "DP4_SPSLF", "ForcingThreshold", "Albedo", "rsc", "LAI", "Z0", "VCF",
+    "RootDepth", "AltDep", "rs_interception", "rs_evaporation", "SoilTillage", "SR_cultivation", "SR_CropDistX",
+    "SR_CropDistY", "SR_K_ST", "SR_C_WR", "SR_rough_coeff1", "SR_rough_coeff2", "SR_StemDiameter", "SR_ResidCovrg",
+    "n-factor"});
+
 constexpr int kOneLineValues = 35;
 constexpr int kOneLineSampleDays = 4;
 constexpr int kMonths = 12;
@@ -302,6 +314,7 @@ void ParseLanduseRow(landuse_class& row, DiagLog& log, const std::string& rowTex
   row.Name = head.name;
   entries.SetText(FromFirstBrace(rowText));
 
+  WarnUnknownKeys(log, "landuse table", row.Code, rowText, kLanduseKeys);
   row.ReadBracedScalars(entries);
   row.ReadJulDays(log, entries);
   row.ReadDynamicPhenology(log, entries);

@@ -1,5 +1,7 @@
 #include "landparams/multilayer_landuse_class.h"
 
+#include <array>
+
 #include "core/DiagLog.h"
 #include "core/exit_codes.h"
 #include "core/modelobject.h"
@@ -12,6 +14,7 @@ namespace {
 const RowFailure kMultilayerRowFailure{"FATAL: multilayer_landuse_table code ",
                                        ": some parameters could not be read\n", exit_code::kMultilayerRow};
 constexpr const char* kLayersKey = "Landuse_Layers";
+constexpr auto kMultilayerKeys = std::to_array<std::string_view>({kLayersKey, "k_extinct", "LAI_scale"});
 
 [[noreturn]] void RowFails(DiagLog& log, const std::string& text, int index, const std::string& detail) {
   const int code = ReadRowHead(text).code.value_or(index);
@@ -54,6 +57,7 @@ void ParseMultiLayerLanduseRow(multilayer_landuse_class& row, DiagLog& log, cons
   if (!head.code || head.name.empty()) entries.Fail("the row must begin with its code and name");
   row.Code = *head.code;
   row.Name = head.name;
+  WarnUnknownKeys(log, "multilayer_landuse_table", row.Code, rowText, kMultilayerKeys);
   row.LayerCodes = ReadLanduseLayerCodes(entries, kLayersKey);
   row.LayerCount = row.LayerCodes[0];
   row.LayerCodesAsRead = row.LayerCodes;

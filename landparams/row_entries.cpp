@@ -75,6 +75,21 @@ void CheckRowCount(DiagLog& log, const ControlFileStream& in, int count, const c
   throw exitCode;
 }
 
+void WarnUnknownKeys(DiagLog& log, std::string_view table, int code, std::string_view text,
+                     std::span<const std::string_view> known) {
+  std::vector<std::string> entries;
+  SplitString(FromFirstBrace(text), ";", entries);
+  for (const std::string& entry : entries) {
+    const std::size_t equals = entry.find('=');
+    if (equals == std::string::npos) continue;
+    std::string_view key = TrimWhiteSpace(std::string_view(entry).substr(0, equals));
+    if (!key.empty() && key.front() == '{') key = TrimWhiteSpace(key.substr(1));
+    if (key.empty() || std::find(known.begin(), known.end(), key) != known.end()) continue;
+    log << "WARNING: " << std::string(table) << " code " << code << ": unknown key " << Quoted(key)
+        << " is ignored" << "[end-entry]";
+  }
+}
+
 bool CollectBracedRow(ControlFileStream& in, std::string& text) {
   std::string line;
   while (text.find('}') == std::string::npos) {

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,6 +49,12 @@ RowHead ReadRowHead(std::string_view text);
 
 // The row text from its first "{" on; the whole text when it has none.
 std::string_view FromFirstBrace(std::string_view text);
+
+// Logs a WARNING for every entry of a row (from its first "{" on) whose key
+// is none of the known keys: "<table> code <code>: unknown key ..."; the
+// readers ignore such an entry.
+void WarnUnknownKeys(DiagLog& log, std::string_view table, int code, std::string_view text,
+                     std::span<const std::string_view> known);
 
 // Appends the following lines of in to text until it holds "}"; false when
 // the file ends first.

@@ -1,6 +1,7 @@
 #include "landparams/soiltype_class.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <new>
@@ -23,6 +24,13 @@ constexpr int kOneLineValues = 6;  // code, name, FCap, mSB, ksat_topmodel, suct
 constexpr double kPerHourDivisor = 3.6e6;
 constexpr double kLnKMinOfZero = -27.631;
 constexpr double kGrainSizeTolerance = 1e-4;
+// The keys of a braced row; "method" stands on its first line.
+constexpr auto kSoilKeys = std::to_array<std::string_view>({
+    "method", "layers", "ksat", "theta_sat", "theta_res", "alpha", "Par_n", "thickness", "EvapMaxDepth",
+    "GrainSizeDist", "SU_PAR00", "SU_PAR01", "SU_PAR02", "SU_PAR03", "SU_PAR04", "SU_PAR05", "SU_PAR06", "SU_PAR07",
+    "SU_PAR08", "SU_PAR09", "SU_PAR10", "Par_tau", "k_recession", "PMacroThresh", "MacroCapacity", "CapacityRedu",
+    "MacroDepth", "DryHeatCapacity", "DryDensity", "DryThermalConduct", "KMinFrozenSoil", "maxratio", "FCap", "mSB",
+    "ksat_topmodel", "suction", "Par_m", "MaxInterflowDepth"});
 constexpr long long kMaxSoilLayers = 1000;  // far more than any soil profile needs
 
 // The layer counts of the horizons ("layers", last occurrence): every piece
@@ -168,6 +176,7 @@ void ParseSoilRow(soiltype_class& row, DiagLog& log, const std::string& rowText)
   const std::size_t brace = rowText.find('{');
   if (brace == std::string::npos) entries.Fail();
   entries.SetText(std::string_view(rowText).substr(brace));
+  WarnUnknownKeys(log, "Soil table", row.Code, rowText, kSoilKeys);
 
   ReadLayerCounts(row, log, entries);
   AllocateLayers(row, entries);

@@ -30,6 +30,7 @@
 
 #include "core/ModelDate.h"
 #include "meteo/data_rows.h"
+#include "meteo/station_view.h"
 
 namespace zentrova {
 
@@ -88,6 +89,11 @@ class StationFile {
   const std::vector<double>& RotatedYs() const { return yr_; }
   std::vector<double>& Values() { return values_; }
   const std::vector<double>& Values() const { return values_; }
+  // The stations with their map or their rotated coordinates.
+  StationView View() const { return StationView{count_, altitude_.data(), x_.data(), y_.data(), values_.data()}; }
+  StationView RotatedView() const {
+    return StationView{count_, altitude_.data(), xr_.data(), yr_.data(), values_.data()};
+  }
 
   // Date of the current record.
   const ModelDate& Date() const { return date_; }

@@ -7,21 +7,22 @@ namespace {
 constexpr double kFarAway = 1e20;
 }  // namespace
 
-double Thiessen(const StationFile& file, double x, double y) {
+double Thiessen(const StationView& s, double x, double y, double stationNodata) {
   double best = kFarAway;
-  double value = file.Missing();
-  for (int i = 1; i <= file.Count(); ++i) {
-    const double v = file.Value(i);
-    if (!file.IsValid(v)) continue;
-    const double dx = file.X(i) - x;
-    const double dy = file.Y(i) - y;
+  double value = -stationNodata - 1.0;
+  for (int i = 1; i <= s.n; ++i) {
+    if (s.value[i] < -stationNodata) continue;
+    const double dx = s.x[i] - x;
+    const double dy = s.y[i] - y;
     const double q = dx * dx + dy * dy;
     if (q <= best) {
       best = q;
-      value = v;
+      value = s.value[i];
     }
   }
   return value;
 }
+
+double Thiessen(const StationFile& file, double x, double y) { return Thiessen(file.View(), x, y, file.Nodata()); }
 
 }  // namespace zentrova

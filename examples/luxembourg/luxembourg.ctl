@@ -2,12 +2,15 @@
 # three land uses in up to two vegetation layers, two soil types, two regions.
 # Run it from the root of the project:
 #   ./build/app/zentrova examples/luxembourg/luxembourg.ctl
-# Every submodel section is present and switched off (flow control 0).
+# Hourly station data of January 2000 (meteo/, written by make_meteo.py) for
+# five variables; the run ends with the data. Every submodel section is
+# present and switched off (flow control 0).
 
 $set $base = examples/luxembourg/
 $set $time = 60
 $set $grids = $base//grids/
 $set $out = $base//out/
+$set $meteo = $base//meteo/
 
 [output_interval]
 24          output control: hours between two progress lines
@@ -31,9 +34,114 @@ DefaultOutputDirectory = $out
 0           time shift of the data time to local time (hours)
 
 [meteo_data_count]
-0
+5
 
 [meteo_names]
+temperature
+precipitation
+air_humidity
+wind_speed
+global_radiation
+
+[temperature]
+1           interpolation method: 1 idw, 4 thiessen, 9 grids from a grid list
+$meteo//temperature.dat
+none        regression file (not used by methods 1, 4 and 9)
+temperature.asc   result grid
+0           grid write code (0: not written)
+1.0         scaling factor
+temperature.stat 2024   statistics file and code: 2024 daily zone means, 4024 daily zone sums
+999         station nodata value: values below -999 or above 999 are missing
+2         idw weight
+0.5         idw fraction (methods 3 and 11)
+40000       maximum distance (m)
+0           anisotropy: slope of the main axis (degrees)
+1           anisotropy: ratio b/a (1: none)
+-60           lower limit of results
+-60           replacement below the lower limit (fills cells without a station in reach)
+60         upper limit of results
+60         replacement above the upper limit
+0           climate scenario (0: off)
+
+[precipitation]
+1           interpolation method: 1 idw, 4 thiessen, 9 grids from a grid list
+$meteo//precipitation.dat
+none        regression file (not used by methods 1, 4 and 9)
+precipitation.asc   result grid
+0           grid write code (0: not written)
+1.0         scaling factor
+precipitation.stat 4024   statistics file and code: 2024 daily zone means, 4024 daily zone sums
+999         station nodata value: values below -999 or above 999 are missing
+2         idw weight
+0.5         idw fraction (methods 3 and 11)
+40000       maximum distance (m)
+30           anisotropy: slope of the main axis (degrees)
+0.8           anisotropy: ratio b/a (1: none)
+0           lower limit of results
+0           replacement below the lower limit (fills cells without a station in reach)
+200         upper limit of results
+200         replacement above the upper limit
+0           climate scenario (0: off)
+
+[air_humidity]
+4           interpolation method: 1 idw, 4 thiessen, 9 grids from a grid list
+$meteo//air_humidity.dat
+none        regression file (not used by methods 1, 4 and 9)
+air_humidity.asc   result grid
+0           grid write code (0: not written)
+1.0         scaling factor
+air_humidity.stat 2024   statistics file and code: 2024 daily zone means, 4024 daily zone sums
+999         station nodata value: values below -999 or above 999 are missing
+2         idw weight
+0.5         idw fraction (methods 3 and 11)
+40000       maximum distance (m)
+0           anisotropy: slope of the main axis (degrees)
+1           anisotropy: ratio b/a (1: none)
+0           lower limit of results
+0           replacement below the lower limit (fills cells without a station in reach)
+100         upper limit of results
+100         replacement above the upper limit
+0           climate scenario (0: off)
+
+[wind_speed]
+1           interpolation method: 1 idw, 4 thiessen, 9 grids from a grid list
+$meteo//wind_speed.dat
+none        regression file (not used by methods 1, 4 and 9)
+wind_speed.asc   result grid
+0           grid write code (0: not written)
+1.0         scaling factor
+wind_speed.stat 2024   statistics file and code: 2024 daily zone means, 4024 daily zone sums
+999         station nodata value: values below -999 or above 999 are missing
+1.5         idw weight
+0.5         idw fraction (methods 3 and 11)
+40000       maximum distance (m)
+0           anisotropy: slope of the main axis (degrees)
+1           anisotropy: ratio b/a (1: none)
+0           lower limit of results
+0           replacement below the lower limit (fills cells without a station in reach)
+60         upper limit of results
+60         replacement above the upper limit
+0           climate scenario (0: off)
+
+[global_radiation]
+1           interpolation method: 1 idw, 4 thiessen, 9 grids from a grid list
+$meteo//global_radiation.dat
+none        regression file (not used by methods 1, 4 and 9)
+global_radiation.asc   result grid
+0           grid write code (0: not written)
+1.0         scaling factor
+global_radiation.stat 2024   statistics file and code: 2024 daily zone means, 4024 daily zone sums
+999         station nodata value: values below -999 or above 999 are missing
+2         idw weight
+0.5         idw fraction (methods 3 and 11)
+40000       maximum distance (m)
+0           anisotropy: slope of the main axis (degrees)
+1           anisotropy: ratio b/a (1: none)
+0           lower limit of results
+0           replacement below the lower limit (fills cells without a station in reach)
+1400         upper limit of results
+1400         replacement above the upper limit
+0           climate scenario (0: off)
 
 [zone_grid]
 zones.asc

@@ -1,5 +1,5 @@
 // The application object on the example basin: construction in its order,
-// the single step of a run without meteorological input, the interrupt
+// the single step of a run of the first hour of the station data, the interrupt
 // menu (answered from a stream) and the end of the run.
 #include "app/ModellApplication.h"
 
@@ -85,7 +85,7 @@ TEST_F(Application, ExampleBasinRunsOneStepAndWritesEverything) {
   // 0.18612), zone 20 only arable land, zone 30 2447 arable and 120 forest
   // cells, zone 40 only forest; the basin mean over 10272 cells is 0.16582.
   const std::string stat = test::ReadFile(basin.file("albedo.stat"));
-  EXPECT_NE(stat.find("-9999\t-9999\t-9999\t-9999\t0.18612\t0.18000\t0.17720\t0.12000\t0.16582\n"),
+  EXPECT_NE(stat.find("2000\t 1\t 1\t 0\t0.18612\t0.18000\t0.17720\t0.12000\t0.16582\n"),
             std::string::npos)
       << stat;
 }

@@ -87,6 +87,16 @@ class StartupFiles : public testing::Test {
   test::TempDir cwd;
 };
 
+TEST_F(StartupFiles, MisspelledKeyOfABracedRowIsNamedAndTheRunGoesOn) {
+  ExampleBasin basin;
+  basin.SetSection("[multilayer_landuse]",
+                   "3\n1 grassland { Landuse_Layers = 1, -9999; k_extinct = 0.3; LAI_Scale = 10; }\n"
+                   "2 arable_land { Landuse_Layers = 2, -9999; }\n3 forest_on_grass { Landuse_Layers = 3, 1; }");
+  const ProgramRun run = RunZentrova({basin.Write()}, cwd.path());
+  EXPECT_EQ(run.status, 0) << run.console;
+  EXPECT_TRUE(Contains(run.console, "multilayer_landuse_table code 1: unknown key \"LAI_Scale\" is ignored"));
+}
+
 TEST_F(StartupFiles, ControlFileThatIsADirectoryCannotBeOpened) {
   const std::string directory = cwd.file("basin.ctl");
   std::filesystem::create_directory(directory);

@@ -146,8 +146,7 @@ TEST_P(UnavailableFeature, EndsWith103NamingIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Modules, UnavailableFeature,
-    testing::Values(Unavailable{"Evapotranspiration", "[evapotranspiration]", "1\n60", "evapotranspiration"},
-                    Unavailable{"Interception", "[interception_model]", "1\n60", "interception_model"}),
+    testing::Values(Unavailable{"Interception", "[interception_model]", "1\n60", "interception_model"}),
     [](const testing::TestParamInfo<Unavailable>& p) { return p.param.name; });
 
 }  // namespace

@@ -58,6 +58,16 @@ class LanduseTable : public ::testing::Test {
   ControlFileFixture f;
 };
 
+TEST_F(LanduseTable, UnknownKeysAreNamedInOneWarningEachAndIgnored) {
+  const auto table = Read(Section(2, kForestRow + "\n" +
+                                         Braced(5, "VariableDayCount",
+                                                "JulDays = 1 100 200 366; FooBar = 12; Intercepcap = 0.3;")));
+  EXPECT_DOUBLE_EQ(table[2].GetIntercepCap(), -1.0);  // the misspelled key leaves the default
+  EXPECT_TRUE(f.HasEntry(2, "landuse table code 5: unknown key \"FooBar\" is ignored")) << f.console();
+  EXPECT_TRUE(f.HasEntry(2, "landuse table code 5: unknown key \"Intercepcap\" is ignored"));
+  EXPECT_EQ(f.Warnings(), 2);  // none for the row of every known key
+}
+
 TEST_F(LanduseTable, OneLineRowFillsEveryField) {
   const auto table = Read(Section(1, kGrassRow));
   ASSERT_EQ(table.size(), 2u);

@@ -21,6 +21,15 @@ TEST(MultilayerTable, AbsentSectionGivesNoTableAndNoMessage) {
   EXPECT_EQ(f.console(), "");
 }
 
+TEST(MultilayerTable, UnknownKeysAreNamedInOneWarningEachAndIgnored) {
+  ControlFileFixture f;
+  f.Open(Section(1, "11 mixed { Landuse_Layers = 3, 5; k_extinct = 0.4; LAI_Scale = 8; }"));
+  const auto table = ReadMultiLayerLanduseTable(f.settings(), f.log(), 1);
+  EXPECT_DOUBLE_EQ((*table)[1].LAI_scale, 10.0);
+  EXPECT_TRUE(f.HasEntry(2, "multilayer_landuse_table code 11: unknown key \"LAI_Scale\" is ignored")) << f.console();
+  EXPECT_EQ(f.Warnings(), 1);
+}
+
 TEST(MultilayerTable, CountZeroGivesEntryZeroAlone) {
   ControlFileFixture f;
   f.Open(Section(0, ""));

@@ -31,6 +31,14 @@ class SoilTable : public ::testing::Test {
   ControlFileFixture f;
 };
 
+TEST_F(SoilTable, UnknownKeysAreNamedInOneWarningEachAndIgnored) {
+  const auto table = Read(Section(
+      1, Braced(7, "layers = 1; ksat = 1; thickness = 0.1; " + std::string(kHydraulics) + " Ksat_topmodel = 2e-5;")));
+  EXPECT_DOUBLE_EQ(table[1].ksat_topmodel, 1e-5);
+  EXPECT_TRUE(f.HasEntry(2, "Soil table code 7: unknown key \"Ksat_topmodel\" is ignored")) << f.console();
+  EXPECT_EQ(f.Warnings(), 1);
+}
+
 TEST_F(SoilTable, OldRowGivesTheFourValues) {
   const auto table = Read(Section(1, "3 loam 25 35 2e-5 300 rest of the line"));
   ASSERT_EQ(table.size(), 2u);

@@ -28,6 +28,16 @@ class ControlFileFixture {
   }
   bool HasFatal(const std::string& text) const { return HasEntry(0, text); }
   std::string Xml() const { return ReadFile(captured_.xmlPath()); }
+  // The number of WARNING entries logged.
+  int Warnings() const {
+    const std::string xml = Xml();
+    int count = 0;
+    for (std::size_t at = xml.find("<line level=\"2\""); at != std::string::npos;
+         at = xml.find("<line level=\"2\"", at + 1)) {
+      ++count;
+    }
+    return count;
+  }
 
  private:
   CapturedLog captured_{4};

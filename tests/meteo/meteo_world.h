@@ -64,6 +64,7 @@ struct SectionText {
 inline std::string StationFileText(const std::vector<double>& altitudes, const std::vector<double>& xs,
                                    const std::vector<double>& ys, const std::vector<std::string>& rows) {
   std::ostringstream s;
+  s.precision(17);
   s << "station data for the tests\nYY MM DD HH";
   for (double a : altitudes) s << " " << a;
   s << "\nYY MM DD HH";
@@ -75,6 +76,25 @@ inline std::string StationFileText(const std::vector<double>& altitudes, const s
   s << "\n";
   for (const std::string& row : rows) s << row << "\n";
   return s.str();
+}
+
+// A station file with one record (1.1.2000 0 h) of the values at the
+// points (xs, ys), read as the interpolator reads it. Station values are
+// written with 17 digits, so they read back exactly.
+inline StationFile LoadStations(TempDir& dir, DiagLog& log, const std::vector<double>& xs,
+                                const std::vector<double>& ys, const std::vector<double>& values,
+                                double nodata = 9999.0) {
+  std::ostringstream row;
+  row.precision(17);
+  row << "2000 1 1 0";
+  for (double v : values) row << " " << v;
+  std::vector<double> altitudes(xs.size(), 100.0);
+  const std::string path = dir.file("points.dat");
+  WriteFile(path, StationFileText(altitudes, xs, ys, {row.str()}));
+  StationFile file(log, "test", path, 0, nodata);
+  file.ReadDescription();
+  file.LookForStartingDate(ModelDate{0, 1, 1, 2000});
+  return file;
 }
 
 class MeteoWorld : public SubmodelWorld {

@@ -2,65 +2,288 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+
 #include "core/exit_codes.h"
-#include "core/model_build.h"
-#include "core/submodel_world.h"
+#include "routing/routing_world.h"
 
 namespace zentrova {
 namespace {
 
-using test::BuildModel;
 using test::EntriesOfLevel;
+using test::RoutingWorld;
 
-constexpr ModelDate kStart{24, 1, 1, 1999};
+// Channel values of a lowland river reach (100 km2 of catchment for the
+// tables, 5 km long).
+constexpr const char* kChannel = " kh=1 kv=5 bm=10 bf=50 dm=2 mm=30 mf=15 s=0.001 l=5000 ac=100";
 
-test::Built<abflussmodellklasse> Build(test::SubmodelWorld& w, const ZoneTable* soilZones) {
-  return BuildModel<abflussmodellklasse>(w.settings, soilZones, kStart, 0);
+// A routing section: head values, statistics file, observed file, column
+// descriptors, offset, then the descriptions.
+std::string Section(const std::string& descriptions, int flowControl = 1, const std::string& descriptors = "0",
+                    const std::string& head = "1 1000 20 2") {
+  return std::to_string(flowControl) + " flow control\n60 interval\n" + head + " qmin qmax nInt nSub\n" +
+         "qstat.txt 2001 statistics\nobserved.txt observed discharge\n" + descriptors +
+         " column descriptors\n0 offset\n" + descriptions + "\nend of the descriptions\n";
 }
+
+std::string TG(int code, double area, const std::string& parts = "") {
+  return "TG " + std::to_string(code) + " A=" + std::to_string(area) + " f=1 " + parts;
+}
+std::string OL(int code) { return "OL " + std::to_string(code) + kChannel + " "; }
 
 TEST(Routing, SwitchedOffReadsNothingAfterTheHeadAndSetsUpNothing) {
   test::SubmodelWorld w(3, 4);
   w.ControlFile("[routing_model]\n0 flow control\n60 interval\nno head values\n");
-  const test::Built<abflussmodellklasse> b = Build(w, &w.zones);
+  const auto b = test::BuildModel<abflussmodellklasse>(w.settings, &w.zones, test::kRoutingStart, 0);
   ASSERT_EQ(b.thrown, 0);
   EXPECT_EQ(b.errorCode, 0);
   abflussmodellklasse& r = *b.model;
   EXPECT_EQ(r.GetFlowControlParameter(), 0);
   // Routing keeps the start of the model period where the others keep its end.
-  EXPECT_EQ(r.GetEndDate(), kStart);
+  EXPECT_EQ(r.GetEndDate(), test::kRoutingStart);
   r.InitLakeModel();
   r.SetRunoffInput(nullptr);
-  r.RunTimeStep(ModelDate{24, 1, 1, 1999});
+  r.RunTimeStep(test::kRoutingStart);
   r.FlushRoutingOutput();
   r.ReleaseModule();
-  EXPECT_TRUE(w.pool[2].IsFree());
+  EXPECT_FALSE(test::FileExists(w.dir.file("storage.ftz")));
   EXPECT_EQ(w.log.console().find("time of meteo data"), std::string::npos);
   EXPECT_TRUE(EntriesOfLevel(w.log, 0).empty());
 }
 
-TEST(Routing, WithoutSoilSubbasinsRoutingStaysOffUnread) {
+TEST(Routing, SwitchedOnWithoutTheSoilModelHasNoRunoff) {
   test::SubmodelWorld w(3, 4);
   w.ControlFile("[routing_model]\n1\n60\n");
-  const test::Built<abflussmodellklasse> b = Build(w, nullptr);
-  ASSERT_EQ(b.thrown, 0);
-  EXPECT_EQ(b.model->GetFlowControlParameter(), 0);
-}
-
-TEST(Routing, SwitchedOnIsNotAvailable) {
-  test::SubmodelWorld w(3, 4);
-  w.ControlFile("[routing_model]\n1\n60\n0.1 10 50 2\n");
-  const test::Built<abflussmodellklasse> b = Build(w, &w.zones);
-  EXPECT_EQ(b.thrown, exit_code::kOtherException);
-  EXPECT_EQ(b.errorCode, exit_code::kOtherException);
-  EXPECT_EQ(EntriesOfLevel(w.log, 0), std::vector<std::string>{test::NotAvailableEntry("routing_model")});
+  const auto b = test::BuildModel<abflussmodellklasse>(w.settings, nullptr, test::kRoutingStart, 0);
+  EXPECT_EQ(b.thrown, exit_code::kNoRunoff);
+  const std::vector<std::string> fatal = EntriesOfLevel(w.log, 0);
+  ASSERT_EQ(fatal.size(), 1u);
+  EXPECT_NE(fatal[0].find("No valid discharges for discharge routing!"), std::string::npos);
 }
 
 TEST(Routing, MissingSectionIsAControlFileError) {
   test::SubmodelWorld w(3, 4);
   w.ControlFile("[soil_model]\n0\n60\n");
-  const test::Built<abflussmodellklasse> b = Build(w, &w.zones);
+  const auto b = test::BuildModel<abflussmodellklasse>(w.settings, &w.zones, test::kRoutingStart, 0);
   EXPECT_EQ(b.thrown, exit_code::kControlFile);
-  EXPECT_EQ(b.errorCode, exit_code::kControlFile);
+}
+
+TEST(Routing, DescriptionOverSeveralLinesIsOneElementAndWritesItsTable) {
+  RoutingWorld w({10, 20});
+  w.Routing(Section(TG(20, 0.02) + "\n" + OL(10) + "\n"));
+  const auto b = w.Build();
+  ASSERT_EQ(b.thrown, 0) << w.log.console();
+  ASSERT_EQ(b.model->GetElementCount(), 1);
+  EXPECT_EQ(b.model->GetElement(1).GetTGCode(), 20);
+  EXPECT_EQ(b.model->GetElement(1).TributaryZones(), std::vector<int>{1});
+  const std::string table = test::ReadFile(w.dir.file("wq_table.001"));
+  EXPECT_EQ(table.rfind("waterlevel-discharge-table for the channel of subbasin 10 to the outlet of subbasin 20\n", 0),
+            0u);
+  EXPECT_NE(table.find("channel length         [m]        :  5000.0\n"), std::string::npos);
+  EXPECT_NE(w.log.console().find("number inbetween areas (routings)    : 1"), std::string::npos);
+}
+
+TEST(Routing, TwoSubbasinsWithEqualRunoffGiveItAtTheOutlet) {
+  for (int unit : {0, 1}) {
+    RoutingWorld w({10, 20});
+    w.Routing(Section(TG(20, 0.02, OL(10))), unit);
+    w.SetRunoff(1, 1.5);
+    w.SetRunoff(2, 1.5);
+    auto r = w.Start();
+    ASSERT_TRUE(r) << w.log.console();
+    // The flood shares of the previous step start at 0: the retention settles
+    // with the flood-plain constant of 5 h.
+    for (int step = 0; step < 200; ++step) r->RunTimeStep(test::HourlyStep(step));
+    // 1.5 mm over 0.02 km2 in one hour is 1.5e-3 * 2e4 / 3600 m3/s.
+    const double expected = unit == 0 ? 1.5 : 1.5e-3 * 2e4 / 3600.0;
+    EXPECT_NEAR(r->RoutedDischarge(2), expected, 1e-8 * expected) << "unit " << unit;
+    EXPECT_NEAR(r->RoutedDischarge(1), unit == 0 ? 1.5 : expected / 2.0, 1e-9) << "unit " << unit;
+  }
+}
+
+TEST(Routing, SteadyInflowLeavesAsItCame) {
+  RoutingWorld w({10});
+  w.Routing(Section(TG(10, 0.01, "ZL 1 = constant 2.5" + std::string(kChannel))), 1);
+  auto r = w.Start();
+  ASSERT_TRUE(r) << w.log.console();
+  for (int step = 0; step < 200; ++step) r->RunTimeStep(test::HourlyStep(step));
+  EXPECT_NEAR(r->RoutedDischarge(1), 2.5, 1e-8);
+}
+
+TEST(Routing, JoinedTributariesAddUp) {
+  RoutingWorld w({10, 20, 30});
+  w.Routing(Section(TG(30, 0.03, "SUMTRIB 10&20" + std::string(kChannel))));
+  for (int z = 1; z <= 3; ++z) w.SetRunoff(z, 2.0);
+  auto r = w.Start();
+  ASSERT_TRUE(r) << w.log.console();
+  for (int step = 0; step < 200; ++step) r->RunTimeStep(test::HourlyStep(step));
+  EXPECT_NEAR(r->RoutedDischarge(3), 2.0, 1e-9);
+  EXPECT_TRUE(test::FileExists(w.dir.file("wq_table.001")));
+  EXPECT_NE(test::ReadFile(w.dir.file("wq_table.001")).find("subbasins 10 and 20 to the outlet of subbasin 30"),
+            std::string::npos);
+}
+
+TEST(Routing, PulseArrivesAfterAboutLengthOverVelocity) {
+  // Storage constants of 0.01 h: the retention passes the inflow on, only
+  // the translation delays it. Tables from 500 to 1000 l/s/km2 keep the
+  // travel times within one step of each other: one sub-channel.
+  const std::string channel = " kh=0.01 kv=0.01 bm=10 bf=50 dm=2 mm=30 mf=15 s=0.001 l=20000 ac=100";
+  const TableHead head{500, 1000, 5, 2, 60};
+  wqtab table = BuildWQTable(WithChannelDefaults(ChannelValues{0.01, 0.01, 10, 50, 2, 30, 15, 0.001, 20000, 100}),
+                             head);
+  ASSERT_TRUE(BuildTranslation(table));
+  ASSERT_EQ(table.N, 1);
+  const double hours = 20000.0 / table.v[table.rows] / 3600.0;
+  ASSERT_GT(hours, 2.5);
+
+  RoutingWorld w({10, 20});
+  w.Routing(Section(TG(20, 0.02, "OL 10" + channel), 1, "0", "500 1000 5 2"), 0);
+  w.SetRunoff(1, 20.0);  // 5556 l/s/km2, above qmax: the top row throughout
+  auto r = w.Start();
+  ASSERT_TRUE(r) << w.log.console();
+  const int pulseStep = 20;
+  int arrival = -1;
+  for (int step = 0; step < 40; ++step) {
+    w.SetRunoff(1, step == pulseStep ? 200.0 : 20.0);
+    r->RunTimeStep(test::HourlyStep(step));
+    // Half the outlet's area is the tributary's: 10 mm before the pulse.
+    if (arrival < 0 && r->RoutedDischarge(2) > 10.5) arrival = step;
+  }
+  EXPECT_GE(arrival - pulseStep, std::floor(hours)) << "L / v = " << hours << " h";
+  EXPECT_LE(arrival - pulseStep, std::ceil(hours)) << "L / v = " << hours << " h";
+}
+
+TEST(Routing, ColdStartRoutesTheInitialDischargesOncePerStepOfTravelTime) {
+  RoutingWorld w({10, 20});
+  w.Routing(Section(TG(20, 0.02, "OL 10 kh=1 kv=5 bm=10 bf=50 dm=2 mm=30 mf=15 s=0.001 l=200000 ac=100")));
+  auto r = w.Start();
+  ASSERT_TRUE(r);
+  const wqtab table = BuildWQTable(
+      WithChannelDefaults(ChannelValues{1, 5, 10, 50, 2, 30, 15, 0.001, 200000, 100}), TableHead{1, 1000, 20, 2, 60});
+  EXPECT_EQ(r->GetInitialRoutings(), static_cast<int>(std::trunc(table.t[1])));
+  EXPECT_NE(w.log.console().find("routing the initialization discharges (" + std::to_string(r->GetInitialRoutings()) +
+                                 " times)"),
+            std::string::npos);
+}
+
+// ------------------------------------------------------------ observed discharge and fit
+
+// The routed discharge of zone 2 over the steps of a run without observed
+// discharge, with a varying runoff.
+double Runoff(int step) { return 1.0 + 0.8 * std::sin(step * 0.7) + 0.3 * std::cos(step * 1.9); }
+
+std::vector<double> SimulatedSeries(int steps) {
+  RoutingWorld w({10, 20});
+  w.Routing(Section(TG(20, 0.02, OL(10))), 1);
+  auto r = w.Start();
+  std::vector<double> series;
+  for (int step = 0; step < steps; ++step) {
+    w.SetRunoff(1, Runoff(step));
+    w.SetRunoff(2, Runoff(step + 5));
+    r->RunTimeStep(test::HourlyStep(step));
+    series.push_back(r->RoutedDischarge(2));
+  }
+  return series;
+}
+
+// The values of the row of a fit table for a shift.
+std::string FitRow(const std::string& stat, const std::string& table, int shift) {
+  const std::string key = table + "\t" + std::to_string(shift) + "\t";
+  const std::size_t at = stat.find(key);
+  if (at == std::string::npos) return "";
+  return stat.substr(at + key.size(), stat.find('\n', at) - at - key.size());
+}
+
+TEST(Routing, ObservedSeriesDelayedByThreeStepsFitsExactlyInThePlusThreeRow) {
+  const int steps = 40;
+  const std::vector<double> simulated = SimulatedSeries(steps);
+  RoutingWorld w({10, 20});
+  std::string table = "YYYY MM DD HH observed\n";
+  for (int step = 0; step < steps + 12; ++step) {
+    const ModelDate d = test::HourlyStep(step);
+    char row[128];
+    const double value = step >= 3 && step - 3 < steps ? simulated[static_cast<std::size_t>(step - 3)] : -1.0;
+    std::snprintf(row, sizeof row, "%ld %ld %ld %ld 7.0 %.17g\n", d.year, d.month, d.day, d.hour, value);
+    table += row;
+  }
+  test::WriteFile(w.dir.file("observed.txt"), table);
+  w.Routing(Section(TG(20, 0.02, OL(10)), 1, "1\n20 2"), 1);
+  auto r = w.Start();
+  ASSERT_TRUE(r) << w.log.console();
+  for (int step = 0; step < steps; ++step) {
+    w.SetRunoff(1, Runoff(step));
+    w.SetRunoff(2, Runoff(step + 5));
+    r->RunTimeStep(test::HourlyStep(step));
+  }
+  r->ReleaseModule();
+  const std::string stat = test::ReadFile(w.dir.file("qstat.txt"));
+  EXPECT_EQ(FitRow(stat, "LIN. R-SQUARE", 0).substr(0, 3), "-99") << stat.substr(stat.find("-----"));
+  for (int shift = -10; shift <= 10; ++shift) {
+    const std::string row = FitRow(stat, shift == 0 ? "LIN. R-SQUARE" : "lin. R-square", shift);
+    ASSERT_FALSE(row.empty()) << shift;
+    // Zone 10 has no observed column; zone 20 is the second value.
+    const std::string fit = row.substr(row.find('\t') + 1);
+    if (shift == 3) {
+      EXPECT_EQ(fit, "1.0000");
+    } else {
+      EXPECT_NE(fit, "1.0000") << shift;
+    }
+  }
+}
+
+// ------------------------------------------------------------ warm start
+
+struct WarmStartRun {
+  std::vector<double> series;
+  std::string storage;
+};
+
+// Steps first..last-1 from a cold start (readFlag 0) or from the storage
+// file "state.ftz" of an earlier run.
+WarmStartRun RunSteps(int first, int last, int readFlag, const std::string& storageIn = "") {
+  RoutingWorld w({10, 20, 30});
+  w.Routing(Section(TG(20, 0.02, OL(10)) + "\n" + TG(30, 0.03, OL(20))), 1);
+  if (!storageIn.empty()) test::WriteFile(w.dir.file("state.ftz"), storageIn);
+  for (int z = 1; z <= 3; ++z) w.SetRunoff(z, Runoff(first + z));
+  auto r = w.Start(std::string("state.ftz"), readFlag);
+  WarmStartRun run;
+  if (!r) return run;
+  for (int step = first; step < last; ++step) {
+    for (int z = 1; z <= 3; ++z) w.SetRunoff(z, Runoff(step + z));
+    r->RunTimeStep(test::HourlyStep(step));
+    run.series.push_back(r->RoutedDischarge(3));
+  }
+  r->ReleaseModule();
+  run.storage = test::ReadFile(w.dir.file("state.ftz"));
+  return run;
+}
+
+TEST(Routing, StorageSectionReadsBackAsWritten) {
+  const WarmStartRun first = RunSteps(0, 12, 0);
+  ASSERT_EQ(first.storage.rfind("[routing_model]\n20 (routing subbasin with tributaries 10\n0 1 (tracer", 0), 0u)
+      << first.storage;
+  // A run of no steps that reads the section writes it again unchanged.
+  const WarmStartRun again = RunSteps(12, 12, 3, first.storage);
+  EXPECT_EQ(again.storage, first.storage);
+}
+
+TEST(Routing, WarmStartContinuesTheContinuousRun) {
+  const int n = 12;
+  const WarmStartRun continuous = RunSteps(0, 2 * n, 0);
+  const WarmStartRun firstHalf = RunSteps(0, n, 0);
+  const WarmStartRun secondHalf = RunSteps(n, 2 * n, 3, firstHalf.storage);
+  ASSERT_EQ(secondHalf.series.size(), static_cast<std::size_t>(n));
+  double largest = 0.0;
+  for (int k = 0; k < n; ++k) {
+    const double a = continuous.series[static_cast<std::size_t>(n + k)];
+    largest = std::max(largest, std::fabs(secondHalf.series[static_cast<std::size_t>(k)] - a) / a);
+  }
+  // The queue positions are not stored: they start from the first step's
+  // runoff. Six significant digits are stored.
+  std::printf("warm start N+N against 2N: largest relative difference %.3g\n", largest);
+  EXPECT_LT(largest, 0.05);
 }
 
 }  // namespace

@@ -338,9 +338,9 @@ TEST_F(SnowStorageSection, ReaderComparesCountAndPositions) {
   EXPECT_EQ(b.model->Read("[snow_model]\n2 (n)\n1\t0.5" + row + "1\t0" + row + "1\t0" + row + "2\t1" + row +
                           "2\t1" + row + "2\t1" + row + "\n"),
             0);
-  EXPECT_EQ(b.model->Read("[snow_model]\n3 (n)\n"), exit_code::kStorageMismatch);
-  EXPECT_EQ(b.model->Read("[snow_model]\n2 (n)\n101\t0.5" + row), exit_code::kStorageMismatch);
-  EXPECT_EQ(b.model->Read("[snow_model]\n2 (n)\n1\tx" + row), exit_code::kStorageMismatch);
+  EXPECT_EQ(b.model->Read("[snow_model]\n3 (n)\n"), exit_code::kStorageContent);
+  EXPECT_EQ(b.model->Read("[snow_model]\n2 (n)\n101\t0.5" + row), exit_code::kStorageContent);
+  EXPECT_EQ(b.model->Read("[snow_model]\n2 (n)\n1\tx" + row), exit_code::kStorageContent);
   EXPECT_EQ(b.model->Read("[routing_model]\n"), 0);
   const std::vector<std::string> warnings = test::EntriesOfLevel(w.world.log, 2);
   ASSERT_EQ(warnings.size(), 2u);
@@ -350,7 +350,7 @@ TEST_F(SnowStorageSection, ReaderComparesCountAndPositions) {
 TEST_F(SnowStorageSection, MismatchMessageNamesBothValues) {
   w.world.ControlFile(SnowSection{}.Text());
   const test::Built<StorageReader> b = test::BuildModel<StorageReader>(w.world.settings);
-  EXPECT_EQ(b.model->Read("[snow_model]\n3\n"), exit_code::kStorageMismatch);
+  EXPECT_EQ(b.model->Read("[snow_model]\n3\n"), exit_code::kStorageContent);
   const std::vector<std::string> fatal = test::EntriesOfLevel(w.world.log, 0);
   ASSERT_EQ(fatal.size(), 1u);
   EXPECT_NE(fatal[0].find("number of subbasins"), std::string::npos);

@@ -24,10 +24,13 @@ std::pair<std::size_t, std::size_t> BodyOf(const std::string& text, const std::s
 
 }  // namespace
 
+const char* const ExampleBasin::kOneStep = "0\n1\n1\n2000\n0\n1\n1\n2000";
+
 ExampleBasin::ExampleBasin(const std::string& controlFile)
     : text_(ReadFile(SourceDir() + "/examples/luxembourg/" + controlFile)) {
   ReplaceLine(text_, "$set $base =", "$set $base = " + SourceDir() + "/examples/luxembourg/");
   ReplaceLine(text_, "$set $out =", "$set $out = " + dir_.path() + "/");
+  SetSection("[model_time]", kOneStep);
 }
 
 void ExampleBasin::SetSection(const std::string& section, const std::string& body) {

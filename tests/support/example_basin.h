@@ -1,6 +1,8 @@
 // The example basin of examples/luxembourg as a test fixture: its control
-// file rewritten so that it reads the example's grids and writes into a
-// temporary directory, with sections replaced as a test needs.
+// file rewritten so that it reads the example's grids and station data and
+// writes into a temporary directory, with sections replaced as a test needs.
+// Its model period is the first hour of the station data (one step), unless
+// a test sets "[model_time]" again.
 #pragma once
 
 #include <string>
@@ -11,6 +13,9 @@ namespace zentrova::test {
 
 class ExampleBasin {
  public:
+  // The body of "[model_time]" for the one step of 1.1.2000 0 h.
+  static const char* const kOneStep;
+
   // controlFile: a control file of examples/luxembourg.
   explicit ExampleBasin(const std::string& controlFile = "luxembourg.ctl");
   // The control file text; its output goes to out() + "/".

@@ -1,0 +1,260 @@
+// The real evapotranspiration step, the lake settings of open water and the
+// housekeeping of the evapotranspiration submodel (flush, release).
+#include <algorithm>
+
+#include "core/DiagLog.h"
+#include "core/exit_codes.h"
+#include "core/zonalstatistic.h"
+#include "landsurface/layer_names.h"
+#include "landsurface/verdunstungsmodellklasse.h"
+
+namespace zentrova {
+namespace {
+
+// Relative soil moisture from which transpiration is not reduced.
+constexpr double kUnreducedSoilMoisture = 0.6;
+// Water standing on a lake cell (mm) above which lakes supply the demand.
+constexpr double kPondedLakeDepth = 1.0;
+
+}  // namespace
+
+// ------------------------------------------------------------------- step
+
+void verdunstungsmodellklasse::CalcRealEvapotranspiration(const ModelDate& date) {
+  if (Off()) return;
+  BeginRealStep(date);
+  ForEachCellInOrder([this](int row, int col, int zone) { RealCell(row, col, zone); });
+  EndRealStep(date);
+}
+
+void verdunstungsmodellklasse::ResetRealEvapotranspiration(const ModelDate& date) {
+  if (!Off()) BeginRealStep(date);
+}
+
+void verdunstungsmodellklasse::BeginRealStep(const ModelDate& date) {
+  stepDate = date;
+  actualDate = date;
+  LogProgressLine("real evapotranspir.", date);
+  EnsureDomain();
+  if (interceptionEvaporation == nullptr) {
+    if (const int index = FindGridIndex(LayerGridName("interception_evaporation", 0)); index > 0) {
+      interceptionEvaporation = (*gridMemory)[index].grid;
+    }
+  }
+  ForEachStatistics(etrStatistics, [](zonalstatistic& s) { s.BeginStep(); });
+  realEvaporationStatistics->BeginStep();
+}
+
+double verdunstungsmodellklasse::GlacierFraction(int row, int col) const {
+  return glacier == nullptr ? 0.0 : std::clamp((*glacier)[row][col], 0.0, 1.0);
+}
+
+bool verdunstungsmodellklasse::IsPondedLake(int row, int col) const {
+  return lakeFlowControlParameter == 1 && lakeCodes != nullptr && (*lakeCodes)[row][col] != nodata_value &&
+         (*pondingStorage)[row][col] > kPondedLakeDepth;
+}
+
+void verdunstungsmodellklasse::RealCell(int row, int col, int zone) {
+  if (potentialEvaporation[row][col] == nodata_value) {
+    // No meteorological input: no result, not counted.
+    for (Matrix2D& g : etr) g[row][col] = nodata_value;
+    return;
+  }
+  const double g = GlacierFraction(row, col);
+  const double w = 1.0 - g;
+  if (g < 1.0) {
+    const double nfk = (*availableSoilMoisture)[row][col];
+    const double sb = nfk > 0.0 ? (*soilStorage)[row][col] : 1.0;
+    double total = 0.0;
+    bool anyLayer = false;
+    for (int k = 1; k <= layerCount; ++k) {
+      const std::size_t i = static_cast<std::size_t>(k);
+      etr[i][row][col] = 0.0;
+      if (LayerPresent(k, row, col)) {
+        anyLayer = true;
+        etr[i][row][col] += Transpire(k, row, col, sb);
+      }
+      etrStatistics[i]->AddCellValue(row, col, zone, etr[i][row][col], w);
+      total += etr[i][row][col];
+    }
+    if (anyLayer) {
+      realEvaporation[row][col] =
+          IsPondedLake(row, col) ? 0.0 : realEvaporation[row][col] + TakeFromSoil(row, col, potentialEvaporation[row][col]);
+    }
+    realEvaporationStatistics->AddCellValue(row, col, zone, realEvaporation[row][col], w);
+    const double intercepted = interceptionEvaporation != nullptr ? std::max(0.0, (*interceptionEvaporation)[row][col]) : 0.0;
+    etr[0][row][col] = total + intercepted + snowEvaporation[row][col] + realEvaporation[row][col];
+    etrStatistics[0]->AddCellValue(row, col, zone, etr[0][row][col], w);
+  }
+  if (g > 0.0) {
+    // The glacier share counts once, with the value 0.
+    ForEachStatistics(etrStatistics, [&](zonalstatistic& s) { s.AddCellValue(row, col, zone, 0.0, g); });
+    realEvaporationStatistics->AddCellValue(row, col, zone, 0.0, g);
+  }
+}
+
+double verdunstungsmodellklasse::Transpire(int k, int row, int col, double sb) {
+  double& demand = etp[static_cast<std::size_t>(k)][row][col];
+  const double potential = std::max(0.0, demand);
+  if (IsPondedLake(row, col)) {
+    double& pond = (*pondingStorage)[row][col];
+    const double taken = std::min(potential, pond);
+    pond -= taken;
+    demand = potential - taken;
+    return taken;
+  }
+  const double wanted = sb < kUnreducedSoilMoisture ? potential * sb / kUnreducedSoilMoisture : potential;
+  return TakeFromSoil(row, col, wanted);
+}
+
+double verdunstungsmodellklasse::TakeFromSoil(int row, int col, double demand) {
+  const double nfk = (*availableSoilMoisture)[row][col];
+  // Without usable field capacity the root zone has no store to change.
+  if (!(nfk > 0.0) || demand <= 0.0) return std::max(0.0, demand);
+  double& storage = (*soilStorage)[row][col];
+  storage -= demand / nfk;
+  if (storage >= 0.0) return demand;
+  const double taken = demand + storage * nfk;
+  storage = 0.0;
+  return taken;
+}
+
+void verdunstungsmodellklasse::EndRealStep(const ModelDate& date) {
+  for (int k = 0; k <= layerCount; ++k) {
+    const std::size_t i = static_cast<std::size_t>(k);
+    etrStatistics[i]->EndStep(date.year, date.month, date.day, date.hour);
+    UpdateGridOutput(etrIndex[i], 1);
+  }
+  realEvaporationStatistics->EndStep(date.year, date.month, date.day, date.hour);
+  UpdateGridOutput(realEvaporationIndex, 1);
+}
+
+void verdunstungsmodellklasse::CollectRealEvapotranspiration(const ModelDate& date) {
+  if (Off()) return;
+  stepDate = date;
+  actualDate = date;
+  EnsureDomain();
+  ForEachCellInOrder([this](int row, int col, int zone) {
+    const double g = GlacierFraction(row, col);
+    const double w = 1.0 - g;
+    if (g < 1.0) {
+      double layersSum = 0.0;
+      for (int k = 1; k <= layerCount; ++k) {
+        const std::size_t i = static_cast<std::size_t>(k);
+        const double value = LayerPresent(k, row, col) ? etr[i][row][col] : 0.0;
+        etrStatistics[i]->AddCellValue(row, col, zone, value, w);
+        layersSum += etr[i][row][col];
+      }
+      const double snow = snowEvaporation[row][col];
+      etr[0][row][col] = interceptionEvaporation == nullptr
+                             ? etr[0][row][col] + snow
+                             : (*interceptionEvaporation)[row][col] + snow + realEvaporation[row][col] + layersSum;
+      etrStatistics[0]->AddCellValue(row, col, zone, etr[0][row][col], w);
+      realEvaporationStatistics->AddCellValue(row, col, zone, realEvaporation[row][col], w);
+    }
+    if (g > 0.0) {
+      for (int k = 1; k <= layerCount; ++k) {
+        etrStatistics[static_cast<std::size_t>(k)]->AddCellValue(row, col, zone, 0.0, g);
+      }
+      etrStatistics[0]->AddCellValue(row, col, zone, snowEvaporation[row][col], g);
+      realEvaporationStatistics->AddCellValue(row, col, zone, 0.0, g);
+    }
+  });
+  EndRealStep(date);
+}
+
+// ------------------------------------------------------------ lake settings
+
+void verdunstungsmodellklasse::ReadLakeModelSection(const std::string& sectionName) {
+  if (FindGridIndex("lake_codes") == 0) {
+    *log << "INFO: no LAKE-grid was found in " << name << "\n"
+         << "Lake modelling is switched off for " << name << ".\n" << "[end-entry]";
+    return;
+  }
+  OpenControlFile();
+  FindSection(sectionName, true);
+  ReadControlValue(controlFile, lakeFlowControlParameter, "flow control parameter for ");
+  if (lakeFlowControlParameter == 0) {
+    CloseLakeSection(sectionName);
+    return;
+  }
+  ReadControlValue(controlFile, lakeInitializationMethod, "initialization method for ");
+  ReadControlValue(controlFile, albedoOpenWater, "Albedo_OpenWater for ");
+  ReadControlValue(controlFile, z0OpenWater, "z0_OpenWater for ");
+  lakeCodes = (*gridMemory)[GetGridIndex("lake_codes")].grid;
+  const int pond = PondingStorageIndex();
+  if (pond == 0) {
+    *log << "FATAL: \n=======================================\n" << "!!!! ERROR !!!! \n\n"
+         << "\nLAKE-grid was found, but no POND-Grid. For using lakes,"
+         << "\nboth grids as well as the MAXPOND grid must be present."
+         << "\n\n=======================================\n" << "[end-entry]";
+    throw exit_code::kOpenControlFile;
+  }
+  pondingStorage = (*gridMemory)[pond].grid;
+  if (lakeInitializationMethod != 1 && lakeInitializationMethod != 2) {
+    *log << "FATAL: \n=======================================\n" << "!!!! ERROR !!!! \n\n "
+         << "Error in initialization method for " << sectionName << ".\n"
+         << "Allowed values are 1 (no change of grids) or 2 (adjust DEM, SLOPE, DRAIN).\n"
+         << "In either case, theta_soil will be set to saturated, if the cell is marked as lake and POND is > 0."
+         << "\n\n=======================================\n" << "[end-entry]";
+    throw exit_code::kLakeInitMethod;
+  }
+  CloseLakeSection(sectionName);
+}
+
+void verdunstungsmodellklasse::CloseLakeSection(const std::string& sectionName) {
+  CloseControlFile("FATAL: error closing ", "after reading initialization method for " + sectionName);
+}
+
+// ------------------------------------------------------------- housekeeping
+
+void verdunstungsmodellklasse::FlushStatistics() {
+  if (Off()) return;
+  for (int k = 0; k <= layerCount; ++k) {
+    for (auto* list : {&etpStatistics, &eipStatistics, &etrStatistics}) {
+      if (const auto& s = (*list)[static_cast<std::size_t>(k)]) s->FlushBuffer();
+    }
+  }
+  for (auto* s : {&rgexStatistics, &cloudinessStatistics, &realEvaporationStatistics, &evaporationStatistics,
+                  &snowEvaporationStatistics}) {
+    if (*s) (*s)->FlushBuffer();
+  }
+}
+
+void verdunstungsmodellklasse::ReleaseModule() {
+  if (flowControlParameter > 0) {
+    for (auto* s : {&rgexStatistics, &cloudinessStatistics, &evaporationStatistics, &realEvaporationStatistics,
+                    &snowEvaporationStatistics}) {
+      if (*s) (*s)->Finish();
+      s->reset();
+    }
+    for (int k = 0; k <= layerCount && !etpStatistics.empty(); ++k) {
+      for (auto* list : {&etpStatistics, &eipStatistics, &etrStatistics}) {
+        auto& s = (*list)[static_cast<std::size_t>(k)];
+        if (s) s->Finish();
+        s.reset();
+      }
+    }
+    for (std::vector<int>* indexes : {&etpIndex, &eipIndex, &etrIndex}) {
+      for (int index : *indexes) {
+        if (index > 0) ReleaseGrid(index);
+      }
+      indexes->clear();
+    }
+    for (int* index : {&potentialEvaporationIndex, &realEvaporationIndex, &snowEvaporationIndex, &rgexIndex,
+                       &ssdTempIndex, &cloudinessIndex}) {
+      if (*index > 0) ReleaseGrid(*index);
+      *index = 0;
+    }
+    etp.clear();
+    eip.clear();
+    etr.clear();
+    for (Matrix2D* g : {&potentialEvaporation, &realEvaporation, &snowEvaporation, &rgex, &cloudiness, &ssdTemp}) {
+      g->reset();
+    }
+    step.sineElevation.clear();
+  }
+  teilmodellklasse::ReleaseModule();
+}
+
+}  // namespace zentrova

@@ -1,0 +1,135 @@
+// The soil model's lake settings, statistics rows, flush, release and
+// substance hooks.
+#include "core/DiagLog.h"
+#include "core/exit_codes.h"
+#include "landsurface/bodenmodellklasse.h"
+#include "landsurface/soil_balance.h"
+
+namespace zentrova {
+
+// ------------------------------------------------------------------ lakes
+
+void bodenmodellklasse::ReadLakeModelSection(const std::string& sectionName) {
+  if (FindGridIndex("lake_codes") == 0) {
+    *log << "INFO: --> no LAKE-grid was found in " << name << "\n"
+         << "Lake modelling is switched off for " << name << "[end-entry]";
+    return;
+  }
+  OpenControlFile();
+  FindSection(sectionName, true);
+  ReadControlValue(controlFile, lakeFlowControlParameter, "flow control parameter for ");
+  if (lakeFlowControlParameter == 0) {
+    CloseControlFile();
+    return;
+  }
+  ReadControlValue(controlFile, lakeInitializationMethod, "initialization method for ");
+  CloseControlFile("FATAL: error closing ", "after reading initialization method for " + sectionName);
+  lakeCodes = (*gridMemory)[GetGridIndex("lake_codes")].grid;
+  if (lakeInitializationMethod != 1 && lakeInitializationMethod != 2) {
+    *log << "FATAL: \n\n=======================================\n" << "!!!! ERROR !!!! \n\n "
+         << "Error in initialization method for " << sectionName << ".\n"
+         << "Allowed values are 1 (no change of grids) or 2 (adjust DEM, SLOPE, DRAIN).\n"
+         << "In either case, theta_soil will be set to saturation,\n"
+         << "if the cell is marked as lake and POND is > 0. Also, the groudwater level\n"
+         << "will be set to 0." << "\n\n=======================================\n" << "[end-entry]";
+    throw exit_code::kLakeInitMethod;
+  }
+  GetGridIndex("ponding_storage_top");
+  Matrix2D& maxPonding = *(*gridMemory)[GetGridIndex("max_ponding_storage")].grid;
+  // Metres to millimetres, in the cells of the subbasins only: nodata stays.
+  for (int i = 1; i <= nrows; ++i) {
+    const RowRange span = SpanOfRow(i);
+    for (int j = span.first; j <= span.last; ++j) {
+      if ((*zoneGrid)[i][j] != nodata_value) maxPonding[i][j] *= soil::kMillimetresPerMetre;
+    }
+  }
+  if (lakeInitializationMethod != 2) return;
+  Matrix2D& elevation = *(*gridMemory)[2].grid;
+  for (int i = 1; i <= nrows; ++i) {
+    for (int j = 1; j <= ncols; ++j) {
+      if ((*zoneGrid)[i][j] != nodata_value && (*lakeCodes)[i][j] >= 0.0) {
+        elevation[i][j] -= maxPonding[i][j] / soil::kMillimetresPerMetre;
+      }
+    }
+  }
+}
+
+// ------------------------------------------------------------- statistics
+
+template <class ValueOf>
+void bodenmodellklasse::AddSubbasinValues(zonalstatistic* file, ValueOf valueOf) {
+  if (file == nullptr || file->IsOff()) return;
+  file->BeginStep();
+  for (int i = 1; i <= subbasins.zoneCount; ++i) file->AddCellValue(0, 0, i, valueOf(i), 1.0);
+  file->EndStep(stepDate.year, stepDate.month, stepDate.day, stepDate.hour);
+}
+
+void bodenmodellklasse::AddCellValues(zonalstatistic* file, const Matrix2D& grid) {
+  if (file == nullptr || file->IsOff()) return;
+  file->BeginStep();
+  for (const DomainCell& c : cells) file->AddCellValue(c.row, c.col, c.subbasin, grid[c.row][c.col], 1.0);
+  file->EndStep(stepDate.year, stepDate.month, stepDate.day, stepDate.hour);
+}
+
+void bodenmodellklasse::AddStatisticsRows() {
+  auto of = [this](int i) -> const SubbasinSoilState& { return state[static_cast<std::size_t>(i)]; };
+  AddSubbasinValues(statistics[kQD].get(), [&](int i) { return of(i).QD; });
+  AddSubbasinValues(statistics[kQI].get(), [&](int i) { return of(i).QImean + of(i).QB + of(i).QBB; });
+  AddSubbasinValues(statistics[kQB].get(), [&](int i) { return of(i).QB + of(i).QBB; });
+  AddSubbasinValues(statistics[kQBB].get(), [&](int i) { return of(i).QBB; });
+  AddSubbasinValues(statistics[kQg].get(), [&](int i) { return subbasinRunoff[0][i]; });
+  AddCellValues(statistics[kSUZ].get(), drainageStorage);
+  AddCellValues(statistics[kSIF].get(), interflowStorage);
+  AddSubbasinValues(statistics[kSD].get(), [&](int i) { return of(i).SDmean; });
+  AddCellValues(statistics[kSB].get(), *soilStorage);
+}
+
+void bodenmodellklasse::FlushStatistics() {
+  if (flowControlParameter == 0) return;
+  for (auto& file : statistics) {
+    if (file) file->FlushBuffer();
+  }
+}
+
+// ---------------------------------------------------------------- release
+
+void bodenmodellklasse::ReleaseModule() {
+  if (flowControlParameter > 0) {
+    if (GetInitialized() != 0) {
+      UpdateGridOutput(firstGridEntry + 9, 1);  // peakflow
+      WriteStorageContent();
+    }
+    storageFileName.clear();
+    for (int f : {kQD, kQI, kQB, kQg, kSB, kSUZ, kSIF, kSD, kQBB}) {
+      if (statistics[f]) statistics[f]->Finish();
+      statistics[f].reset();
+    }
+    for (int g = 9; g >= 0; --g) ReleaseGrid(firstGridEntry + g);
+    for (Matrix2D* grid : {&peakflow, &interflow, &directFlow, &saturationDeficit, &drainageStorage,
+                           &interflowStorage, &inactiveFieldCapacity, &inactiveSoilMoisture, &saturatedSoilPartition,
+                           &soilStorageOld, &subbasinRunoff}) {
+      grid->reset();
+    }
+    parameters.clear();
+    state.clear();
+    sums.clear();
+    travelTimeZones = FlowTravelTimeZones{};
+    cells.clear();
+    rootDepths.clear();
+  }
+  teilmodellklasse::ReleaseModule();
+}
+
+void bodenmodellklasse::InitTracerGrids(int& errorCode, int count, const tracer_info* table,
+                                        StatisticsRegistry* registry, int registrySize) {
+  errorCode = 0;
+  try {
+    teilmodellklasse::InitTracerGrids(errorCode, count, table, registry, registrySize);
+  } catch (...) {
+    errorCode = CurrentFailureCode(exit_code::kOtherException, log, "the substance grids of the soil model");
+  }
+}
+
+void bodenmodellklasse::FreeTracerGrids() { teilmodellklasse::FreeTracerGrids(); }
+
+}  // namespace zentrova

@@ -1,0 +1,150 @@
+// The soil water balance of one time step: one pass over the domain cells
+// in cell order (the per-subbasin sums and the flow travel time zones are
+// accumulated in that order, so the step runs on the main thread), then the
+// per-subbasin part and the statistics rows.
+#include <algorithm>
+
+#include "landsurface/bodenmodellklasse.h"
+#include "landsurface/soil_balance.h"
+
+namespace zentrova {
+
+void bodenmodellklasse::RunTimeStep(const ModelDate& date) {
+  if (flowControlParameter == 0) return;
+  teilmodellklasse::RunTimeStep(date);
+  actualDate = date;
+  std::fill(sums.begin(), sums.end(), StepSums{});
+  travelTimeZones.Shift();
+  for (std::size_t k = 0; k < cells.size(); ++k) {
+    const DomainCell& c = cells[k];
+    StepSums& s = sums[static_cast<std::size_t>(c.subbasin)];
+    if (IsGlacierOrLakeCell(c.row, c.col)) {
+      StepGlacierOrLakeCell(c, s);
+    } else {
+      StepCell(k, s);
+    }
+  }
+  StepSubbasins();
+  AddStatisticsRows();
+  for (int g : {kGridSUZ, kGridSIF, kGridSSP, kGridSD}) UpdateGridOutput(firstGridEntry + g, 1);
+  for (int g : {7, 8}) UpdateGridOutput(firstGridEntry + g, 1);  // directflow, interflow
+  for (int g : {kGridSBia, kGridNFKia}) UpdateGridOutput(firstGridEntry + g, 1);
+}
+
+// Glaciers and lakes have no soil: the cell is saturated, generates no flow
+// and adds only its weight to the subbasin's means.
+void bodenmodellklasse::StepGlacierOrLakeCell(const DomainCell& c, StepSums& s) {
+  const int i = c.row;
+  const int j = c.col;
+  if (infiltrationExcess != nullptr) (*infiltrationExcess)[i][j] = 0.0;
+  directFlow[i][j] = 0.0;
+  peakflow[i][j] = 0.0;
+  interflow[i][j] = 0.0;
+  (*soilStorage)[i][j] = 1.0;
+  drainageStorage[i][j] = 0.0;
+  saturationDeficit[i][j] = 0.0;
+  inactiveFieldCapacity[i][j] = 1.0;
+  inactiveSoilMoisture[i][j] = 1.0;
+  soilStorageOld[i][j] = 1.0;
+  interflowStorage[i][j] = 0.0;
+  saturatedSoilPartition[i][j] = 1.0;
+  if (slopeStabilityOn) (*slopeStability.stabilityIndex)[i][j] = 0.0;
+  s.percolation.Add(c.weight, 0.0);
+  s.deficit.Add(c.weight, 0.0);
+  s.interflow.Add(c.weight, 0.0);
+  s.qbb.Add(c.weight, 0.0);
+  travelTimeZones.Add(c.subbasin, c.zone, c.weight, 0.0);
+}
+
+void bodenmodellklasse::StepCell(std::size_t k, StepSums& s) {
+  const DomainCell& c = cells[k];
+  const int i = c.row;
+  const int j = c.col;
+  const double w = c.weight;
+  const SubbasinSoilParameters& p = parameters[static_cast<std::size_t>(c.subbasin)];
+  const double nfk = (*availableSoilMoisture)[i][j];
+  double& sb = (*soilStorage)[i][j];
+  double& sif = interflowStorage[i][j];
+  if (nfk <= 0.0) sb = 1.0;  // no root-zone store
+
+  // Deficit, reinfiltration from the interflow store, capillary rise.
+  const double sd = state[static_cast<std::size_t>(c.subbasin)].SDmean - (*topographicOffset)[i][j];
+  const double lcap = soil::CapillaryReach(drainable[k], RootDepth(i, j, true), p.Rrueck);
+  const double reinfiltration = soil::Reinfiltration(sb, nfk, sif, p.SHmax, p.Rrueck);
+  sif -= reinfiltration;
+  if (reinfiltration != 0.0) sb += reinfiltration / nfk;
+  const soil::RootZone z = soil::CapillaryRise(
+      {sd, sb, saturatedSoilPartition[i][j], inactiveFieldCapacity[i][j], inactiveSoilMoisture[i][j]}, lcap,
+      soilStorageOld[i][j], nfk);
+  saturatedSoilPartition[i][j] = z.ssp;
+  saturationDeficit[i][j] = z.sd;
+  s.deficit.Add(w, z.sd);
+
+  // Water input: snowmelt surface runoff, then root zone and drainage store.
+  double input = (*waterInput)[i][j];
+  double snowmeltRunoff = 0.0;
+  if (snowStorageSolid != nullptr && (*snowStorageSolid)[i][j] > soil::kSnowmeltStorage && input > 0.0) {
+    snowmeltRunoff = input * p.QDsnow;
+    input -= snowmeltRunoff;
+    (*waterInput)[i][j] = input;
+  }
+  const soil::InputSplit split = soil::SplitWaterInput(input, p.Pgrenz, z.sb, nfk);
+  const soil::Overflow overflow = soil::RootZoneOverflow(split.sb, z.sbia, z.nfkia, nfk);
+  sb = overflow.sb;
+  inactiveSoilMoisture[i][j] = overflow.sbia;
+  inactiveFieldCapacity[i][j] = overflow.nfkia;
+  soilStorageOld[i][j] = sb;
+
+  // Interflow store, direct flow, interflow.
+  const soil::InterflowFill fill =
+      soil::FillInterflowStore(drainageStorage[i][j] + split.toDrainage + overflow.toDrainage, sif, z.sd, p.SHmax);
+  const double qi = (1.0 - p.eQI) * fill.sif;
+  sif = fill.sif - qi;
+  interflow[i][j] = qi;
+  s.interflow.Add(w, qi);
+  double qd = fill.directFlow + snowmeltRunoff;
+  if (infiltrationExcess != nullptr) qd += (*infiltrationExcess)[i][j];
+  travelTimeZones.Add(c.subbasin, c.zone, w, qd);
+  directFlow[i][j] = qd;
+  peakflow[i][j] = std::max(peakflow[i][j], qd);
+
+  // Percolation to the saturated zone and the input of the delayed base flow.
+  const double perc = soil::Percolation((*conductivity)[i][j], p.Kkorr, z.sd, p.m, fill.suz);
+  drainageStorage[i][j] = fill.suz - perc;
+  s.percolation.Add(w, perc);
+  if (method == 2) s.qbb.Add(w, soil::DeficitScaledFlux(p.alpha, z.sd, p.m));
+
+  if (slopeStabilityOn) {
+    const SlopeStabilityGrids& g = slopeStability;
+    (*g.stabilityIndex)[i][j] = soil::SlopeStabilityIndex(
+        (*g.rootCohesion)[i][j], (*g.soilCohesion)[i][j], (*g.soilDepth)[i][j], (*g.wetSoilDensity)[i][j],
+        (*g.slopeAngle)[i][j], (*g.internalFrictionAngle)[i][j], z.sd, drainable[k]);
+  }
+}
+
+void bodenmodellklasse::StepSubbasins() {
+  for (int i = 1; i <= subbasins.zoneCount; ++i) {
+    SubbasinSoilState& s = state[static_cast<std::size_t>(i)];
+    const SubbasinSoilParameters& p = parameters[static_cast<std::size_t>(i)];
+    const StepSums& sum = sums[static_cast<std::size_t>(i)];
+    s.H = travelTimeZones.Outflow(i);
+    s.QD = soil::LinearStorageOutflow(s.H, s.QD, soil::StorageFactor(timeInterval, p.kQD));
+    s.QImean = sum.interflow.Mean();
+    s.percMean = sum.percolation.Mean();
+    if (s.glacier) {
+      s.QB = s.QBB = s.qbbIn = s.SDmean = 0.0;
+      continue;  // its runoff is the snow model's
+    }
+    s.QB = soil::BaseFlow(s.Q0, s.SDmean, p.m);
+    if (method == 2) {
+      s.qbbIn = sum.qbb.Mean();
+      s.QBB = soil::LinearStorageOutflow(s.qbbIn, s.QBB, soil::StorageFactor(timeInterval, p.kQBB));
+    } else {
+      s.QBB = s.qbbIn = 0.0;
+    }
+    s.SDmean = sum.deficit.Mean() + s.QB - s.percMean + s.qbbIn;
+    subbasinRunoff[0][i] = s.QD + s.QImean + s.QB + s.QBB;
+  }
+}
+
+}  // namespace zentrova

@@ -1,0 +1,310 @@
+#include "routing/routing_description.h"
+
+#include <cctype>
+#include <charconv>
+
+#include "core/DiagLog.h"
+#include "core/exit_codes.h"
+#include "core/not_available.h"
+#include "core/strings.h"
+
+namespace zentrova {
+namespace {
+
+constexpr std::array<std::string_view, 6> kListKeywords{"TG", "OL", "SUMTRIB", "ZL", "AL", "SP"};
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+// Characters that end a value after "=".
+bool EndsValue(char c) { return IsBlank(c) || c == ',' || c == ';' || c == '(' || c == ')'; }
+
+// One joined description with a read position, and what its faults name.
+class DescriptionParser {
+ public:
+  DescriptionParser(const std::string& text, int number, const DescriptionChecks& checks, DiagLog& log)
+      : text_(text), number_(number), checks_(checks), log_(log) {}
+
+  RoutingDescription Parse();
+
+ private:
+  [[noreturn]] void Fail(int code, const std::string& message) const {
+    log_ << "FATAL: " << message << "\n(routing description " << number_;
+    if (tgCode_ != 0) log_ << " of subbasin " << tgCode_;
+    log_ << ")" << "[end-entry]";
+    throw code;
+  }
+  // The integer right after position pos (blanks skipped); pos moves past it.
+  int CodeAt(std::size_t& pos, const std::string& part) const;
+  // The number after the next "=" from pos; pos moves past it.
+  double ValueAfterEquals(std::size_t& pos, const std::string& part, int index) const;
+  // The word after pos (blanks skipped), at most maxLength characters.
+  std::string WordAt(std::size_t& pos, const std::string& part, std::size_t maxLength) const;
+  ChannelValues ChannelValuesAt(std::size_t& pos, const std::string& part) const;
+  // The zone index of a code of a routing description; 0 when it is no zone.
+  int ZoneIndex(long code) const;
+  void CheckTributary(int code, int localIndex) const;
+
+  void ParseTG();
+  void RefuseAbstractionsAndReservoirs() const;
+  void ParseTributaries();
+  void ParseSumTributaries();
+  void ParseInflows();
+  void ParseInflowMode(std::size_t& pos, ChannelDescription& c, const std::string& part) const;
+
+  const std::string& text_;
+  int number_;
+  const DescriptionChecks& checks_;
+  DiagLog& log_;
+  int tgCode_ = 0;
+  std::size_t afterTG_ = 0;
+  RoutingDescription d_;
+};
+
+int DescriptionParser::ZoneIndex(long code) const {
+  const ZoneTable& z = *checks_.zones;
+  if (code < 0 || code > z.highestCode) return 0;
+  const int index = z.zoneMap[static_cast<std::size_t>(code)];
+  return index >= 1 && index <= z.zoneCount ? index : 0;
+}
+
+int DescriptionParser::CodeAt(std::size_t& pos, const std::string& part) const {
+  while (pos < text_.size() && (text_[pos] == ' ' || text_[pos] == '\t')) ++pos;
+  const char* first = text_.data() + pos;
+  const char* last = text_.data() + text_.size();
+  int value = 0;
+  const auto [end, ec] = std::from_chars(first, last, value);
+  const bool ends = end == last || !(std::isalnum(static_cast<unsigned char>(*end)) || *end == '.');
+  if (ec != std::errc() || !ends) {
+    Fail(exit_code::kControlFile, "error in control file, the code after \"" + part + "\" cannot be read (\"" +
+                                      text_.substr(pos, 20) + "\")");
+  }
+  pos = static_cast<std::size_t>(end - text_.data());
+  return value;
+}
+
+double DescriptionParser::ValueAfterEquals(std::size_t& pos, const std::string& part, int index) const {
+  const std::size_t equals = text_.find('=', pos);
+  if (equals == std::string::npos) {
+    Fail(exit_code::kControlFile, "error in control file, value " + std::to_string(index) + " of \"" + part +
+                                      "\" not found (every value follows a \"=\")");
+  }
+  std::size_t start = equals + 1;
+  while (start < text_.size() && (text_[start] == ' ' || text_[start] == '\t')) ++start;
+  std::size_t end = start;
+  while (end < text_.size() && !EndsValue(text_[end])) ++end;
+  double value = 0.0;
+  if (!ParseDouble(std::string_view(text_).substr(start, end - start), value)) {
+    const std::size_t labelStart = text_.find_last_of(" \t", equals == 0 ? 0 : equals - 1);
+    const std::size_t from = labelStart == std::string::npos ? pos : labelStart + 1;
+    Fail(exit_code::kControlFile, "error in control file, value " + std::to_string(index) + " of \"" + part +
+                                      "\" (" + std::string(TrimWhiteSpace(std::string_view(text_).substr(from, equals - from))) + ") is not a number: \"" +
+                                      text_.substr(start, end - start) + "\"");
+  }
+  pos = end;
+  return value;
+}
+
+std::string DescriptionParser::WordAt(std::size_t& pos, const std::string& part, std::size_t maxLength) const {
+  while (pos < text_.size() && IsBlank(text_[pos])) ++pos;
+  std::size_t end = pos;
+  while (end < text_.size() && !IsBlank(text_[end])) ++end;
+  if (end == pos || end - pos > maxLength) {
+    Fail(exit_code::kControlFile, "error in control file, a word of at most " + std::to_string(maxLength) +
+                                      " characters is expected in \"" + part + "\" (\"" +
+                                      text_.substr(pos, 40) + "\")");
+  }
+  std::string word = text_.substr(pos, end - pos);
+  pos = end;
+  return word;
+}
+
+ChannelValues DescriptionParser::ChannelValuesAt(std::size_t& pos, const std::string& part) const {
+  std::array<double, kChannelValueCount> v{};
+  for (int k = 0; k < kChannelValueCount; ++k) v[static_cast<std::size_t>(k)] = ValueAfterEquals(pos, part, k + 1);
+  return ChannelValues{v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9]};
+}
+
+void DescriptionParser::ParseTG() {
+  std::size_t pos = text_.find("TG") + 2;
+  const int code = CodeAt(pos, "TG");
+  if (ZoneIndex(code) == 0) Fail(exit_code::kRoutingZoneCode, "there is no subbasin with code " + std::to_string(code));
+  tgCode_ = code;
+  d_.tgCode = code;
+  d_.area = ValueAfterEquals(pos, "TG " + std::to_string(code), 1);
+  d_.divisor = ValueAfterEquals(pos, "TG " + std::to_string(code), 2);
+  if (!(d_.divisor > 0.0)) {
+    Fail(exit_code::kControlFile, "error in control file, the area divisor f of \"TG " + std::to_string(code) +
+                                      "\" is " + std::to_string(d_.divisor) + "; it has to be above 0");
+  }
+  afterTG_ = pos;
+}
+
+void DescriptionParser::RefuseAbstractionsAndReservoirs() const {
+  if (d_.counts.AL == 0 && d_.counts.SP == 0) return;
+  const std::string parts = d_.counts.AL > 0 && d_.counts.SP > 0 ? "abstractions (AL) and reservoirs (SP)"
+                            : d_.counts.AL > 0                   ? "abstractions (AL)"
+                                                                 : "reservoirs (SP)";
+  ModuleNotAvailable(log_, parts + " of routing description " + std::to_string(number_) + " (subbasin " +
+                               std::to_string(tgCode_) + ")",
+                     "remove them from the description (an upper-case \"AL\" or \"SP\" in a comment counts as well)");
+}
+
+void DescriptionParser::CheckTributary(int code, int localIndex) const {
+  if (ZoneIndex(code) == 0) {
+    Fail(exit_code::kRoutingZoneCode,
+         "there cant be a tributary with code " + std::to_string(code) + " for no subbasin (according to zones)");
+  }
+  if (code == tgCode_) {
+    Fail(exit_code::kRoutingZoneCode,
+         "subbasin " + std::to_string(tgCode_) + ": code of tributary " + std::to_string(localIndex) + " (" +
+             std::to_string(code) + ") is equal to subbasin code!\nIt is not allowed to rout the outflow of a "
+             "subbasin back into \nthe same subbasin. Use a reservoir instead.");
+  }
+}
+
+void DescriptionParser::ParseTributaries() {
+  std::size_t at = afterTG_;
+  for (int k = 0; k < d_.counts.OL; ++k) {
+    at = text_.find("OL", at);
+    if (at == std::string::npos) {
+      Fail(exit_code::kControlFile, "error in control file, \"OL\" " + std::to_string(k + 1) +
+                                        " of the description stands before its \"TG\" values");
+    }
+    std::size_t pos = at + 2;
+    ChannelDescription c;
+    c.code = CodeAt(pos, "OL");
+    CheckTributary(c.code, static_cast<int>(d_.channels.size()) + 1);
+    c.values = ChannelValuesAt(pos, "OL " + std::to_string(c.code));
+    d_.channels.push_back(c);
+    at = pos;
+  }
+}
+
+void DescriptionParser::ParseSumTributaries() {
+  std::size_t at = 0;
+  while ((at = text_.find("SUMTRIB", at)) != std::string::npos) {
+    std::size_t pos = at + 7;
+    ChannelDescription c;
+    c.kind = ChannelKind::SumTributary;
+    c.code = CodeAt(pos, "SUMTRIB");
+    CheckTributary(c.code, static_cast<int>(d_.channels.size()) + 1);
+    while (pos < text_.size() && text_[pos] == '&') {
+      ++pos;
+      const int member = CodeAt(pos, "&");
+      if (ZoneIndex(member) == 0 || member == tgCode_) {
+        Fail(exit_code::kRoutingZoneCode, "the member code " + std::to_string(member) + " after \"&\" of \"SUMTRIB " +
+                                              std::to_string(c.code) + "\" is no subbasin that may flow into subbasin " +
+                                              std::to_string(tgCode_));
+      }
+      if (static_cast<int>(c.members.size()) == kMaxSumMembers) {
+        Fail(exit_code::kControlFile, "error in control file, \"SUMTRIB " + std::to_string(c.code) +
+                                          "\" joins more than " + std::to_string(kMaxSumMembers + 1) + " subbasins");
+      }
+      c.members.push_back(member);
+    }
+    c.values = ChannelValuesAt(pos, "SUMTRIB " + std::to_string(c.code));
+    d_.channels.push_back(c);
+    at = pos;
+  }
+}
+
+void DescriptionParser::ParseInflowMode(std::size_t& pos, ChannelDescription& c, const std::string& part) const {
+  const std::size_t equals = text_.find('=', pos);
+  if (equals == std::string::npos) Fail(exit_code::kControlFile, "error in control file, no mode of \"" + part + "\"");
+  pos = equals + 1;
+  const std::string mode = WordAt(pos, part, kMaxModeWord);
+  if (mode == "constant") {
+    c.mode = InflowMode::Constant;
+    const std::string value = WordAt(pos, part, kMaxModeWord);
+    if (!ParseDouble(value, c.constant)) {
+      Fail(exit_code::kControlFile, "error in control file, the constant inflow of \"" + part + "\" is not a number: \"" +
+                                        value + "\"");
+    }
+  } else if (mode == "extern") {
+    c.mode = InflowMode::Extern;
+    c.fileName = WordAt(pos, part, kMaxInflowFileName);
+    const std::string row = WordAt(pos, part, kMaxModeWord);
+    const std::string column = WordAt(pos, part, kMaxModeWord);
+    if (!ParseLong(row, c.row) || !ParseInt(column, c.column)) {
+      Fail(exit_code::kControlFile, "error in control file, row and column of the inflow table of \"" + part +
+                                        "\" are not numbers: \"" + row + " " + column + "\"");
+    }
+  } else if (mode == "intern") {
+    c.mode = InflowMode::Intern;
+  } else {
+    Fail(exit_code::kInflowCode,
+         "the modus \"" + mode + "\" is not supported for inflow " + std::to_string(c.code));
+  }
+}
+
+void DescriptionParser::ParseInflows() {
+  std::size_t at = 0;
+  while ((at = text_.find("ZL", at)) != std::string::npos) {
+    std::size_t pos = at + 2;
+    ChannelDescription c;
+    c.kind = ChannelKind::Inflow;
+    c.code = CodeAt(pos, "ZL");
+    if (c.code < 1 || c.code > checks_.inflowTotal) {
+      Fail(exit_code::kInflowCode, "there is/are only " + std::to_string(checks_.inflowTotal) +
+                                       " inflow(s) for the entire basin,\n but the codes ranges from 1 to at least " +
+                                       std::to_string(c.code) + "! in " + checks_.moduleName);
+    }
+    const std::string part = "ZL " + std::to_string(c.code);
+    ParseInflowMode(pos, c, part);
+    c.values = ChannelValuesAt(pos, part);
+    d_.channels.push_back(c);
+    at = pos;
+  }
+}
+
+RoutingDescription DescriptionParser::Parse() {
+  d_.number = number_;
+  d_.counts = CountKeywords(text_);
+  ParseTG();
+  RefuseAbstractionsAndReservoirs();
+  ParseTributaries();
+  ParseSumTributaries();
+  ParseInflows();
+  if (d_.channels.size() != static_cast<std::size_t>(d_.counts.OL + d_.counts.SUMTRIB + d_.counts.ZL)) {
+    Fail(exit_code::kControlFile, "error in control file, the parts of the description do not match its keywords");
+  }
+  return d_;
+}
+
+}  // namespace
+
+int CountKeyword(std::string_view text, std::string_view keyword) {
+  int n = 0;
+  for (std::size_t at = text.find(keyword); at != std::string_view::npos; at = text.find(keyword, at + 1)) ++n;
+  return n;
+}
+
+KeywordCounts& KeywordCounts::operator+=(const KeywordCounts& o) {
+  OL += o.OL;
+  SUMTRIB += o.SUMTRIB;
+  amp += o.amp;
+  ZL += o.ZL;
+  AL += o.AL;
+  SP += o.SP;
+  return *this;
+}
+
+KeywordCounts CountKeywords(std::string_view text) {
+  return KeywordCounts{CountKeyword(text, "OL"), CountKeyword(text, "SUMTRIB"), CountKeyword(text, "&"),
+                       CountKeyword(text, "ZL"), CountKeyword(text, "AL"),      CountKeyword(text, "SP")};
+}
+
+bool StartsDescription(std::string_view line) { return line.find("TG") != std::string_view::npos; }
+
+bool IsDescriptionLine(std::string_view line) {
+  for (std::string_view k : kListKeywords) {
+    if (line.find(k) != std::string_view::npos) return true;
+  }
+  return false;
+}
+
+RoutingDescription ParseRoutingDescription(const std::string& text, int number, const DescriptionChecks& checks,
+                                           DiagLog& log) {
+  return DescriptionParser(text, number, checks, log).Parse();
+}
+
+}  // namespace zentrova

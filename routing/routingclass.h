@@ -1,0 +1,131 @@
+// One routing element: the routing subbasin of one routing description with
+// its channels (tributaries, joined tributaries and inflows).
+//
+// Every step the element collects the local runoff of its own subbasin,
+// routes the inflow of every channel through a translation queue and two
+// parallel linear storages (mean channel and flood plain) per sub-channel,
+// and hands its outflow (mm per step over its reference area A / f) on as
+// the discharge of its zone. Elements run in the order of the descriptions,
+// upstream first.
+//
+// Channel 0 is the element's own zone; channels 1..n follow the local order
+// of the description (tributaries, joined tributaries, inflows).
+#pragma once
+
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/ModelDate.h"
+#include "core/TableFileBuffer.h"
+#include "core/modelobject.h"
+#include "core/zones.h"
+#include "routing/routing_description.h"
+#include "routing/routing_flows.h"
+#include "routing/wqtab.h"
+
+namespace zentrova {
+
+class StorageSectionReader;
+
+class routingclass : public modelobject {
+ public:
+  // Builds the element and the table of every channel; a fault is logged
+  // and thrown (17 for a channel whose table is unusable). inputDirectory
+  // is put in front of inflow table names.
+  routingclass(DiagLog* log, const RoutingDescription& description, const TableHead& head, const ZoneTable& zones,
+               ZoneShares& shares, bool observedInput, const ModelDate& start, const std::string& inputDirectory);
+
+  // m3/s -> mm per step over area [km2] for dt [min], and back.
+  static double FlowToMM(double flow, double area, double dt) { return flow * kCubicMetresPerSecondToMM * dt / area; }
+  static double MMToFlow(double mm, double area, double dt) { return mm * area * kMMToCubicMetresPerSecond / dt; }
+
+  // Opens the table of every external inflow and finds the start date.
+  void OpenInflowTables(const ModelDate& start);
+  // Replaces the zone shares of the element's zones by their weighted sum
+  // and takes the area of the zone grid.
+  void CheckSubbasinArea();
+  // Writes "wq_table.%.3d" / "wq_tabZL.%.3d" for every channel (working
+  // directory); a file that cannot be created is logged and skipped.
+  void WriteWQTables();
+  // Attaches the flow state and fills the queues from the current flows.
+  void InitFlowArrays(RoutingFlows& flows);
+  // Retention outflows and queue positions from the current flows.
+  void InitChannelStorages();
+  // The values of the step's row of every external inflow table.
+  void ReadExternalInflows(const ModelDate& date);
+  // Routes the element through one step.
+  void RouteTimeStep();
+
+  // The element's part of the storage content file.
+  void WriteStorageState(std::ostream& out) const;
+  void ReadStorageState(StorageSectionReader& in);
+
+  void ReleaseModule() override;
+
+  int GetTGCode() const { return tgCode; }
+  int GetZone() const { return zone; }
+  int GetNumber() const { return number; }
+  double GetArea() const { return area; }
+  double GetDivisor() const { return divisor; }
+  // The largest travel time of the smallest discharge over the channels,
+  // each truncated to whole hours.
+  double MaxTravelHours() const;
+  // The zones whose outflow enters a channel of the element.
+  std::vector<int> TributaryZones() const;
+  // The code of the first inflow of mode "intern"; 0 when there is none.
+  int FirstInternalInflow() const;
+
+ private:
+  struct Channel {
+    ChannelDescription description;
+    ChannelValues values;  // with defaults
+    wqtab table;
+    int flowIndex = 0;             // of the channel's upstream code
+    std::vector<int> memberZones;  // SUMTRIB: zones of the codes after "&"
+    double weight = 0.0;           // w_j (tributaries and joined tributaries)
+    TableFileBuffer inflowTable;   // inflow of mode "extern"
+    double initialInflow = 0.0;    // m3/s
+    std::string inflowPath;
+  };
+
+  void BuildChannel(Channel& c, const TableHead& head);
+  [[noreturn]] void InflowFault(const Channel& c, int code, const std::string& message) const;
+  void FindInflowStart(Channel& c, const ModelDate& start);
+  double InflowValue(const Channel& c) const;
+  // The queue of a flow index, filled with a value.
+  void FillQueue(int flowIndex, const wqtab& table, double value);
+  // u-weighted mean of the sub-interval inflows of a joined channel; returns
+  // the sum of the weights.
+  double JoinTributaries(const Channel& c);
+  void ChannelInput(const Channel& c);
+  void RouteSubChannel(Channel& c, int k);
+  void AddChannelOutflow(const Channel& c, double joinedWeight);
+  std::string ChannelName(const Channel& c) const;
+
+  void WriteQueueBlock(std::ostream& out, int flowIndex, const wqtab& table, const char* kind) const;
+  void WriteStorageBlock(std::ostream& out, int localIndex, const wqtab& table) const;
+  void ReadQueueBlock(StorageSectionReader& in, int flowIndex, const wqtab& table);
+  void ReadStorageBlock(StorageSectionReader& in, wqtab& table);
+
+  int number = 0;
+  int tgCode = 0;
+  int zone = 0;
+  double area = 0.0;
+  double divisor = 1.0;
+  double dt = 60.0;
+  int nSub = 1;
+  KeywordCounts counts;
+  bool observedInput = false;
+  std::string inputDirectory;
+  const ZoneTable& zones;
+  ZoneShares& shares;
+  RoutingFlows* flows = nullptr;
+
+  double ownWeight = 0.0;        // w_0
+  std::vector<Channel> channels;  // local order, index 0 = channel 1
+  std::vector<double> H, Y;       // per sub-interval 0..nSub: local sum and channel buffer
+};
+
+}  // namespace zentrova

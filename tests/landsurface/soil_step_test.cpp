@@ -1,0 +1,357 @@
+// The soil water balance step: TOPMODEL identities, the linear storages,
+// the water balance per subbasin and the cells without soil.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "core/exit_codes.h"
+#include "landsurface/soil_balance.h"
+#include "landsurface/soil_world.h"
+
+namespace zentrova {
+namespace {
+
+using test::SoilControl;
+using test::SoilWorld;
+using test::SubbasinRow;
+
+ModelDate Step(int k) { return ModelDate{k % 24, 1 + k / 24, 1, 2000}; }
+
+// No input, no capillary rise (Rrueck 0, SB 1), no percolation (SUZ 0), no
+// QBB: the deficit grows by QB, so QB(t+1) = QB(t) exp(-QB(t)/m).
+TEST(SoilStep, BaseFlowRecessionOfBevenAndKirkby) {
+  SoilWorld world(2, 2, {1, 1, 1, 1});
+  world.SetEverywhere(world.soilStorage, 1.0);
+  SoilControl control;
+  control.method = 1;
+  control.rows[0].Tkorr = 1e-6;
+  test::Built<infiltrationsmodellklasse> b = world.Build(control);
+  ASSERT_EQ(b.thrown, 0) << world.w.log.console();
+  const SubbasinSoilState& s = b.model->GetSubbasinStates()[1];
+  const double m = 30.0;
+  double expected = s.QB;  // the first step keeps QB(0)
+  for (int k = 1; k <= 6; ++k) {
+    b.model->RunTimeStep(Step(k));
+    EXPECT_NEAR(s.QB, expected, 1e-12 * expected) << "step " << k;
+    EXPECT_NEAR((*b.model->GetSubbasinRunoff())[0][1], s.QB, 1e-12);
+    expected *= std::exp(-expected / m);
+  }
+}
+
+// For any index grid and weights, the weighted mean of the cell deficits
+// after the deficit update is the subbasin's mean deficit.
+TEST(SoilStep, CellDeficitsAverageToTheSubbasinMean) {
+  SoilWorld world(3, 4, {1, 1, 1, 2, 1, 1, 2, 2, 1, 2, 2, 2});
+  Matrix2D area = world.Uniform(1.0);
+  for (int i = 1; i <= 3; ++i) {
+    for (int j = 1; j <= 4; ++j) {
+      world.topography[i][j] = 3.0 + 0.7 * i * i - 0.45 * j + 0.01 * i * j * j;
+      area[i][j] = 0.6 + 0.1 * ((i * 7 + j * 3) % 5);
+    }
+  }
+  world.SetEverywhere(world.soilStorage, 1.0);
+  world.Add("RelCellArea", area);
+  SoilControl control;
+  control.codes = {1, 2};
+  control.rows.assign(2, SubbasinRow{});
+  control.rows[1].m = 0.045;
+  test::Built<infiltrationsmodellklasse> b = world.Build(control);
+  ASSERT_EQ(b.thrown, 0) << world.w.log.console();
+  const Matrix2D& sd = *test::PoolGrid(world, "saturation_deficite");
+  for (int k = 1; k <= 3; ++k) {
+    const std::vector<SubbasinSoilState> before = b.model->GetSubbasinStates();
+    b.model->RunTimeStep(Step(k));
+    for (int zone = 1; zone <= 2; ++zone) {
+      double sum = 0.0, weight = 0.0;
+      for (int i = 1; i <= 3; ++i) {
+        for (int j = 1; j <= 4; ++j) {
+          if (world.w.zoneGrid[i][j] != zone) continue;
+          sum += area[i][j] * sd[i][j];
+          weight += area[i][j];
+        }
+      }
+      EXPECT_NEAR(sum / weight, before[static_cast<std::size_t>(zone)].SDmean, 1e-12) << zone;
+    }
+  }
+}
+
+// A direct-flow impulse (all of the input as snowmelt surface runoff)
+// leaves the linear storage of QD by exp(-dt/k) per step, dt being the
+// infiltration section's interval, and sums to the impulse.
+TEST(SoilStep, DirectFlowImpulseDecaysWithTheInfiltrationInterval) {
+  SoilWorld world(1, 2, {1, 1});
+  Matrix2D snow = world.Uniform(20.0);
+  world.Add("snowstorage_solid", snow);
+  world.SetEverywhere(world.soilStorage, 1.0);
+  SoilControl control;
+  control.method = 1;
+  control.rows[0].Tkorr = 0.0;  // no base flow
+  control.rows[0].QDsnow = 1.0;
+  control.rows[0].kQD = 2.0;
+  control.infiltration = 2;
+  control.infiltrationDt = 30.0;
+  test::Built<infiltrationsmodellklasse> b = world.Build(control);
+  ASSERT_EQ(b.thrown, 0) << world.w.log.console();
+  const SubbasinSoilState& s = b.model->GetSubbasinStates()[1];
+  const double e = std::exp(-30.0 / 120.0);
+  world.SetEverywhere(world.precipitation, 10.0);
+  b.model->RunTimeStep(Step(1));
+  EXPECT_EQ(world.precipitation[1][1], 0.0);  // the surface runoff left the water input
+  EXPECT_DOUBLE_EQ(s.H, 10.0);
+  EXPECT_NEAR(s.QD, (1.0 - e) * 10.0, 1e-12);
+  world.SetEverywhere(world.precipitation, 0.0);
+  double sum = s.QD;
+  for (int k = 2; k <= 300; ++k) {
+    const double previous = s.QD;
+    b.model->RunTimeStep(Step(k));
+    EXPECT_NEAR(s.QD, e * previous, 1e-13);
+    sum += s.QD;
+  }
+  EXPECT_NEAR(sum, 10.0, 1e-9);
+}
+
+// The interflow store empties by exp(-dt/k_ELS_QI) per step with the soil
+// section's interval; the delayed base flow by exp(-dt/k_ELS_QBB) with the
+// infiltration section's.
+TEST(SoilStep, InterflowAndDelayedBaseFlowStorages) {
+  SoilWorld world(1, 2, {1, 1});
+  world.SetEverywhere(world.soilStorage, 1.0);
+  SoilControl control;
+  control.rows[0].Tkorr = 0.0;
+  control.rows[0].SUZini = 10.0;
+  control.rows[0].kQI = 5.0;
+  control.rows[0].QBBini = 4.0;
+  control.rows[0].kQBB = 10.0;
+  control.infiltration = 2;
+  control.infiltrationDt = 30.0;
+  test::Built<infiltrationsmodellklasse> b = world.Build(control);
+  ASSERT_EQ(b.thrown, 0) << world.w.log.console();
+  const SubbasinSoilState& s = b.model->GetSubbasinStates()[1];
+  const double eQI = std::exp(-60.0 / 300.0);
+  const double eQBB = std::exp(-30.0 / 600.0);
+  double interflowSum = 0.0;
+  for (int k = 1; k <= 400; ++k) {
+    b.model->RunTimeStep(Step(k));
+    EXPECT_NEAR(s.QImean, (1.0 - eQI) * 10.0 * std::pow(eQI, k - 1), 1e-12) << k;
+    EXPECT_NEAR(s.QBB, 4.0 * std::pow(eQBB, k), 1e-12) << k;
+    interflowSum += s.QImean;
+  }
+  EXPECT_NEAR(interflowSum, 10.0, 1e-9);
+}
+
+TEST(SoilStep, MethodOtherThanTwoHasNoDelayedBaseFlow) {
+  SoilWorld world(1, 1, {1});
+  SoilControl control;
+  control.method = 1;
+  control.rows[0].QBBini = 4.0;
+  control.rows[0].alpha = 1.0;
+  test::Built<infiltrationsmodellklasse> b = world.Build(control);
+  ASSERT_EQ(b.thrown, 0);
+  b.model->RunTimeStep(Step(1));
+  EXPECT_EQ(b.model->GetSubbasinStates()[1].QBB, 0.0);
+  EXPECT_EQ(b.model->GetSubbasinStates()[1].qbbIn, 0.0);
+}
+
+// The storage of a subbasin: root zone, inactive part, drainage and
+// interflow stores less the saturation deficit, the direct flow on its way
+// through the flow travel time zones and the contents e/(1-e) Q of the two
+// linear storages.
+double SubbasinStorage(const SoilWorld& world, const infiltrationsmodellklasse& soil, int zone, double dt) {
+  const auto grid = [&](const char* name) -> const Matrix2D& { return *test::PoolGrid(world, name); };
+  const Matrix2D& area = *test::PoolGrid(world, "RelCellArea");
+  double cells = 0.0, weight = 0.0;
+  for (int i = 1; i <= world.w.settings.nrows; ++i) {
+    for (int j = 1; j <= world.w.settings.ncols; ++j) {
+      if (world.w.zoneGrid[i][j] != zone) continue;
+      const double w = area[i][j];
+      cells += w * (world.soilStorage[i][j] * world.nfk[i][j] +
+                    grid("inaktive_soil_moisture")[i][j] * grid("inaktive_field_capacity")[i][j] +
+                    grid("unsaturated_zone_storage")[i][j] + grid("interflow_storage")[i][j]);
+      weight += w;
+    }
+  }
+  const SubbasinSoilState& s = soil.GetSubbasinStates()[static_cast<std::size_t>(zone)];
+  const SubbasinSoilParameters& p = soil.GetSubbasinParameters()[static_cast<std::size_t>(zone)];
+  const double eQD = std::exp(-dt / p.kQD);
+  const double eQBB = std::exp(-dt / p.kQBB);
+  return cells / weight - s.SDmean + soil.GetTravelTimeZones().Content(zone, weight) + eQD / (1.0 - eQD) * s.QD +
+         eQBB / (1.0 - eQBB) * s.QBB;
+}
+
+// Input - runoff = storage change in every subbasin, with capillary rise,
+// reinfiltration, macropores, snowmelt runoff, infiltration excess, flow
+// travel times, percolation and the delayed base flow all at work.
+TEST(SoilStep, WaterBalanceClosesInEverySubbasin) {
+  const int rows = 4, cols = 5;
+  SoilWorld world(rows, cols, {1, 1, 1, 2, 2, 1, 1, 2, 2, 2, 1, 1, 1, 2, 2, 1, 1, 2, 2, 2});
+  Matrix2D area = world.Uniform(1.0);
+  Matrix2D flowTimes = world.Uniform(0.0);
+  Matrix2D snow = world.Uniform(0.0);
+  for (int i = 1; i <= rows; ++i) {
+    for (int j = 1; j <= cols; ++j) {
+      world.topography[i][j] = 4.0 + 0.5 * i + 0.3 * ((i + 2 * j) % 4);
+      area[i][j] = 0.7 + 0.05 * ((3 * i + j) % 7);
+      world.nfk[i][j] = 60.0 + 10.0 * ((i * j) % 5);
+      world.soilStorage[i][j] = 0.3 + 0.1 * ((i + j) % 5);
+      world.conductivity[i][j] = (1.0 + (i + j) % 3) * 1e-6;
+      world.rootDepth[i][j] = 0.4 + 0.2 * (j % 3);
+      flowTimes[i][j] = 1800.0 * ((i + j) % 6);  // 0 to 2.5 hours
+      snow[i][j] = (i == 1 && j <= 2) ? 50.0 : 0.0;
+    }
+  }
+  world.Add("RelCellArea", area);
+  world.Add("flow_times", flowTimes);
+  world.Add("snowstorage_solid", snow);
+  SoilControl control;
+  control.codes = {1, 2};
+  SubbasinRow a;
+  a.Tkorr = 2e-6;
+  a.Rrueck = 0.4;
+  a.SHmax = 8.0;
+  a.SUZini = 3.0;
+  a.alpha = 0.05;
+  a.Pgrenz = 2.0;
+  a.QDsnow = 0.3;
+  a.SDini = 0.1;
+  SubbasinRow c = a;
+  c.m = 0.05;
+  c.Kkorr = 3.0;
+  c.kQD = 0.5;
+  c.SDini = 0.5;
+  control.rows = {a, c};
+  control.infiltration = 1;
+  control.macropores = 0.3;
+  test::Built<infiltrationsmodellklasse> b = world.Build(control);
+  ASSERT_EQ(b.thrown, 0) << world.w.log.console();
+  const Matrix2D& runoff = *b.model->GetSubbasinRunoff();
+
+  std::array<double, 3> input{}, out{}, start{};
+  for (int zone = 1; zone <= 2; ++zone) start[zone] = SubbasinStorage(world, *b.model, zone, 60.0);
+  for (int k = 1; k <= 40; ++k) {
+    for (int i = 1; i <= rows; ++i) {
+      for (int j = 1; j <= cols; ++j) {
+        world.precipitation[i][j] = k <= 12 ? 1.5 * ((k + i + j) % 4) + (k == 5 ? 25.0 : 0.0) : 0.0;
+      }
+    }
+    for (int zone = 1; zone <= 2; ++zone) {
+      double sum = 0.0, weight = 0.0;
+      for (int i = 1; i <= rows; ++i) {
+        for (int j = 1; j <= cols; ++j) {
+          if (world.w.zoneGrid[i][j] != zone) continue;
+          sum += area[i][j] * world.precipitation[i][j];
+          weight += area[i][j];
+        }
+      }
+      input[zone] += sum / weight;
+    }
+    b.model->RunTimeStep(Step(k));
+    for (int zone = 1; zone <= 2; ++zone) out[zone] += runoff[0][zone];
+  }
+  for (int zone = 1; zone <= 2; ++zone) {
+    const double change = SubbasinStorage(world, *b.model, zone, 60.0) - start[zone];
+    EXPECT_GT(out[zone], 0.1 * input[zone]);
+    EXPECT_NEAR(input[zone] - out[zone], change, 1e-9 * input[zone]) << "subbasin " << zone;
+  }
+  EXPECT_GT((*test::PoolGrid(world, "infiltration_saturation"))[1][1] +
+                (*test::PoolGrid(world, "peakflow"))[2][2], 0.0);
+}
+
+TEST(SoilStep, GlacierSubbasinKeepsTheSnowModelsRunoff) {
+  SoilWorld world(1, 3, {1, 2, 2});
+  Matrix2D ice = world.Uniform(-9999.0);
+  ice[1][3] = 1.0;
+  world.Add("ice_firn", ice);
+  SoilControl control;
+  control.codes = {1, 2};
+  control.rows.assign(2, SubbasinRow{});
+  test::Built<infiltrationsmodellklasse> b = world.Build(control);
+  ASSERT_EQ(b.thrown, 0) << world.w.log.console();
+  Matrix2D& runoff = *b.model->GetSubbasinRunoff();
+  runoff[0][2] = 7.0;  // as the snow model writes it
+  world.SetEverywhere(world.precipitation, 3.0);
+  b.model->RunTimeStep(Step(1));
+  const SubbasinSoilState& g = b.model->GetSubbasinStates()[2];
+  EXPECT_TRUE(g.glacier);
+  EXPECT_FALSE(b.model->GetSubbasinStates()[1].glacier);
+  EXPECT_EQ(g.QB, 0.0);
+  EXPECT_EQ(g.QBB, 0.0);
+  EXPECT_EQ(g.SDmean, 0.0);
+  EXPECT_EQ(runoff[0][2], 7.0);
+  // The glacier cell holds no soil; the other cell of the subbasin computes.
+  EXPECT_EQ(world.soilStorage[1][3], 1.0);
+  EXPECT_EQ((*test::PoolGrid(world, "inaktive_field_capacity"))[1][3], 1.0);
+  EXPECT_GT(world.soilStorage[1][2], 0.5);
+}
+
+TEST(SoilStep, LakeCellsHaveNoSoilButWeigh) {
+  SoilWorld world(1, 2, {1, 1});
+  Matrix2D lakes = world.Uniform(-9999.0);
+  lakes[1][2] = 3.0;
+  Matrix2D pondTop = world.Uniform(0.0);
+  Matrix2D maxPond = world.Uniform(1.5);
+  world.Add("lake_codes", lakes);
+  world.Add("ponding_storage_top", pondTop);
+  world.Add("max_ponding_storage", maxPond);
+  SoilControl control;
+  control.rows[0].SUZini = 10.0;
+  control.extra = "[lake_model]\n1 flow control\n1 method\n";
+  test::Built<infiltrationsmodellklasse> b = world.Build(control);
+  ASSERT_EQ(b.thrown, 0) << world.w.log.console();
+  EXPECT_EQ(b.model->GetLakeFlowControlParameter(), 1);
+  b.model->RunTimeStep(Step(1));
+  EXPECT_EQ((*test::PoolGrid(world, "interflow_storage"))[1][2], 0.0);
+  EXPECT_EQ((*test::PoolGrid(world, "saturation_deficite"))[1][2], 0.0);
+  // Half of the subbasin's weight adds nothing to the interflow mean.
+  const double eQI = b.model->GetSubbasinParameters()[1].eQI;
+  EXPECT_NEAR(b.model->GetSubbasinStates()[1].QImean, 0.5 * (1.0 - eQI) * 10.0, 1e-12);
+}
+
+// A cell without root-zone store keeps SB at 1 and sends its input to the
+// drainage store; nothing in the step divides by its nFK.
+TEST(SoilStep, CellWithoutAvailableSoilMoisture) {
+  SoilWorld world(1, 2, {1, 1});
+  world.nfk[1][1] = 0.0;
+  world.soilStorage[1][1] = 0.4;
+  SoilControl control;
+  control.rows[0].Rrueck = 0.5;
+  control.rows[0].SUZini = 5.0;
+  control.rows[0].SDini = 0.0;
+  control.infiltration = 1;
+  test::Built<infiltrationsmodellklasse> b = world.Build(control);
+  ASSERT_EQ(b.thrown, 0) << world.w.log.console();
+  world.SetEverywhere(world.precipitation, 2.0);
+  for (int k = 1; k <= 3; ++k) b.model->RunTimeStep(Step(k));
+  EXPECT_EQ(world.soilStorage[1][1], 1.0);
+  for (const char* name : {"saturation_deficite", "unsaturated_zone_storage", "interflow_storage", "directflow",
+                           "saturated_soil_partition", "inaktive_soil_moisture", "soil_storage_old"}) {
+    EXPECT_TRUE(std::isfinite((*test::PoolGrid(world, name))[1][1])) << name;
+  }
+  EXPECT_TRUE(std::isfinite((*b.model->GetSubbasinRunoff())[0][1]));
+}
+
+TEST(SoilStep, StatisticsRowsPerSubbasin) {
+  SoilWorld world(1, 3, {1, 2, 2});
+  SoilControl control;
+  control.codes = {1, 2};
+  control.rows.assign(2, SubbasinRow{});
+  control.statCodes = {2001, 2001, 2001, 2001, 2001, 2001, 2001, 2001, 2001};
+  test::Built<infiltrationsmodellklasse> b = world.Build(control);
+  ASSERT_EQ(b.thrown, 0) << world.w.log.console();
+  world.SetEverywhere(world.precipitation, 1.0);
+  b.model->RunTimeStep(Step(1));
+  const double qg1 = (*b.model->GetSubbasinRunoff())[0][1];
+  const double qg2 = (*b.model->GetSubbasinRunoff())[0][2];
+  b.model->ReleaseModule();
+  for (const char* f : {"qd.stat", "qi.stat", "qb.stat", "qbb.stat", "qg.stat", "sb.stat", "suz.stat", "sif.stat",
+                        "sd.stat"}) {
+    EXPECT_TRUE(test::FileExists(world.File(f))) << f;
+  }
+  const std::string qg = test::ReadFile(world.File("qg.stat"));
+  EXPECT_NE(qg.find("gebildeter Gesamtabfluss in mm je Zone (Summe aus QBB, QB, QI und QD)"), std::string::npos);
+  char row[200];
+  std::snprintf(row, sizeof row, "%.5f\t%.5f\t%.5f", qg1, qg2, (qg1 + qg2) / 2.0);
+  EXPECT_NE(qg.find(row), std::string::npos) << qg << "\nwanted " << row;
+}
+
+}  // namespace
+}  // namespace zentrova

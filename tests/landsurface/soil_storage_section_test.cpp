@@ -1,0 +1,223 @@
+// The section "[soil_model]" of the storage content file: written at the
+// end of a run, read back by a warm start, and the bad sections it refuses.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "core/exit_codes.h"
+#include "landsurface/soil_world.h"
+
+namespace zentrova {
+namespace {
+
+using test::EntriesOfLevel;
+using test::SoilControl;
+using test::SoilWorld;
+using test::SubbasinRow;
+
+ModelDate Step(int k) { return ModelDate{k % 24, 1 + k / 24, 1, 2000}; }
+
+// Two subbasins (codes 3 and 7) with travel times of up to three steps.
+struct StoredWorld {
+  explicit StoredWorld(const std::vector<double>& zones = {3, 3, 7, 7}) : world(2, 2, zones), flowTimes(world.Uniform(0.0)) {
+    flowTimes[1][2] = 4000.0;
+    flowTimes[2][1] = 9000.0;
+    world.Add("flow_times", flowTimes);
+    control.codes = {3, 7};
+    control.rows.assign(2, SubbasinRow{});
+    control.rows[1].m = 0.05;
+    control.rows[0].Pgrenz = 0.5;
+    control.rows[1].SHmax = 2.0;
+  }
+  SoilWorld world;
+  Matrix2D flowTimes;
+  SoilControl control;
+};
+
+// Runs a model for a number of steps with rain and releases it, which
+// writes the section.
+void RunAndRelease(StoredWorld& s, int steps) {
+  test::Built<infiltrationsmodellklasse> b = s.world.Build(s.control);
+  ASSERT_EQ(b.thrown, 0) << s.world.w.log.console();
+  b.model->SetInitialized(1);
+  for (int k = 1; k <= steps; ++k) {
+    s.world.SetEverywhere(s.world.precipitation, 3.0 * (k % 3));
+    b.model->RunTimeStep(Step(k));
+  }
+  b.model->ReleaseModule();
+}
+
+TEST(SoilStorageSection, WrittenAsTheFormatSays) {
+  StoredWorld s;
+  RunAndRelease(s, 2);
+  const std::string text = test::ReadFile(s.world.File("storage.ftz"));
+  EXPECT_EQ(text.rfind("[soil_model]\n2 (number of subasins)\n3\t7\t(code)\n30\t50\t(m:\trecession constant)\n", 0),
+            0u)
+      << text;
+  EXPECT_NE(text.find("0.5\t5\t(Pgrenz:\tthreshold precipitation intensity for starting macropore flow)\n"),
+            std::string::npos);
+  EXPECT_NE(text.find("\n1 2 (zone 1 and maxzeit)\n"), std::string::npos);
+  EXPECT_NE(text.find("\n2 3 (zone 2 and maxzeit)\n"), std::string::npos);
+  EXPECT_NE(text.find(" 1.000000 0.500000 2.000000 (zoneFZT.n/.sx/.zonenwert/.rel/.RelCellSum)\n"), std::string::npos);
+  EXPECT_NE(text.find(" (QD[2])\n\n"), std::string::npos);
+}
+
+TEST(SoilStorageSection, AWarmStartRestoresTheZonesAndQD) {
+  StoredWorld s;
+  test::Built<infiltrationsmodellklasse> first = s.world.Build(s.control);
+  ASSERT_EQ(first.thrown, 0);
+  first.model->SetInitialized(1);
+  for (int k = 1; k <= 3; ++k) {
+    s.world.SetEverywhere(s.world.precipitation, 4.0);
+    first.model->RunTimeStep(Step(k));
+  }
+  const FlowTravelTimeZones written = first.model->GetTravelTimeZones();
+  const std::vector<SubbasinSoilState> states = first.model->GetSubbasinStates();
+  first.model->ReleaseModule();
+
+  StoredWorld t;
+  t.control.readFlag = 2;
+  test::WriteFile(t.world.File("storage.ftz"), test::ReadFile(s.world.File("storage.ftz")));
+  test::Built<infiltrationsmodellklasse> second = t.world.Build(t.control);
+  ASSERT_EQ(second.thrown, 0) << t.world.w.log.console();
+  for (int i = 1; i <= 2; ++i) {
+    EXPECT_NEAR(second.model->GetSubbasinStates()[static_cast<std::size_t>(i)].QD,
+                states[static_cast<std::size_t>(i)].QD, 5e-7);
+    const std::vector<zoneFZT>& a = written.Records(i);
+    const std::vector<zoneFZT>& b = second.model->GetTravelTimeZones().Records(i);
+    ASSERT_EQ(a.size(), b.size());
+    for (std::size_t k = 1; k < a.size(); ++k) {
+      EXPECT_NEAR(b[k].n, a[k].n, 5e-7);
+      EXPECT_NEAR(b[k].sx, a[k].sx, 5e-7);
+      EXPECT_NEAR(b[k].zonenwert, a[k].zonenwert, 5e-7);
+      EXPECT_NEAR(b[k].rel, a[k].rel, 5e-7);
+      EXPECT_NEAR(b[k].RelCellSum, a[k].RelCellSum, 5e-7);
+    }
+  }
+}
+
+// Read flag 1 also reads the six state grids; the deficit is redistributed
+// around the mean of the file's values.
+TEST(SoilStorageSection, ReadFlagOneReadsTheStateGrids) {
+  StoredWorld s;
+  s.control.gridCodes = {3, 3, 3, 3, 3, 3, 0, 0};  // written at the end of the run
+  test::Built<infiltrationsmodellklasse> first = s.world.Build(s.control);
+  ASSERT_EQ(first.thrown, 0);
+  first.model->SetInitialized(1);
+  first.model->SetEndDate(2000, 1, 1, 2);
+  for (int k = 1; k <= 2; ++k) {
+    s.world.SetEverywhere(s.world.precipitation, 6.0);
+    first.model->RunTimeStep(Step(k));
+  }
+  const Matrix2D sif = *test::PoolGrid(s.world, "interflow_storage");
+  first.model->ReleaseModule();
+  for (const char* f : {"sd.asc", "suz.asc", "sif.asc", "sbia.asc", "nfkia.asc", "ssp.asc"}) {
+    ASSERT_TRUE(test::FileExists(s.world.File(f))) << f;
+  }
+
+  StoredWorld t;
+  t.control.readFlag = 1;
+  t.control.gridCodes = s.control.gridCodes;
+  for (const char* f : {"sd.asc", "suz.asc", "sif.asc", "sbia.asc", "nfkia.asc", "ssp.asc", "storage.ftz"}) {
+    test::WriteFile(t.world.File(f), test::ReadFile(s.world.File(f)));
+  }
+  test::Built<infiltrationsmodellklasse> second = t.world.Build(t.control);
+  ASSERT_EQ(second.thrown, 0) << t.world.w.log.console();
+  const Matrix2D& read = *test::PoolGrid(t.world, "interflow_storage");
+  for (int i = 1; i <= 2; ++i) {
+    for (int j = 1; j <= 2; ++j) EXPECT_NEAR(read[i][j], sif[i][j], 1e-4);
+  }
+}
+
+// A stored section, changed by a replacement, read by the control file of
+// the world; the code it ends with and a piece of its FATAL entry.
+struct BadStorage {
+  const char* name;
+  const char* replace;  // "" : the file is replaced by `with`
+  const char* with;     // "<cut>": the file ends before the replaced text
+  int subbasins;  // of the reading control file
+  int code;
+  const char* message;
+};
+
+void PrintTo(const BadStorage& c, std::ostream* os) { *os << c.name; }
+
+class SoilStorageError : public testing::TestWithParam<BadStorage> {};
+
+TEST_P(SoilStorageError, EndsTheWarmStart) {
+  const BadStorage& c = GetParam();
+  StoredWorld s;
+  RunAndRelease(s, 2);
+  std::string text = test::ReadFile(s.world.File("storage.ftz"));
+  if (*c.replace == '\0') {
+    text = c.with;
+  } else {
+    const std::size_t at = text.find(c.replace);
+    ASSERT_NE(at, std::string::npos) << text;
+    const bool cut = std::string(c.with) == "<cut>";
+    text = text.substr(0, at) + (cut ? "" : c.with + text.substr(at + std::string(c.replace).size()));
+  }
+  StoredWorld t(c.subbasins == 2 ? std::vector<double>{3, 3, 7, 7} : std::vector<double>{3, 3, 7, 9});
+  SoilWorld& world = t.world;
+  if (c.subbasins == 3) world.SetEverywhere(t.flowTimes, 0.0);
+  SoilControl control = s.control;
+  control.readFlag = 2;
+  if (c.subbasins == 3) {
+    control.codes = {3, 7, 9};
+    control.rows.push_back(SubbasinRow{});
+  }
+  if (std::string(c.name) == "MissingFile") {
+    control.storage = "absent.ftz";
+  } else {
+    test::WriteFile(world.File("storage.ftz"), text);
+  }
+  const test::Built<infiltrationsmodellklasse> b = world.Build(control);
+  EXPECT_EQ(b.thrown, c.code);
+  const std::vector<std::string> fatal = EntriesOfLevel(world.w.log, 0);
+  ASSERT_FALSE(fatal.empty());
+  EXPECT_NE(fatal.back().find(c.message), std::string::npos) << fatal.back();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SoilStorageSection, SoilStorageError,
+    testing::Values(
+        BadStorage{"MissingFile", "", "", 2, exit_code::kStorageFileOpen, "error opening storage content file "},
+        BadStorage{"NoSoilSection", "", "[routing_model]\n1\n[snow_model]\n0\n", 2, exit_code::kStorageContent,
+                   "error locking for the section soil_model in "},
+        BadStorage{"OneSubbasinMore", "[soil_model]", "[soil_model]", 3, exit_code::kStorageContent,
+                   "reading number of subbasins:;value in actual control is:   3;but value in storage file is: "
+                   "2;Zentrova throws..."},
+        BadStorage{"OtherCode", "3\t7\t(code)", "3\t8\t(code)", 2, exit_code::kStorageContent,
+                   "reading subbasin code:;value in actual control is:   7;but value in storage file is: 8"},
+        BadStorage{"ParameterDiffers", "30\t50\t(m:", "30\t50.01\t(m:", 2, exit_code::kStorageContent,
+                   "reading m:;value in actual control is:   50;but value in storage file is: 50.01"},
+        BadStorage{"StoredZeroCurrentNot", "20\t2\t(SD_QI_lim", "20\t0\t(SD_QI_lim", 2, exit_code::kStorageContent,
+                   "reading SD_QI_lim:"},
+        BadStorage{"OtherMaxzeit", "2 3 (zone 2", "2 4 (zone 2", 2, exit_code::kStorageContent,
+                   "reading maxzeit of actual subbasin:;value in actual control is:   3;but value in storage file "
+                   "is: 4"},
+        BadStorage{"UnreadableNumber", " (QD[1])", "x (QD[1])", 2, exit_code::kStorageContent,
+                   "reading QD[1]:;value in actual control is:   0;but value in storage file is: "},
+        BadStorage{"FieldMissing", " (zoneFZT", "(zoneFZT", 2, exit_code::kStorageContent,
+                   "reading number of fields for zonal statistics QD:;value in actual control is:   5;but value in "
+                   "storage file is: 4"},
+        BadStorage{"Truncated", "2 3 (zone 2", "<cut>", 2, exit_code::kStorageContent, "(end of file)"}),
+    [](const testing::TestParamInfo<BadStorage>& p) { return p.param.name; });
+
+// 500 stored against 500.004 is within the stored precision; 500.01 not.
+TEST(SoilStorageSection, ParametersMatchWithinTheStoredPrecision) {
+  for (const auto& [current, code] : {std::pair{0.500004, 0}, std::pair{0.50001, exit_code::kStorageContent}}) {
+    StoredWorld s;
+    s.control.rows[0].m = 0.5;
+    RunAndRelease(s, 1);
+    StoredWorld t;
+    t.control.rows[0].m = current;
+    t.control.readFlag = 2;
+    test::WriteFile(t.world.File("storage.ftz"), test::ReadFile(s.world.File("storage.ftz")));
+    const test::Built<infiltrationsmodellklasse> b = t.world.Build(t.control);
+    EXPECT_EQ(b.thrown, code) << current;
+  }
+}
+
+}  // namespace
+}  // namespace zentrova

@@ -1,0 +1,193 @@
+// Bad input of the routing model: each case writes a tiny control file (and
+// the tables or storage file it names) into its own directory and pins the
+// one FATAL entry and the code it ends with.
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+#include "core/exit_codes.h"
+#include "routing/routing_world.h"
+
+namespace zentrova {
+namespace {
+
+using test::RoutingWorld;
+
+constexpr const char* kChannel = " kh=1 kv=5 bm=10 bf=50 dm=2 mm=30 mf=15 s=0.001 l=5000 ac=100";
+constexpr const char* kHead = "1 1000 20 2 head\nqstat.txt 2001\nobserved.txt\n";
+
+std::string Section(const std::string& afterHead, const std::string& descriptions) {
+  return std::string("1\n60\n") + kHead + afterHead + descriptions + "\nend of the descriptions\n";
+}
+// No column descriptors, offset 0, then the descriptions.
+std::string Plain(const std::string& descriptions) { return Section("0\n0\n", descriptions); }
+std::string Reach(const std::string& tg = "TG 20 A=0.02 f=1", const std::string& ol = "OL 10") {
+  return tg + " " + ol + kChannel;
+}
+// A table row for every hour of the first day from the start of the model.
+std::string HourlyTable(const std::string& value) {
+  std::string t = "YYYY MM DD HH Q\n";
+  for (int h = 0; h < 24; ++h) t += "2000 1 1 " + std::to_string(h) + " " + value + "\n";
+  return t;
+}
+
+enum class Stage { Build, Start };
+
+struct BadInput {
+  const char* name;
+  std::string section;
+  std::vector<std::pair<std::string, std::string>> files;
+  Stage stage;
+  int code;
+  const char* message;  // a part of the one FATAL entry
+  std::string storage = "";  // name of the storage file read at start-up (read flag 3)
+  bool lastInFile = false;   // the section ends the control file
+};
+
+void PrintTo(const BadInput& c, std::ostream* os) { *os << c.name; }
+
+class RoutingBadInput : public testing::TestWithParam<BadInput> {};
+
+TEST_P(RoutingBadInput, EndsWithOneFatalEntryAndItsCode) {
+  const BadInput& c = GetParam();
+  RoutingWorld w({10, 20});
+  for (const auto& [name, content] : c.files) test::WriteFile(w.dir.file(name), content);
+  if (c.lastInFile) {
+    w.ControlFile("[output_interval]\n24\n0\n0\n0\n\n[routing_model]\n" + c.section);
+  } else {
+    w.Routing(c.section);
+  }
+  int thrown = 0;
+  if (c.stage == Stage::Build) {
+    thrown = w.Build().thrown;
+  } else {
+    const auto b = w.Build(c.storage.empty() ? 0 : 3);
+    ASSERT_EQ(b.thrown, 0) << w.log.console();
+    thrown = test::ThrownCode([&] {
+      b.model->SetRunoffInput(&w.runoff);
+      b.model->InitRouting();
+      b.model->ReadStorageContent(c.storage.empty() ? std::nullopt : std::optional<std::string>(c.storage), 3);
+      b.model->RunTimeStep(test::HourlyStep(0));
+      b.model->RunTimeStep(test::HourlyStep(1));
+    });
+  }
+  EXPECT_EQ(thrown, c.code);
+  const std::vector<std::string> fatal = test::EntriesOfLevel(w.log, 0);
+  EXPECT_EQ(fatal.size(), 1u) << w.log.console();
+  const std::string console = w.log.console();
+  EXPECT_NE(console.find(c.message), std::string::npos) << console;
+}
+
+const std::string kStoredReach =
+    "[routing_model]\n20 (routing subbasin with tributaries 10\n0 1 (tracer/flow index and tributary subbasin)\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RoutingBadInput,
+    testing::Values(
+        BadInput{"HeadWithThreeValues", "1\n60\n1 1000 20\n", {}, Stage::Build, 17,
+                 "values for min/max specific discharge and/or discharge and time interval splitting"},
+        BadInput{"NoSubIntervals", "1\n60\n1 1000 20 0\n", {}, Stage::Build, 17, "nSub of routing_model is 0"},
+        BadInput{"NoIntervals", "1\n60\n1 1000 0 2\n", {}, Stage::Build, 17, "nInt of routing_model is 0"},
+        BadInput{"QminZero", "1\n60\n0 1000 20 2\n", {}, Stage::Build, 17, "qmin of routing_model is 0"},
+        BadInput{"DescriptorNamesNoSubbasin", Section("1\n30 2\n0\n", Reach()), {}, Stage::Build, 17,
+                 "names the subbasin code 30"},
+        BadInput{"DescriptorColumnNotANumber", Section("1\n20 x\n0\n", Reach()), {}, Stage::Build, 17,
+                 "error reading a column number for column indexing"},
+        BadInput{"EndOfFileAfterTheHead", "1\n60\n1 1000 20 2\nq.txt 2001\nobs.txt\n0\n0", {}, Stage::Build, 38,
+                 "error reading a routing description from control file! (eof reached).", "", true},
+        BadInput{"LineTooLong", Plain(Reach() + std::string(1300, ' ') + "x"), {}, Stage::Build, 40,
+                 "string is too long (max. 1200 chars)"},
+        BadInput{"UnknownSubbasin", Plain(Reach("TG 30 A=1 f=1")), {}, Stage::Build, 41,
+                 "there is no subbasin with code 30"},
+        BadInput{"AreaDivisorZero", Plain(Reach("TG 20 A=0.02 f=0")), {}, Stage::Build, 17,
+                 "the area divisor f of \"TG 20\" is"},
+        BadInput{"UnknownTributary", Plain(Reach("TG 20 A=0.02 f=1", "OL 11")), {}, Stage::Build, 41,
+                 "there cant be a tributary with code 11"},
+        BadInput{"TributaryIsTheSubbasinItself", Plain(Reach("TG 20 A=0.02 f=1", "OL 20")), {}, Stage::Build, 41,
+                 "code of tributary 1 (20) is equal to subbasin code!"},
+        BadInput{"SumMemberNoSubbasin", Plain("TG 20 A=0.02 f=1 SUMTRIB 10&77" + std::string(kChannel)), {},
+                 Stage::Build, 41, "the member code 77 after \"&\""},
+        BadInput{"ValueNotANumber", Plain("TG 20 A=0.02 f=1 OL 10 kh=abc kv=5 bm=10 bf=50 dm=2 mm=30 mf=15 s=0.001 "
+                                          "l=5000 ac=100"),
+                 {}, Stage::Build, 17, "value 1 of \"OL 10\" (kh) is not a number: \"abc\""},
+        BadInput{"ValueMissing", Plain("TG 20 A=0.02 f=1 OL 10 kh=1 kv=5"), {}, Stage::Build, 17,
+                 "value 3 of \"OL 10\" not found"},
+        BadInput{"ChannelWithoutFlow", Plain("TG 20 A=0.02 f=1 OL 10 kh=0 kv=0 bm=0 bf=0 dm=0 mm=0 mf=0 s=0 l=0 ac=0"),
+                 {}, Stage::Build, 17, "the channel values give no flow"},
+        BadInput{"InflowCodeZero", Plain("TG 20 A=0.02 f=1 ZL 0 = constant 1" + std::string(kChannel)), {},
+                 Stage::Build, 42, "but the codes ranges from 1 to at least 0!"},
+        BadInput{"InflowCodeAboveTheTotal", Plain("TG 20 A=0.02 f=1 ZL 2 = constant 1" + std::string(kChannel)), {},
+                 Stage::Build, 42, "there is/are only 1 inflow(s) for the entire basin"},
+        BadInput{"InflowModeUnknown", Plain("TG 20 A=0.02 f=1 ZL 1 = pumped 1" + std::string(kChannel)), {},
+                 Stage::Build, 42, "the modus \"pumped\" is not supported for inflow 1"},
+        BadInput{"InflowTableMissing", Plain("TG 20 A=0.02 f=1 ZL 1 = extern inflow.txt 1 5" + std::string(kChannel)),
+                 {}, Stage::Build, 37, "error opening"},
+        BadInput{"InflowTableWithoutStartDate",
+                 Plain("TG 20 A=0.02 f=1 ZL 1 = extern inflow.txt 1 5" + std::string(kChannel)),
+                 {{"inflow.txt", "1999 1 1 0 2.0\n1999 1 1 1 2.0\n"}}, Stage::Build, 38, "starting date 1.1.2000, 0. h"},
+        BadInput{"InflowTableHoldsNoNumbers",
+                 Plain("TG 20 A=0.02 f=1 ZL 1 = extern inflow.txt 1 5" + std::string(kChannel)),
+                 {{"inflow.txt", "2000 1 1 0 2.0\n2000 1 1 1 x\n"}}, Stage::Build, 39, "no data row can be read"},
+        BadInput{"InflowColumnBeyondTheTable",
+                 Plain("TG 20 A=0.02 f=1 ZL 1 = extern inflow.txt 1 6" + std::string(kChannel)),
+                 {{"inflow.txt", HourlyTable("2.0")}}, Stage::Build, 38, "there is not the required number of columns"},
+        BadInput{"InflowTableOfAnotherDate",
+                 Plain("TG 20 A=0.02 f=1 ZL 1 = extern inflow.txt 1 5" + std::string(kChannel)),
+                 {{"inflow.txt", "2000 1 1 0 2.0\n2000 1 1 2 2.0\n"}}, Stage::Start, 36, "error comparing dates in"},
+        BadInput{"InternalInflowWithoutAbstraction", Plain("TG 20 A=0.02 f=1 ZL 1 = intern" + std::string(kChannel)),
+                 {}, Stage::Start, 302, "Internal Inflow ZL 1 has no conenction to an internal abstraction."},
+        BadInput{"Reservoir", Plain("TG 20 A=0.02 f=1 SP 1 V=100"), {}, Stage::Build, 103,
+                 "reservoirs (SP) of routing description 1 (subbasin 20)"},
+        BadInput{"Abstraction", Plain(Reach() + " AL 1 = constant 2"), {}, Stage::Build, 103,
+                 "abstractions (AL) of routing description 1 (subbasin 20)"},
+        BadInput{"DescriptionsOutOfUpstreamOrder", Plain("TG 20 A=0.02 f=1 OL 10" + std::string(kChannel) + "\nTG 10 A=1 f=1"),
+                 {}, Stage::Build, 17, "routing description 1 (subbasin 20) takes the outflow of subbasin 10"},
+        BadInput{"Cycle", Plain(Reach() + "\nTG 10 A=0.01 f=1 OL 20" + std::string(kChannel)), {}, Stage::Build, 17,
+                 "routing description 1 (subbasin 20) takes the outflow of subbasin 10"},
+        BadInput{"SubbasinInTwoChannels", Plain(Reach() + " SUMTRIB 10" + std::string(kChannel)), {}, Stage::Build,
+                 41, "subbasin 10 flows into two channels"},
+        BadInput{"ObservedTableHoldsNoNumbers", Plain(Reach()), {{"observed.txt", "2000 1 1 0 1.0\n2000 1 1 1 one\n"}},
+                 Stage::Build, 203, "error analysing or reading"},
+        BadInput{"ObservedTableOutOfDateOrder", Plain(Reach()),
+                 {{"observed.txt", "2000 1 1 0 1.0\n2000 1 1 2 1.0\n2000 1 1 1 1.0\n"}}, Stage::Build, 203,
+                 "not in ascending order"},
+        BadInput{"ObservedTableTruncated", Plain(Reach()), {{"observed.txt", "2000 1 1 0 1.0 2.0\n2000 1 1 1 1.0\n"}},
+                 Stage::Build, 203, "error analysing or reading"},
+        BadInput{"StorageFileMissing", Plain(Reach()), {}, Stage::Start, 64, "error opening storage content file",
+                 "state.ftz"},
+        BadInput{"StorageFileWithoutRoutingSection", Plain(Reach()), {{"state.ftz", "[soil_model]\n1 (x)\n"}},
+                 Stage::Start, 71, "error looking for the section routing_model", "state.ftz"},
+        BadInput{"StorageFileOfAnotherBasin", Plain(Reach()),
+                 {{"state.ftz", "[routing_model]\n99 (routing subbasin with tributaries 10\n"}}, Stage::Start, 71,
+                 "error reading subbasin code in file", "state.ftz"},
+        BadInput{"StorageFileEndsInsideTheSection", Plain(Reach()), {{"state.ftz", kStoredReach + "1 2 3\n"}},
+                 Stage::Start, 71, "the file ends inside the section", "state.ftz"},
+        BadInput{"StorageFileHoldsNoNumber", Plain(Reach()), {{"state.ftz", kStoredReach + "1 2 x 3\n"}},
+                 Stage::Start, 71, "\"x\" is no number", "state.ftz"},
+        BadInput{"StorageFileWithAnotherTributary", Plain(Reach()),
+                 {{"state.ftz", "[routing_model]\n20 (routing subbasin with tributaries 10\n0 2 (x)\n"}}, Stage::Start,
+                 71, "error reading tributary index in file", "state.ftz"}),
+    [](const testing::TestParamInfo<BadInput>& p) { return p.param.name; });
+
+TEST(RoutingBadInputs, NoRunoffMatrixEndsWith43) {
+  RoutingWorld w({10, 20});
+  w.Routing(Plain(Reach()));
+  const auto b = w.Build();
+  ASSERT_EQ(b.thrown, 0);
+  EXPECT_EQ(test::ThrownCode([&] { b.model->SetRunoffInput(nullptr); }), exit_code::kNoRunoff);
+}
+
+TEST(RoutingBadInputs, MissingObservedTableOnlyTurnsTheComparisonOff) {
+  RoutingWorld w({10, 20});
+  w.Routing(Plain(Reach()));
+  auto r = w.Start();
+  ASSERT_TRUE(r) << w.log.console();
+  r->RunTimeStep(test::kRoutingStart);
+  r->ReleaseModule();
+  EXPECT_TRUE(test::EntriesOfLevel(w.log, 0).empty());
+  EXPECT_EQ(test::ReadFile(w.dir.file("qstat.txt")).find("R-square"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace zentrova
