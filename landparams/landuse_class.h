@@ -197,6 +197,9 @@ class landuse_class {
   // (startDay, -1 while unknown) into eff[0..n]; a day outside -1..366 ends
   // the run (152).
   void ShiftSampleDays(DiagLog& log, int startDay, double altitude, std::span<int> eff) const;
+  // The first sample day i (1..n) that the altitude correction alone moves
+  // outside -1..366, with the day it moves to; 0 when there is none.
+  int FirstDayMovedOutOfTheYear(double altitude, double& movedDay) const;
   // First i in 1..n whose effective day is not before julianDay or is
   // negative; n + 1 when there is none.
   int FindSampleInterval(DiagLog& log, int julianDay, int startDay, double altitude) const;
@@ -257,6 +260,8 @@ class landuse_class {
   int StartDayOfCell(int layer, int row, int col) const;
   // Effective sample day i (1..n), checked to lie in -1..366.
   int EffectiveSampleDay(DiagLog& log, int i, int startDay, double altitude) const;
+  // Sample day i moved by the altitude.
+  double AltitudeCorrectedDay(int i, double altitude) const;
   // First i in 1..n with dayOf(i) not before julianDay or negative, n + 1
   // when there is none; dayOf is asked for every sample day.
   template <class DayOf>

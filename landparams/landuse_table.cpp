@@ -387,6 +387,9 @@ std::vector<landuse_class> ReadLanduseTable(modelobject& settings, DiagLog& log,
     table.emplace_back(i);
     ReadLanduseRow(in, log, table.back(), i, count);
   }
+  std::vector<int> codes(table.size());
+  for (std::size_t k = 1; k < table.size(); ++k) codes[k] = table[k].GetCode();
+  CheckUniqueCodes(log, codes, "landuse table", exit_code::kTableRow);
   int reset = 1;
   int write = 365;
   for (int i = count; i >= 1; --i) {  // the first positive value in row order wins

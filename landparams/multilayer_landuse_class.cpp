@@ -89,6 +89,9 @@ std::optional<std::vector<multilayer_landuse_class>> ReadMultiLayerLanduseTable(
       throw exit_code::kMultilayerLayerCount;
     }
   }
+  std::vector<int> codes(table.size());
+  for (std::size_t k = 1; k < table.size(); ++k) codes[k] = table[k].Code;
+  CheckUniqueCodes(log, codes, "multilayer_landuse_table", exit_code::kMultilayerRow);
   return table;
 }
 

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <type_traits>
+#include <unordered_map>
 
 #include "core/DiagLog.h"
 #include "core/strings.h"
@@ -87,6 +88,17 @@ void WarnUnknownKeys(DiagLog& log, std::string_view table, int code, std::string
     if (key.empty() || std::find(known.begin(), known.end(), key) != known.end()) continue;
     log << "WARNING: " << std::string(table) << " code " << code << ": unknown key " << Quoted(key)
         << " is ignored" << "[end-entry]";
+  }
+}
+
+void CheckUniqueCodes(DiagLog& log, const std::vector<int>& codes, const char* table, int exitCode) {
+  std::unordered_map<int, std::size_t> firstRow;
+  for (std::size_t k = 1; k < codes.size(); ++k) {
+    const auto [first, isNew] = firstRow.try_emplace(codes[k], k);
+    if (isNew) continue;
+    log << "FATAL: " << table << ": the code " << codes[k] << " stands in row " << first->second
+        << " and again in row " << k << "; every row needs a code of its own" << "[end-entry]";
+    throw exitCode;
   }
 }
 

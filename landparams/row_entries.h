@@ -68,6 +68,10 @@ bool CollectBracedRow(ControlFileStream& in, std::string& text);
 void CheckRowCount(DiagLog& log, const ControlFileStream& in, int count, const char* table, const char* rows,
                    int exitCode);
 
+// Ends the run with exitCode when two rows of a table carry one code;
+// codes[k] is the code of row k (k = 1..n, element 0 unused).
+void CheckUniqueCodes(DiagLog& log, const std::vector<int>& codes, const char* table, int exitCode);
+
 // The entries of one row, with the failure report of its table. The code
 // is read at every report, so that a row reports the code it has read.
 class RowEntries {

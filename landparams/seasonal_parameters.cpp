@@ -35,6 +35,8 @@ double Interpolate(double x0, double y0, double x1, double y1, double x) {
 
 std::size_t At(int i) { return static_cast<std::size_t>(i); }
 
+bool InTheYear(double sampleDay) { return sampleDay >= kLowestSampleDay && sampleDay <= kHighestSampleDay; }
+
 [[noreturn, gnu::cold, gnu::noinline]] void SampleDayOutsideTheYear(DiagLog& log, const char* what, double day,
                                                                      int i) {
   std::ostringstream message;
@@ -91,10 +93,23 @@ int landuse_class::EffectiveSampleDay(DiagLog& log, int i, int startDay, double 
     what = "dynamic phenology (method 1 or 2 after TStart)";
     day = static_cast<double>(JulDays[At(i)]) + startDay;
   } else {
-    day = JulDays[At(i)] + std::trunc((altitude - kReferenceAltitude) * AltDep[At(i)]);
+    day = AltitudeCorrectedDay(i, altitude);
   }
-  if (!(day >= kLowestSampleDay && day <= kHighestSampleDay)) SampleDayOutsideTheYear(log, what, day, i);
+  if (!InTheYear(day)) SampleDayOutsideTheYear(log, what, day, i);
   return static_cast<int>(day);
+}
+
+double landuse_class::AltitudeCorrectedDay(int i, double altitude) const {
+  return JulDays[At(i)] + std::trunc((altitude - kReferenceAltitude) * AltDep[At(i)]);
+}
+
+int landuse_class::FirstDayMovedOutOfTheYear(double altitude, double& movedDay) const {
+  for (int i = 1; i <= SampleDayCount; ++i) {
+    if (HasPhenologyStart() && (i == TStartIndex || i == TStartIndex + 1)) continue;  // moved by the start
+    movedDay = AltitudeCorrectedDay(i, altitude);
+    if (!InTheYear(movedDay)) return i;
+  }
+  return 0;
 }
 
 void landuse_class::ShiftSampleDays(DiagLog& log, int startDay, double altitude, std::span<int> eff) const {

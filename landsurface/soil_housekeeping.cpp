@@ -40,7 +40,8 @@ void bodenmodellklasse::ReadLakeModelSection(const std::string& sectionName) {
   for (int i = 1; i <= nrows; ++i) {
     const RowRange span = SpanOfRow(i);
     for (int j = span.first; j <= span.last; ++j) {
-      if ((*zoneGrid)[i][j] != nodata_value) maxPonding[i][j] *= soil::kMillimetresPerMetre;
+      double& v = maxPonding[i][j];
+      if ((*zoneGrid)[i][j] != nodata_value && v != nodata_value) v *= soil::kMillimetresPerMetre;
     }
   }
   if (lakeInitializationMethod != 2) return;

@@ -83,6 +83,7 @@ int defaultini::InitNextStep(bool& done) {
     case 13:
       CheckLanduseCodes(FindGridIndex("landuse"));
       SetUpLanduseLayers();
+      CheckAltitudesOfLanduseCells();
       break;
     case 14:
       if (FindGridIndex("landuse") > 0) {

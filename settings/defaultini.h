@@ -246,6 +246,10 @@ class defaultini : public modelobject {
   void PreprocessAndReadGeneralSettings();
   void LoadStandardGrids();
   void SetUpLanduseLayers();
+  // A cell of the domain without elevation whose land use moves its sample
+  // days by the altitude out of the year ends the run (152), naming the
+  // elevation model and the cell.
+  void CheckAltitudesOfLanduseCells();
   // Runs an announced operation: its name line, the operation, "...ok".
   void Announced(const char* announcement, const std::function<void()>& operation);
 
@@ -337,6 +341,7 @@ class defaultini : public modelobject {
   int startupStep = 0;
   std::string preprocessedName;  // until the hand-over
   std::string currentSection;    // the section last looked for
+  std::string elevationFile;     // the file of "[elevation_model]", as read
 
   // "[output_interval]".
   int outputControl = 0;

@@ -69,6 +69,7 @@ void defaultini::ReadStandardGrids() {
   FindSection("[elevation_model]", true);
   ReadControlValue(controlFile, fileName, " Name for ");
   NameGrid(2, fileName, "[elevation_model]");
+  elevationFile = PrefixDirectory(InitialStateDirectory, fileName);
 
   FindSection(kStandardGrids, true);
   int count = 0;

@@ -267,6 +267,28 @@ bool defaultini::MakeStartTimes(int k, int& p, int startJulianDay) {
   return true;
 }
 
+void defaultini::CheckAltitudesOfLanduseCells() {
+  if (elevationGrid == nullptr) return;
+  for (int r = 1; r <= nrows; ++r) {
+    for (int c = 1; c <= ncols; ++c) {
+      if (!((*zoneGrid)[r][c] > nodata_value) || (*elevationGrid)[r][c] != nodata_value) continue;
+      for (int k = 1; k <= landuseLayerCount; ++k) {
+        const int rowIndex = LanduseRowOf(landuseTable, (*landuseLayers[At(k)])[r][c]);
+        if (rowIndex == 0) continue;
+        const landuse_class& row = landuseTable[At(rowIndex)];
+        double day = 0.0;
+        const int i = row.FirstDayMovedOutOfTheYear(nodata_value, day);
+        if (i == 0) continue;
+        *log << "FATAL: the elevation model " << elevationFile << " has its nodata value "
+             << nodata_value << " in row " << r << ", col " << c << " inside the zone grid: the altitude correction "
+             << "of land use " << row.GetCode() << " moves its sample day " << i << " to day " << day
+             << " (it must lie between -1 and 366)" << "[end-entry]";
+        throw exit_code::kSampleDay;
+      }
+    }
+  }
+}
+
 // Level i of a cell is the day of its sample day i, moved by the altitude;
 // with DynamicPhenology_3 a sample day after the start date that a forcing
 // threshold reaches waits (-1) for the forcing sum, and level 0 holds the

@@ -50,6 +50,14 @@ struct SectionCase {
   friend void PrintTo(const SectionCase& c, std::ostream* os) { *os << c.name; }
 };
 
+// "c", then blanks, then text.
+std::string AfterBlanks(std::size_t blanks, const char* text) {
+  std::string line = "c";
+  line.append(blanks, ' ');
+  line += text;
+  return line;
+}
+
 class FindSectionCases : public ControlFile, public ::testing::WithParamInterface<SectionCase> {};
 
 TEST_P(FindSectionCases, FindsOnlyTheFirstWordOfALine) {
@@ -74,9 +82,10 @@ INSTANTIATE_TEST_SUITE_P(
                       SectionCase{"LastLineWithoutLineEnd", "[a]\n1\n[x]", false},
                       SectionCase{"LastLineWithBlanksWithoutLineEnd", "[a]\n1\n[x]  ", false},
                       SectionCase{"EmptyFile", "", false},
-                      // A line holds 1199 characters; the rest reads as a line of its own.
-                      SectionCase{"RestOfAnOverlongLine", "c" + std::string(1199, ' ') + "[x]\n5\n", true},
-                      SectionCase{"WithinAnOverlongLine", "c" + std::string(1198, ' ') + "[x]\n5\n", false}),
+                      // A line of any length is one line: a header in its comment is none.
+                      SectionCase{"BehindALongComment", AfterBlanks(1199, "[x]\n5\n"), false},
+                      SectionCase{"WithinAnOverlongLine", AfterBlanks(1198, "[x]\n5\n"), false},
+                      SectionCase{"AfterAnOverlongLine", AfterBlanks(5000, "\n[x]\n5\n"), true}),
     [](const ::testing::TestParamInfo<SectionCase>& p) { return std::string(p.param.name); });
 
 TEST_F(ControlFile, LastLineHeaderWithLineEndIsFound) {
@@ -107,6 +116,19 @@ TEST_F(ControlFile, ValuesAreReadInOrderWithTheirComments) {
   EXPECT_EQ(s, "soil.grd");
   o.ReadControlValue(o.file(), l, "count");
   EXPECT_EQ(l, 42);
+}
+
+TEST_F(ControlFile, CommentOfAnyLengthStaysOnTheLineOfItsValue) {
+  const std::string comment = " 1300 characters of comment" + std::string(1273, 'x') + " 99";
+  TestObject& o = Object("[x]\n5" + comment + "\n7\n");
+  ASSERT_EQ(o.FindSection("[x]", true), 1);
+  int first = 0;
+  int second = 0;
+  o.ReadControlValue(o.file(), first, "first");
+  EXPECT_EQ(o.line(), comment + "\n");
+  o.ReadControlValue(o.file(), second, "second");
+  EXPECT_EQ(first, 5);
+  EXPECT_EQ(second, 7);
 }
 
 TEST_F(ControlFile, UnreadableValueLogsTheNextWordAndEndsWith17) {

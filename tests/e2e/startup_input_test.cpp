@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -56,6 +58,18 @@ std::vector<BadInput> BadInputs() {
       {"NanExtinctionInMultilayerTable", "[multilayer_landuse]",
        "1\n1 grassland { Landuse_Layers = 1, -9999; k_extinct = nan; }", 110,
        "k_extinct: \" nan\" is not a finite number"},
+      {"DuplicateLanduseCode", "[landuse_table]",
+       "3\n1 grassland 0.20 80 80 75 70 65 60 60 60 65 70 75 80 110 140 270 330 1 2 3 1.5 0.02 0.04 0.06 0.03 "
+       "0.6 0.8 0.9 0.7 0.2 0.3 0.4 0.3\n"
+       "1 arable 0.18 90 90 80 70 60 55 55 60 70 80 90 90 100 160 220 280 0.5 3 4 0.5 0.02 0.1 0.2 0.02 "
+       "0.2 0.8 0.9 0.2 0.2 0.6 0.8 0.2\n"
+       "3 forest 0.12 70 70 65 60 55 50 50 50 55 60 65 70 100 140 280 320 3 6 6 4 1 1.2 1.2 1 "
+       "0.9 0.9 0.9 0.9 1 1.2 1.2 1",
+       29, "landuse table: the code 1 stands in row 1 and again in row 2; every row needs a code of its own"},
+      {"DuplicateMultilayerCode", "[multilayer_landuse]",
+       "3\n1 grassland { Landuse_Layers = 1, -9999; }\n1 arable_land { Landuse_Layers = 2, -9999; }\n"
+       "3 forest_on_grass { Landuse_Layers = 3, 1; }",
+       110, "multilayer_landuse_table: the code 1 stands in row 1 and again in row 2"},
       {"NegativeNumfiles", "[special_output]", "1\n60\nnumfiles = -1;", 17,
        "error in control file, [special_output]: numfiles must not be negative, not -1"},
       {"LatitudeBeyondThePole", "[coordinates]", "91\n6.1\n15\n0", 17,
@@ -95,6 +109,44 @@ TEST_F(StartupFiles, MisspelledKeyOfABracedRowIsNamedAndTheRunGoesOn) {
   const ProgramRun run = RunZentrova({basin.Write()}, cwd.path());
   EXPECT_EQ(run.status, 0) << run.console;
   EXPECT_TRUE(Contains(run.console, "multilayer_landuse_table code 1: unknown key \"LAI_Scale\" is ignored"));
+}
+
+TEST_F(StartupFiles, CommentOfAnyLengthLeavesTheNextValueOnTheNextLine) {
+  ExampleBasin basin;
+  std::string hour = "0 start hour, with a comment of 1300 characters ";
+  hour.append(1300 - hour.size() + 2, 'x');
+  basin.SetSection("[model_time]", hour + "\n1\n1\n2000\n23\n31\n12\n2000");
+  const ProgramRun run = RunZentrova({basin.Write()}, cwd.path());
+  EXPECT_EQ(run.status, 0) << run.console;
+}
+
+// The example's elevation model with the nodata value in a cell of the zone
+// grid (row 5, column 46), where land use 3 (forest) grows: the altitude
+// correction moves its first sample day 100 by trunc((-9999 - 400) * 0.025)
+// = -259 days to -159.
+TEST_F(StartupFiles, NodataElevationInsideTheDomainIsNamedWithItsCell) {
+  ExampleBasin basin;
+  std::istringstream dem(test::ReadFile(test::SourceDir() + "/examples/luxembourg/grids/dem.asc"));
+  std::string text;
+  std::string line;
+  for (int lineNumber = 1; std::getline(dem, line); ++lineNumber) {
+    if (lineNumber == 6 + 5) {  // six header lines, then row 5
+      std::istringstream values(line);
+      std::vector<std::string> cells{std::istream_iterator<std::string>(values), {}};
+      cells.at(45) = "-9999";
+      line.clear();
+      for (const std::string& cell : cells) line += " " + cell;
+    }
+    text += line + "\n";
+  }
+  test::WriteFile(basin.file("dem_with_hole.asc"), text);
+  basin.SetSection("[elevation_model]", basin.file("dem_with_hole.asc"));
+  const ProgramRun run = RunZentrova({basin.Write()}, cwd.path());
+  EXPECT_EQ(run.status, 152);
+  EXPECT_TRUE(Contains(run.console, "the elevation model " + basin.file("dem_with_hole.asc") +
+                                        " has its nodata value -9999 in row 5, col 46 inside the zone grid: the "
+                                        "altitude correction of land use 3 moves its sample day 1 to day -159"))
+      << run.console;
 }
 
 TEST_F(StartupFiles, ControlFileThatIsADirectoryCannotBeOpened) {

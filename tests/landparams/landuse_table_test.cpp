@@ -420,6 +420,8 @@ std::vector<BadTable> BadTables() {
        "landuse table: the control file ends before row 2 of 2 rows"},
       {"CountBeyondTheLinesOfTheFile", Section(2147483647, kGrassRow), 29,
        "landuse table: 2147483647 land use types announced, but the control file has only 2 lines left for them"},
+      {"DuplicateCode", Section(3, kGrassRow + "\n" + kForestRow + "\n" + kGrassRow), 29,
+       "landuse table: the code 1 stands in row 1 and again in row 3; every row needs a code of its own"},
       {"NegativeCount", Section(-1, ""), 29,
        "landuse table: the number of land use types must not be negative, not -1"},
       {"CountNotANumber", "[landuse_table]\nmany\n", 17,

@@ -109,6 +109,8 @@ std::vector<BadTable> BadTables() {
       {"CountBeyondTheLinesOfTheFile", Section(2147483647, "21 mixed { Landuse_Layers = 3; }"), 110,
        "multilayer_landuse_table: 2147483647 multilayer land use types announced, but the control file has only 2 "
        "lines left for them"},
+      {"DuplicateCode", Section(2, "21 a { Landuse_Layers = 1; }\n21 b { Landuse_Layers = 2; }"), 110,
+       "multilayer_landuse_table: the code 21 stands in row 1 and again in row 2; every row needs a code of its own"},
       {"NegativeCount", Section(-2, ""), 110,
        "multilayer_landuse_table: the number of multilayer land use types must not be negative, not -2"},
       {"LayerCountsDiffer",

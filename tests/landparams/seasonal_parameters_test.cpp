@@ -41,6 +41,21 @@ class SeasonalParameters : public ::testing::Test {
   test::ControlFileFixture f;
 };
 
+TEST_F(SeasonalParameters, FirstSampleDayTheAltitudeMovesOutOfTheYear) {
+  // (-9999 - 400) * 0.025 = -259.975, truncated -259: day 100 becomes -159.
+  const landuse_class row =
+      Row("VariableDayCount", "JulDays = 300 100 366; " + Lists("1 2 3", "0 0.025 0.025"));
+  double day = 0.0;
+  EXPECT_EQ(row.FirstDayMovedOutOfTheYear(-9999.0, day), 2);
+  EXPECT_EQ(day, -159.0);
+  EXPECT_EQ(row.FirstDayMovedOutOfTheYear(400.0, day), 0);
+  // 366 + trunc((800 - 400) * 0.025) = 376 lies after the year.
+  EXPECT_EQ(row.FirstDayMovedOutOfTheYear(800.0, day), 3);
+  EXPECT_EQ(day, 376.0);
+  const landuse_class flat = Row("VariableDayCount", "JulDays = 100 200; " + Lists("1 2", "0 0"));
+  EXPECT_EQ(flat.FirstDayMovedOutOfTheYear(-9999.0, day), 0);  // no altitude correction, no fault
+}
+
 TEST_F(SeasonalParameters, ValuesBetweenSampleDaysAreLinear) {
   const landuse_class row = Row("VariableDayCount", "JulDays = 1 100 200 366; " + Lists("1 2 3 4", "0 0 0 0"));
   const struct {

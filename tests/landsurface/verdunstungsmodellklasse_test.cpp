@@ -509,6 +509,50 @@ TEST(RealEvapotranspiration, GlacierShareCountsOnceInTheStatistics) {
   EXPECT_NEAR(value, 0.75 * 2.0, 1e-4);  // twice would give 1.5 / 1.25 = 1.2
 }
 
+// ------------------------------------------------------------ snow cover
+
+struct SnowStep : PenmanStep {
+  SnowStep() : PenmanStep(1, 1, 1), snow(1, 1) {}
+  // W = 3 mm, a layer demand of 2 mm and a soil demand of 2 mm.
+  void Run(int snowMethod, double W) {
+    verdunstungsmodellklasse& e = Build();
+    e.SetSnowStorageGrid(&snow);
+    e.SetSnowMethod(snowMethod);
+    e.CalcPotentialEvapotranspiration(kJuneNoon);
+    w.Grid("pot_transpiration1")[1][1] = 2.0;
+    w.Grid("potential_evaporation")[1][1] = 2.0;
+    w.Grid("snow_evaporation")[1][1] = 0.7;  // as a snow model of its own sublimation writes it
+    snow[1][1] = W;
+    e.CalcSnowEvaporation(kJuneNoon);
+  }
+  Matrix2D snow;
+};
+
+TEST(SnowEvaporation, TheSnowCoverMeetsTheDemandFirst) {
+  SnowStep s;
+  s.Run(1, 3.0);
+  EXPECT_EQ(s.at("pot_transpiration1"), 0.0);
+  EXPECT_EQ(s.at("potential_evaporation"), 1.0);
+  EXPECT_EQ(s.at("snow_evaporation"), 3.0);
+  EXPECT_EQ(s.snow[1][1], 0.0);
+}
+
+TEST(SnowEvaporation, WithoutSnowNothingChanges) {
+  SnowStep s;
+  s.Run(1, 0.0);
+  EXPECT_EQ(s.at("pot_transpiration1"), 2.0);
+  EXPECT_EQ(s.at("snow_evaporation"), 0.0);
+}
+
+TEST(SnowEvaporation, EnergyBalanceMethodsOnlyCancelTheDemandUnderSnow) {
+  SnowStep s;
+  s.Run(6, 10.0);
+  EXPECT_EQ(s.at("pot_transpiration1"), 0.0);
+  EXPECT_EQ(s.at("potential_evaporation"), 0.0);
+  EXPECT_EQ(s.at("snow_evaporation"), 0.7);
+  EXPECT_EQ(s.snow[1][1], 10.0);
+}
+
 // ------------------------------------------------------------ lake settings
 
 class EvapotranspirationLakes : public ::testing::Test {
