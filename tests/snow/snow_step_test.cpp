@@ -360,3 +360,25 @@ TEST_F(SnowStorageSection, MismatchMessageNamesBothValues) {
 
 }  // namespace
 }  // namespace zentrova
+
+namespace zentrova {
+namespace {
+
+TEST(SnowCellModel, OneCallAddsThePrecipitationAndLeavesTheMeltInThePack) {
+  test::SnowWorld w(1, 1);
+  test::Built<schneemodellklasse> b = w.Build(test::SnowSection{});
+  ASSERT_EQ(b.thrown, 0);
+  w.grids["precipitation"][1][1] = 10.0;
+  double share = -1.0;
+  EXPECT_EQ(b.model->CalcSnowCell(-3.0, 0.5, 1, 1, share), 0.0);
+  EXPECT_EQ(share, 1.0);
+  EXPECT_DOUBLE_EQ(w.Pool("snowstorage_solid")[1][1], 5.0);
+  w.grids["precipitation"][1][1] = 0.0;
+  // 3 C for half of an hourly step: 0.5 x 4 x 3 / 24 mm.
+  EXPECT_DOUBLE_EQ(b.model->CalcSnowCell(3.0, 0.5, 1, 1, share), 0.25);
+  EXPECT_DOUBLE_EQ(w.Pool("snowstorage_solid")[1][1], 5.0);
+  EXPECT_DOUBLE_EQ(w.Pool("snow_storage_total")[1][1], 5.0);
+}
+
+}  // namespace
+}  // namespace zentrova
