@@ -189,12 +189,12 @@ void abflussmodellklasse::CountDescriptions() {
 
 bool abflussmodellklasse::JoinDescription(std::string& line, std::string& text) {
   const auto checkLine = [&](const std::string& piece) {
-    if (!piece.empty() && piece.back() == '\n') return;
-    if (piece.size() >= ControlFileStream::kLinePiece) {
+    if (WithoutLineEnd(piece).size() >= ControlFileStream::kLinePiece) {
       *log << "FATAL: string is too long (max. " << static_cast<int>(kDescriptionLineLength) << " chars):\n" << piece
            << "[end-entry]";
       throw exit_code::kDescriptionTooLong;
     }
+    if (!piece.empty() && piece.back() == '\n') return;
     *log << "FATAL: unexpected end of control file reached reading routing descriptions" << "[end-entry]";
     throw exit_code::kRoutingDescriptions;
   };

@@ -133,6 +133,9 @@ std::string Section(int method, const std::vector<std::string>& files, const std
 
 class MethodRun {
  public:
+  // The run covers the hours of the station files.
+  MethodRun() { basin.SetSection("[model_time]", "0\n1\n1\n2000\n" + std::to_string(kSteps - 1) + "\n1\n1\n2000"); }
+
   ExampleBasin basin;
   test::TempDir cwd;
 

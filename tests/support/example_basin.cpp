@@ -30,7 +30,9 @@ ExampleBasin::ExampleBasin(const std::string& controlFile)
     : text_(ReadFile(SourceDir() + "/examples/luxembourg/" + controlFile)) {
   ReplaceLine(text_, "$set $base =", "$set $base = " + SourceDir() + "/examples/luxembourg/");
   ReplaceLine(text_, "$set $out =", "$set $out = " + dir_.path() + "/");
-  SetSection("[model_time]", kOneStep);
+  // The example's month is cut to one step; other control files keep their
+  // own period.
+  if (controlFile == kDefaultControlFile) SetSection("[model_time]", kOneStep);
 }
 
 void ExampleBasin::SetSection(const std::string& section, const std::string& body) {

@@ -16,8 +16,10 @@ class ExampleBasin {
   // The body of "[model_time]" for the one step of 1.1.2000 0 h.
   static const char* const kOneStep;
 
+  static constexpr const char* kDefaultControlFile = "luxembourg.ctl";
+
   // controlFile: a control file of examples/luxembourg.
-  explicit ExampleBasin(const std::string& controlFile = "luxembourg.ctl");
+  explicit ExampleBasin(const std::string& controlFile = kDefaultControlFile);
   // The control file text; its output goes to out() + "/".
   const std::string& text() const { return text_; }
   // Replaces the body of a section (up to the next line that begins with "[").

@@ -12,6 +12,11 @@
 
 namespace zentrova::test {
 
+// How much slower the code of this build runs than a Release build: the
+// sanitizers slow it down several times, so time bounds of tests that guard
+// against a slow algorithm are multiplied by this factor.
+inline constexpr int kBuildSlowdown = ZENTROVA_SANITIZED ? 6 : 1;
+
 // A fresh directory below the system's temporary directory, removed with
 // everything in it when the object goes.
 class TempDir {
