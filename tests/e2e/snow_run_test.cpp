@@ -37,11 +37,9 @@ double Sum(const std::vector<double>& v) {
   return s;
 }
 
-constexpr const char* kWinter = "0\n1\n12\n2000\n18\n28\n2\n2001\n";
-
 // The winter control file over its whole period.
 struct Winter : ExampleBasin {
-  Winter() : ExampleBasin("winter.ctl") { SetSection("[model_time]", kWinter); }
+  Winter() : ExampleBasin("winter.ctl") {}
 };
 
 class SnowRun : public testing::Test {
