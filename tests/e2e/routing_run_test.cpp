@@ -76,6 +76,8 @@ class RoutingRun : public testing::Test {
 
 TEST_F(RoutingRun, SwitchedOnWithoutTheSoilModelEndsWith43) {
   ExampleBasin basin;
+  basin.SetSection("[soil_model]", "0\n60");
+  basin.SetSection("[infiltration_model]", "0\n60");
   basin.SetSection("[routing_model]", ExampleRouting(1));
   const ProgramRun run = RunZentrova({basin.Write()}, cwd.path());
   EXPECT_EQ(run.status, 43);
