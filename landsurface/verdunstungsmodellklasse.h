@@ -174,6 +174,10 @@ class verdunstungsmodellklasse : public teilmodellklasse {
   // Construction.
   void ReadSection();
   void ReadMonthlyValues(std::array<double, 14>& values, const std::string& what);
+  // count numbers, line ends counting as blanks, then the rest of the line;
+  // false when one cannot be read.
+  bool ScanNumbers(double* values, int count);
+  // The same; a number that cannot be read is a control-file error (17).
   void ReadNumbers(double* values, int count, const std::string& label);
   void ReadCloudinessLine();
   void CheckMethodAndStep();
