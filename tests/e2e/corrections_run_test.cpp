@@ -42,8 +42,8 @@ AsciiGrid ReadAsciiGrid(const std::string& path) {
   return g;
 }
 
-// Four daylight hours of 1 January 2000.
-constexpr const char* kMorning = "10\n1\n1\n2000\n13\n1\n1\n2000";
+// Four daylight hours of 3 January 2000, the last one wet.
+constexpr const char* kMorning = "10\n3\n1\n2000\n13\n3\n1\n2000";
 
 class Corrections : public ::testing::Test {
  protected:
@@ -83,6 +83,36 @@ TEST_F(Corrections, TheExampleBasinRunsWithAllThree) {
   // The superposition's daily statistics have their three header lines.
   const std::string stat = test::ReadFile(basin.file("precipitation_regional.stat"));
   EXPECT_NE(stat.find("precipitation_regional_submodel:RegionalSuperposition"), std::string::npos) << stat;
+}
+
+// The precipitation grid of the last step, corrected and not, against the
+// factor of the temperature and wind speed grids of that step.
+TEST_F(Corrections, ThePrecipitationGridIsCorrectedByTemperatureAndWind) {
+  for (const char* variable : {"precipitation", "temperature", "wind_speed"}) {
+    basin.Replace(std::string(variable) + ".asc   result grid\n0", std::string(variable) + ".asc   result grid\n3");
+  }
+  ASSERT_EQ(Run().status, 0);
+  const AsciiGrid corrected = ReadAsciiGrid(basin.file("precipitation.asc"));
+  const AsciiGrid t = ReadAsciiGrid(basin.file("temperature.asc"));
+  const AsciiGrid u = ReadAsciiGrid(basin.file("wind_speed.asc"));
+  basin.Replace("1           do_it", "0           do_it");
+  ASSERT_EQ(Run().status, 0);
+  const AsciiGrid measured = ReadAsciiGrid(basin.file("precipitation.asc"));
+  int wet = 0;
+  for (int r = 1; r <= measured.nrows; ++r) {
+    for (int c = 1; c <= measured.ncols; ++c) {
+      const double p = measured.at(r, c);
+      if (p == measured.nodata || p <= 0.0) {
+        EXPECT_EQ(corrected.at(r, c), p);
+        continue;
+      }
+      ++wet;
+      // The example's constants: threshold 0.5 deg C, rain 1.02 + 0.01 u, snow 1.05 + 0.03 u.
+      const double factor = t.at(r, c) > 0.5 ? 1.02 + 0.01 * u.at(r, c) : 1.05 + 0.03 * u.at(r, c);
+      EXPECT_NEAR(corrected.at(r, c), factor * p, 2e-5 * factor * p + 1e-9) << r << "," << c;
+    }
+  }
+  EXPECT_GT(wet, 0);
 }
 
 // The slope and aspect the program derives from the elevation model agree

@@ -293,6 +293,15 @@ TEST_F(RadiationCorrection, EveryThirdStepComputesAndTheGridsKeepTheirValuesBetw
   }
 }
 
+// The shading files written into the directory.
+std::size_t ShadowFiles(const std::string& directory) {
+  std::size_t written = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+    written += entry.path().filename().string().rfind("shadow_", 0) == 0 ? 1 : 0;
+  }
+  return written;
+}
+
 TEST_F(RadiationCorrection, ShadingFilesOfEverySubStepHaveNamesOfTheirOwn) {
   struct Case {
     int subSteps;
@@ -308,13 +317,18 @@ TEST_F(RadiationCorrection, ShadingFilesOfEverySubStepHaveNamesOfTheirOwn) {
     const test::Built<expokorrklasse> b = BuildModel<expokorrklasse>(w.settings);
     ASSERT_EQ(b.thrown, 0);
     b.model->RunTimeStep(ModelDate{12, 15, 6, 2000});
-    std::size_t written = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(w.dir.path())) {
-      written += entry.path().filename().string().rfind("shadow_", 0) == 0 ? 1 : 0;
-    }
-    EXPECT_EQ(written, static_cast<std::size_t>(c.subSteps));
+    EXPECT_EQ(ShadowFiles(w.dir.path()), static_cast<std::size_t>(c.subSteps));
     for (const std::string& f : c.files) EXPECT_TRUE(std::filesystem::exists(w.dir.file(f))) << f;
   }
+}
+
+// Sub-steps shorter than 0.02 hours still come in their configured number.
+TEST_F(RadiationCorrection, AOneMinuteStepHasItsOneSubStep) {
+  const test::Built<expokorrklasse> b = Build("1", "1", Body(1, 1, 1, 2));
+  ASSERT_EQ(b.thrown, 0);
+  b.model->RunTimeStep(ModelDate{12, 15, 6, 2000});
+  EXPECT_EQ(ShadowFiles(world.dir.path()), 1u);
+  EXPECT_TRUE(std::filesystem::exists(world.dir.file("shadow_20000615.120")));
 }
 
 // --------------------------------------------- the night temperature copy
