@@ -25,6 +25,9 @@ class ExampleBasin {
   // Replaces the body of a section (up to the next line that begins with "[").
   void SetSection(const std::string& section, const std::string& body);
   void RemoveSection(const std::string& section);
+  // Switches a submodel off: its section becomes the flow control parameter
+  // 0 and the time interval $time.
+  void SwitchOff(const std::string& section) { SetSection(section, "0\n$time"); }
   // Replaces the first occurrence of a text (which must be there).
   void Replace(const std::string& from, const std::string& to);
   // Writes the control file under the name and returns its path.
