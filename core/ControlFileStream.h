@@ -1,6 +1,7 @@
 // The open control file of a model object: a text held in memory with a read
 // position, read the way the control-file readers of the system read it
-// (words that skip white space, and lines).
+// (words that skip white space, line pieces of at most 1199 characters and
+// whole lines).
 #pragma once
 
 #include <cstddef>
@@ -37,9 +38,10 @@ class ControlFileStream {
   // most maxLength characters; false when only white space remained.
   bool ReadWord(std::string& word, std::size_t maxLength = std::string::npos);
   // Reads up to and including the next line end, at most maxChars
-  // characters; false when nothing was left to read. By default the whole
-  // line is read, so that a comment of any length stays on its line.
-  bool ReadLinePiece(std::string& piece, std::size_t maxChars = std::string::npos);
+  // characters; false when nothing was left to read.
+  bool ReadLinePiece(std::string& piece, std::size_t maxChars = kLinePiece);
+  // Reads the rest of the line, of any length, with its line end.
+  bool ReadWholeLine(std::string& line) { return ReadLinePiece(line, std::string::npos); }
   // Reads the whole rest of the current line (line end dropped).
   bool ReadLine(std::string& line);
   // The number of lines from the read position to the end (a last line

@@ -328,7 +328,7 @@ void SpecialOutputClass::LookUpRegionGrids() {
 
 void SpecialOutputClass::ReadFiles() {
   std::string line;
-  controlFile.ReadLinePiece(line);
+  controlFile.ReadWholeLine(line);
   const int count = Required(GetIntValue(line, "numfiles"), log, "numfiles");
   if (count < 0) {
     *log << "FATAL: error in control file, " << kSection << ": numfiles must not be negative, not " << count
@@ -352,7 +352,7 @@ void SpecialOutputClass::ReadFiles() {
 std::string SpecialOutputClass::ReadFileBlock(int fileNumber) {
   std::string line;
   const auto nextLine = [&] {
-    if (controlFile.ReadLinePiece(line)) return;
+    if (controlFile.ReadWholeLine(line)) return;
     *log << "FATAL: error in control file, " << kSection << ": the block of output file " << fileNumber
          << " ends without its closing \"}\"!" << "[end-entry]";
     throw exit_code::kControlFile;

@@ -231,7 +231,7 @@ void modelobject::CloseControlFile(const std::string& message, const std::string
 void modelobject::ReadRestOfLine(ControlFileStream& in) {
   linebuffer.clear();
   std::string piece;
-  if (in.ReadLinePiece(piece)) linebuffer = piece;
+  if (in.ReadWholeLine(piece)) linebuffer = piece;
 }
 
 void modelobject::ValueReadFailed(const std::string& label, const std::string& nextWord) {
@@ -282,7 +282,7 @@ int modelobject::FindSection(const std::string& sectionName, bool mandatory) {
   while (word != sectionName) {
     if (in.Eof() || !wordRead || !in.IsOpen()) break;
     wordRead = in.ReadWord(word, ControlFileStream::kLinePiece);
-    in.ReadLinePiece(rest);
+    in.ReadWholeLine(rest);
   }
   if (in.Eof() || !in.IsOpen() || word != sectionName) {
     if (mandatory) ControlFileError(sectionName, "(EOF)");

@@ -6,6 +6,7 @@
 #include "core/exit_codes.h"
 #include "meteo/interpolation_section.h"
 #include "meteo/meteointerpol.h"
+#include "meteo/precipitation_refit.h"
 
 namespace zentrova {
 namespace {
@@ -18,6 +19,14 @@ constexpr double kRainMargin = 1.0;
 bool UsesStationValues(int interpolationMethod) {
   return interpolationMethod != interpolation_method::kRegression &&
          interpolationMethod != interpolation_method::kElevationRegression;
+}
+
+// Methods that interpolate by regression lines, whose lines are re-fitted.
+bool UsesRegressionLines(int interpolationMethod) {
+  return interpolationMethod == interpolation_method::kRegression ||
+         interpolationMethod == interpolation_method::kIdwRegression ||
+         interpolationMethod == interpolation_method::kElevationRegression ||
+         interpolationMethod == interpolation_method::kIdwElevationRegression;
 }
 
 }  // namespace
@@ -97,8 +106,14 @@ double precicorrclass::ValueAt(const Input& input, double x, double y, double z,
 // ------------------------------------------------------------------ steps
 
 void precicorrclass::CorrectStationData() {
-  if (do_it == 0 || incomplete || precipitation.interpolator == nullptr) return;
-  if (!UsesStationValues(precipitationMethod) || precipitation.interpolator->StationFileCount() == 0) return;
+  if (do_it == 0 || incomplete) return;
+  if (UsesStationValues(precipitationMethod) && precipitation.interpolator->StationFileCount() > 0) {
+    CorrectStationValues();
+  }
+  if (UsesRegressionLines(precipitationMethod)) RefitRegression();
+}
+
+void precicorrclass::CorrectStationValues() {
   StationFile& stations = precipitation.interpolator->Stations(0);
   std::vector<double>& values = stations.Values();
   const double rain = constants.thresholdTemperature + kRainMargin;
@@ -111,6 +126,21 @@ void precicorrclass::CorrectStationData() {
   // The interpolation takes a shortcut when every station reports the same
   // value; after the correction that may no longer hold.
   stations.UpdateAllEqual();
+}
+
+// The lines are sampled at the centre of the grid, where temperature and
+// wind speed are interpolated at every sample height.
+void precicorrclass::RefitRegression() {
+  meteointerpol& p = *precipitation.interpolator;
+  RegressionParameters set = p.GetRegressionParameters();
+  const double x = xllcorner + ncols * cellsize / 2.0;
+  const double y = yllcorner + nrows * cellsize / 2.0;
+  const double rain = constants.thresholdTemperature + kRainMargin;
+  const auto factorAt = [&](double z) {
+    return constants.Factor(ValueAt(temperature, x, y, z, rain), ValueAt(wind, x, y, z, 0.0));
+  };
+  RefitCorrectedRegression(set, factorAt, maxElevation, p.GetNodata());
+  p.SetRegressionParameters(set.a, set.b, set.zup);
 }
 
 void precicorrclass::CorrectPrecipitationGrid() {

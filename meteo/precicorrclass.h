@@ -50,8 +50,10 @@ class precicorrclass : public modelobject {
   precicorrclass(int& errorCode, const SubmodelSettings& settings, const std::vector<meteointerpol*>& interpolators,
                  const std::vector<std::string>& variableNames, int regionCount);
 
-  // Corrects the current station values of the precipitation input; does
-  // nothing while do_it is 0 or when an input exists only as a grid.
+  // Corrects the current station values of the precipitation input and,
+  // for the regression methods (2, 3, 10, 11), re-fits its regression
+  // lines; does nothing while do_it is 0 or when an input exists only as a
+  // grid.
   virtual void CorrectStationData();
   // Corrects the active cells of the "precipitation" grid; does nothing
   // while do_it is 0.
@@ -75,6 +77,8 @@ class precicorrclass : public modelobject {
   void ReadSection();
   Input FindInput(const std::string& variable, bool gridRequired);
   void TakeStations();
+  void CorrectStationValues();
+  void RefitRegression();
   // The variable at a point, or fallback when it is missing there.
   static double ValueAt(const Input& input, double x, double y, double z, double fallback);
 

@@ -139,7 +139,7 @@ void defaultini::CompileControlFileSymbols(const std::string& sourceName, std::s
   std::vector<ControlFileSymbol> symbols;
   std::string line;
   long lineNumber = 0;
-  while (source.ReadLinePiece(line)) {
+  while (source.ReadWholeLine(line)) {
     ++lineNumber;
     if (line[0] == '#' || line.find("$set") == std::string::npos) continue;
     DefineSymbol(line, lineNumber, symbols);
@@ -152,7 +152,7 @@ void defaultini::CompileControlFileSymbols(const std::string& sourceName, std::s
     throw exit_code::kOpenControlFile;
   }
   lineNumber = 0;
-  while (source.ReadLinePiece(line)) {
+  while (source.ReadWholeLine(line)) {
     ++lineNumber;
     ReplaceSymbols(line, lineNumber, symbols, symbols.size(), SymbolText::Line);
     if (!line.empty() && line[0] == '$') continue;

@@ -36,7 +36,7 @@ void schneemodellklasse::UpdateLanduseAlbedo() {
     for (int j = span.first; j <= span.last; ++j) {
       if (!domain.IsActive(i, j)) continue;
       const double code = codes[i][j];
-      const bool known = landuseTable != nullptr && code >= 0.0 &&
+      const bool known = landuseTable != nullptr && code >= 1.0 &&
                          code < static_cast<double>(landuseTable->size());
       landuseAlbedo[i][j] =
           known ? (*landuseTable)[static_cast<std::size_t>(code)].GetAlbedo(*log, d.day, d.month, d.year, 1,

@@ -37,13 +37,18 @@ double Sum(const std::vector<double>& v) {
   return s;
 }
 
+// The winter control file over its whole period.
+struct Winter : ExampleBasin {
+  Winter() : ExampleBasin("winter.ctl") {}
+};
+
 class SnowRun : public testing::Test {
  protected:
   test::TempDir cwd;
 };
 
 TEST_F(SnowRun, WinterAccumulatesAndMeltsAndTheSnowBalanceCloses) {
-  ExampleBasin basin("winter.ctl");
+  Winter basin;
   basin.Replace("p_rain.stat 0", "p_rain.stat 2001");
   basin.Replace("p_snow.stat 0", "p_snow.stat 2001");
   const ProgramRun run = RunZentrova({basin.Write()}, cwd.path());
@@ -74,16 +79,16 @@ TEST_F(SnowRun, ContinuedFromTheStateGridsEndsLikeOneRun) {
     b.Replace("WriteAsciiGrids = 1", "WriteAsciiGrids = 0");
     b.Replace("WriteDoubleGrids = 0", "WriteDoubleGrids = 1");
   };
-  ExampleBasin whole("winter.ctl");
+  Winter whole;
   configure(whole);
   ASSERT_EQ(RunZentrova({whole.Write()}, cwd.path()).status, 0);
 
-  ExampleBasin first("winter.ctl");
+  Winter first;
   configure(first);
   first.SetSection("[model_time]", "0\n1\n12\n2000\n18\n15\n1\n2001\n");
   ASSERT_EQ(RunZentrova({first.Write()}, cwd.path()).status, 0);
 
-  ExampleBasin second("winter.ctl");
+  Winter second;
   configure(second);
   second.SetSection("[model_time]", "0\n16\n1\n2001\n18\n28\n2\n2001\n");
   for (const char* grid : {"snowdays.asc", "snowage.asc", "snow_solid.asc", "snow_liquid.asc", "snow_total.asc"}) {
@@ -108,7 +113,7 @@ TEST_F(SnowRun, ContinuedFromTheStateGridsEndsLikeOneRun) {
 }
 
 TEST_F(SnowRun, GlacierGridEndsTheRunNamingIt) {
-  ExampleBasin basin("winter.ctl");
+  Winter basin;
   basin.Replace("zones.asc     zonegrid_soilmodel   fillcode = 0",
                 "zones.asc     zonegrid_soilmodel   fillcode = 0\nzones.asc     ice_firn   fillcode = 0");
   basin.Replace("5           number of standard grids", "6           number of standard grids");

@@ -115,7 +115,7 @@ TEST_F(StartupFiles, CommentOfAnyLengthLeavesTheNextValueOnTheNextLine) {
   ExampleBasin basin;
   std::string hour = "0 start hour, with a comment of 1300 characters ";
   hour.append(1300 - hour.size() + 2, 'x');
-  basin.SetSection("[model_time]", hour + "\n1\n1\n2000\n23\n31\n12\n2000");
+  basin.SetSection("[model_time]", hour + "\n1\n1\n2000\n0\n1\n1\n2000");  // one step
   const ProgramRun run = RunZentrova({basin.Write()}, cwd.path());
   EXPECT_EQ(run.status, 0) << run.console;
 }

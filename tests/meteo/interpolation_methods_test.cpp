@@ -2,7 +2,6 @@
 // and spline methods: every cell of a small grid against values worked out
 // from the methods' definitions.
 #include <gtest/gtest.h>
-#include <omp.h>
 
 #include <cmath>
 #include <functional>
@@ -52,14 +51,6 @@ struct Mesh {
 
 double Linear(double x, double y) { return 1.0 + 0.01 * x + 0.02 * y; }
 
-class Threads {
- public:
-  explicit Threads(int n) : saved_(omp_get_max_threads()) { omp_set_num_threads(n); }
-  ~Threads() { omp_set_num_threads(saved_); }
-
- private:
-  int saved_;
-};
 
 struct MethodRun {
   MeteoWorld w{10, 10};
@@ -283,7 +274,7 @@ TEST(ThiessenLapseRateMethod, MovesTheNearestStationToTheCell) {
 // The same result grid with one and with four threads.
 std::vector<double> ResultWith(int threads, int method, const std::vector<std::string>& files,
                                const std::string& line3) {
-  const Threads t(threads);
+  const test::ThreadCount t(threads);
   MethodRun r(method, files, line3);
   r.Build();
   EXPECT_EQ(r.b.thrown, 0) << r.w.log.console();

@@ -228,6 +228,22 @@ TEST(MeteoSection, AMeshMethodWithOneStationEndsWithOneFatalEntryNamingIt) {
   EXPECT_TRUE(w.pool[MeteoWorld::kResultEntry].IsFree());
 }
 
+TEST(MeteoSection, TheStatisticsHeaderNamesTheMaximumDistanceAsWritten) {
+  MeteoWorld w;
+  SectionText s = WithStations(w, ThreeStations(kThreeRows));
+  s.maxDistance = 50000;
+  s.statistics = "temp.stat 2001";
+  const auto b = w.Build(s);
+  ASSERT_EQ(b.thrown, 0) << w.log.console();
+  b.model->ReleaseModule();
+  const std::string header = test::ReadFile(w.dir.file("temp.stat"));
+  EXPECT_NE(header.find("temperature interpolated with idw from " + w.dir.file("stations.dat") +
+                        ", zones from zones.asc, weighting =  2.0,  maxentf =    50000, control file " +
+                        w.settings.controlFileName + ", additional columns: 0"),
+            std::string::npos)
+      << header;
+}
+
 TEST(MeteoSection, MissingSectionIsAControlFileError) {
   MeteoWorld w;
   w.ControlFile("[precipitation]\n1\n");

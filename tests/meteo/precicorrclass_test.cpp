@@ -177,6 +177,26 @@ class StationCorrection : public ::testing::TestWithParam<StationCase> {
     list.push_back(i.get());
     return i;
   }
+  // The precipitation input of method 2: one regression set per hour,
+  // 20 - 0.01 z on all three lines (zlow 500 m, zup 1500 m).
+  std::unique_ptr<meteointerpol> RegressionInterpolator() {
+    test::WriteFile(world.dir.file("regression.dat"),
+                    "jr mo\n2000 1 1 0 20 -0.01 500 20 -0.01 1500 20 -0.01 -10000 0 0\n");
+    test::SectionText s;
+    s.variable = "precipitation";
+    s.method = 2;
+    s.stationLines = {"none"};
+    s.line3 = world.dir.file("regression.dat");
+    s.resultGrid = "precipitation.asc";
+    sections += s.Text();
+    world.ControlFile(sections);
+    int errorCode = 0;
+    auto i = std::make_unique<meteointerpol>(errorCode, world.settings, "precipitation", world.pool.FirstFreeEntry(),
+                                             RegionTable{}, ModelDate{0, 1, 1, 2000});
+    names.push_back("precipitation");
+    list.push_back(i.get());
+    return i;
+  }
   std::unique_ptr<precicorrclass> Correction() {
     world.ControlFile(sections + kSection);
     int errorCode = 0;
@@ -228,6 +248,24 @@ TEST_F(StationCorrection, StationsEqualBeforeTheCorrectionNeedNotBeEqualAfterIt)
   const Matrix2D& grid = precipitation->GetResultGrid();
   EXPECT_DOUBLE_EQ(grid[1][1], 10.2);   // nearest to station 1: rain
   EXPECT_DOUBLE_EQ(grid[1][2], 10.5);   // nearest to station 2: snow
+}
+
+TEST_F(StationCorrection, RegressionLinesOfMethod2AreRefittedToTheCorrectedValues) {
+  auto precipitation = RegressionInterpolator();
+  auto temperature = Interpolator("temperature", {"2000 1 1 0 5 5 5"});
+  auto wind = Interpolator("wind_speed", {"2000 1 1 0 2 2 2"});
+  const std::unique_ptr<precicorrclass> correction = Correction();
+  correction->SetMaxElevation(2000.0);
+  correction->CorrectStationData();
+  // Rain everywhere with 2 m/s: every line is scaled by 1.04.
+  const RegressionParameters p = precipitation->GetRegressionParameters();
+  for (std::size_t k = 1; k <= 3; ++k) {
+    EXPECT_NEAR(p.a[k], 20.8, 1e-9) << k;
+    EXPECT_NEAR(p.b[k], -0.0104, 1e-12) << k;
+  }
+  EXPECT_EQ(p.zup, 1500.0);
+  precipitation->InterpolateTimeStep(precipitation->GetActualDate());
+  EXPECT_NEAR(precipitation->GetResultGrid()[3][4], 1.04 * (20.0 - 0.01 * 300.0), 1e-9);
 }
 
 }  // namespace

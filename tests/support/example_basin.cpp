@@ -33,6 +33,19 @@ ExampleBasin::ExampleBasin(const std::string& controlFile)
   // The example's month is cut to one step; other control files keep their
   // own period.
   if (controlFile == kDefaultControlFile) SetSection("[model_time]", kOneStep);
+  for (const char* section : {"[radiation_correction]", "[precipitation_correction]", "[RegionalSuperposition]"}) {
+    const auto [begin, end] = BodyOf(text_, section);
+    std::string body = text_.substr(begin, end - begin - 1);
+    corrections_.emplace_back(section, body);
+    // The first value (flow control parameter or do_it) becomes 0.
+    const std::size_t first = body.find_first_not_of(" \t\n");
+    const std::size_t after = body.find_first_of(" \t\n", first);
+    SetSection(section, body.substr(0, first) + "0" + body.substr(after));
+  }
+}
+
+void ExampleBasin::SwitchOnCorrections() {
+  for (const auto& [section, body] : corrections_) SetSection(section, body);
 }
 
 void ExampleBasin::SetSection(const std::string& section, const std::string& body) {

@@ -2,10 +2,14 @@
 // file rewritten so that it reads the example's grids and station data and
 // writes into a temporary directory, with sections replaced as a test needs.
 // Its model period is the first hour of the station data (one step), unless
-// a test sets "[model_time]" again.
+// a test sets "[model_time]" again. The terrain and gauge corrections of the
+// example (radiation and precipitation correction, regional superposition)
+// are switched off unless a test switches them on again.
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "support/test_support.h"
 
@@ -28,6 +32,9 @@ class ExampleBasin {
   // Switches a submodel off: its section becomes the flow control parameter
   // 0 and the time interval $time.
   void SwitchOff(const std::string& section) { SetSection(section, "0\n$time"); }
+  // The radiation correction, precipitation correction and regional
+  // superposition as the example's control file has them.
+  void SwitchOnCorrections();
   // Replaces the first occurrence of a text (which must be there).
   void Replace(const std::string& from, const std::string& to);
   // Writes the control file under the name and returns its path.
@@ -38,6 +45,7 @@ class ExampleBasin {
  private:
   TempDir dir_;
   std::string text_;
+  std::vector<std::pair<std::string, std::string>> corrections_;  // section, body of the example
 };
 
 }  // namespace zentrova::test
