@@ -136,8 +136,11 @@ class MethodRun {
   // The run covers the hours of the station files.
   MethodRun() {
     basin.SetSection("[model_time]", "0\n1\n1\n2000\n" + std::to_string(kSteps - 1) + "\n1\n1\n2000");
-    // One variable: evapotranspiration and interception need more.
-    for (const char* submodel : {"[evapotranspiration]", "[interception_model]"}) basin.SwitchOff(submodel);
+    // One variable: evapotranspiration, interception and the soil model need more.
+    for (const char* submodel :
+         {"[evapotranspiration]", "[interception_model]", "[soil_model]", "[infiltration_model]"}) {
+      basin.SwitchOff(submodel);
+    }
   }
 
   ExampleBasin basin;
