@@ -76,8 +76,7 @@ class RoutingRun : public testing::Test {
 
 TEST_F(RoutingRun, SwitchedOnWithoutTheSoilModelEndsWith43) {
   ExampleBasin basin;
-  basin.SetSection("[soil_model]", "0\n60");
-  basin.SetSection("[infiltration_model]", "0\n60");
+  for (const char* submodel : {"[soil_model]", "[infiltration_model]"}) basin.SwitchOff(submodel);
   basin.SetSection("[routing_model]", ExampleRouting(1));
   const ProgramRun run = RunZentrova({basin.Write()}, cwd.path());
   EXPECT_EQ(run.status, 43);
