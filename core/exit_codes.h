@@ -69,6 +69,7 @@ inline constexpr int kStationMesh = 70;        // stations do not form the mesh 
 inline constexpr int kStorageContent = 71;     // storage content file: section missing or not matching
 inline constexpr int kStationFilesDiffer = 73;  // station files of one interpolator disagree
 inline constexpr int kNoCellArea = 74;         // no "RelCellArea" grid
+inline constexpr int kGlacierPermafrostSettings = 80;  // "[ice_firn]" or "[permafrost]": method or setting not admissible
 inline constexpr int kBufferAllocation = 81;   // byte buffer allocation failed
 inline constexpr int kSplineNodes = 82;        // two spline nodes at one abscissa
 inline constexpr int kOutputListOrder = 97;    // output list not strictly ascending

@@ -25,7 +25,7 @@ try : teilmodellklasse(settings, "snow_model", 1, true), storageContentFile(sett
   CreateStatistics();
   rmfMean = RMFMIN + (RMFMAX - RMFMIN) / 2.0;
   rmfAmplitude = (RMFMAX - RMFMIN) / 2.0;
-  RefuseGlaciersAndPermafrost();
+  RefuseGlaciers();
   LookUpInputGrids();
   if (gridMemory->FirstFreeEntry() == 0) {
     *log << "FATAL: no free grid left. Please contact the author to set the number of available grids to a "
@@ -40,6 +40,7 @@ try : teilmodellklasse(settings, "snow_model", 1, true), storageContentFile(sett
   domain.regionNumber = regionNumber;
   domain.nrows = nrows;
   CreateGrids();
+  SetUpPermafrost();
   CorrectThresholds();
   const std::size_t n = static_cast<std::size_t>(subbasins.zoneCount) + 1;
   Qice_slr.assign(n, 0.0);
@@ -53,17 +54,13 @@ try : teilmodellklasse(settings, "snow_model", 1, true), storageContentFile(sett
 
 schneemodellklasse::~schneemodellklasse() = default;
 
-void schneemodellklasse::RefuseGlaciersAndPermafrost() {
-  std::vector<std::string> present;
-  for (const char* grid : {"ice_firn", "GlacierizedCells"}) {
-    if (FindGridIndex(grid) > 0) present.push_back(grid);
-  }
-  const bool permafrost = FindGridIndex("ThawCoeffPermaFrost") > 0 && FindGridIndex("PermafrostThawDepth") > 0;
-  if (present.empty() && !permafrost) return;
+void schneemodellklasse::RefuseGlaciers() {
   std::string grids;
-  for (const std::string& g : present) grids += "\"" + g + "\" ";
-  if (permafrost) grids += "\"ThawCoeffPermaFrost\" \"PermafrostThawDepth\" ";
-  ModuleNotAvailable(*log, "glacier and permafrost model of snow_model",
+  for (const char* grid : {"ice_firn", "GlacierizedCells"}) {
+    if (FindGridIndex(grid) > 0) grids += "\"" + std::string(grid) + "\" ";
+  }
+  if (grids.empty()) return;
+  ModuleNotAvailable(*log, "glacier model of snow_model",
                      "remove the grids " + grids + "from the standard or variable grids of the control file");
 }
 
@@ -219,7 +216,7 @@ void schneemodellklasse::ReleaseModule() {
     for (auto& s : statistics) s.reset();
     for (OwnedGrid* g : {&solid, &liquid, &total, &daysSnow, &snowAge, &snowTemp, &surfTemp, &maxDepositionGrid,
                          &elevOrderRow, &elevOrderCol, &inputMass, &mobileMass, &deposition, &snowFraction,
-                         &rainFraction, &outflow, &meltOutflow}) {
+                         &rainFraction, &outflow, &meltOutflow, &snowFreeDays, &snowCoverDays}) {
       if (g->index > 0) ReleaseGrid(g->index);
       g->index = 0;
       free_matrix(g->grid);

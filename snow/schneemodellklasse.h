@@ -7,9 +7,10 @@
 //
 // Switched off (flow control parameter 0) the submodel reads nothing after
 // the head of its section, creates no grid and writes no file; it still
-// reads its lake switch. Glaciers and permafrost are not available yet: a
-// grid "ice_firn" or "GlacierizedCells", or the two permafrost grids, in
-// the pool end the run at construction.
+// reads its lake switch. With the grids "ThawCoeffPermaFrost" and
+// "PermafrostThawDepth" in the pool it follows the permafrost thaw depth
+// (snow/permafrost.h), set up by "[permafrost]". Glaciers are not available
+// yet: a grid "ice_firn" or "GlacierizedCells" ends the run at construction.
 #pragma once
 
 #include <array>
@@ -23,6 +24,7 @@
 #include "core/matrix.h"
 #include "core/teilmodellklasse.h"
 #include "core/zonalstatistic.h"
+#include "snow/permafrost.h"
 #include "snow/snow_methods.h"
 #include "snow/snow_slides.h"
 
@@ -99,7 +101,8 @@ class schneemodellklasse : public teilmodellklasse {
   // The statistics files in the order of their creation.
   enum Statistic : int {
     kOutflowStat, kMeltOnlyStat, kStorageStat, kDaysStat, kAgeStat, kSnowStat, kRainStat, kAlbedoStat,
-    kSnowTempStat, kSurfTempStat, kInputMassStat, kMobileMassStat, kDepositionStat, kStatisticCount
+    kSnowTempStat, kSurfTempStat, kInputMassStat, kMobileMassStat, kDepositionStat, kThawDepthStat,
+    kStatisticCount
   };
   struct StatisticFile {
     std::string fileName;
@@ -112,8 +115,13 @@ class schneemodellklasse : public teilmodellklasse {
   void ReadGridLine(OwnedGrid& grid, const std::string& what);
   void ReadStatisticsLine(Statistic which, const std::string& label);
   void CheckBounds(double value, bool inside, const std::string& message, int code);
-  void RefuseGlaciersAndPermafrost();
+  void RefuseGlaciers();
   void CreateStatistics();
+  void CreateStatistic(Statistic which);
+  void SetUpPermafrost();
+  void ReadPermafrostSection();
+  // Uses the grid of the pool, or creates it with 0 in the domain.
+  Matrix2D* DayCountGrid(OwnedGrid& owned, const std::string& internalName);
   void LookUpInputGrids();
   void LookUpSlideInputs();
   void CheckSlideShares() const;
@@ -131,6 +139,8 @@ class schneemodellklasse : public teilmodellklasse {
   void UpdateLanduseAlbedo();
   void TimeStepCells(double rmf);
   void StepCell(int row, int col, double rmf, bool twoCalls);
+  // The thaw depth of the cell and its cap on "root_depth1"; swe in mm.
+  void UpdatePermafrost(int row, int col, double swe);
   snow::SnowForcing ForcingOf(int row, int col) const;
   snow::SnowState LoadState(int row, int col) const;
   // Writes the state, the total storage and (energy balance) the evaporation.
@@ -190,6 +200,18 @@ class schneemodellklasse : public teilmodellklasse {
   long landuseAlbedoDay = -1;
   snow::ElevationOrder elevationOrder;
   double slideEdgeLoss = 0.0;
+
+  // The permafrost model, set up when both of its grids exist.
+  bool permafrostModel = false;
+  int permafrostMethod = 0;
+  snow::PermafrostSettings permafrost;
+  double reducedKsat = 0.0;  // m/s, read and not used
+  OwnedGrid snowFreeDays, snowCoverDays;  // created when the pool has no such grid
+  Matrix2D* snowFreeDaysGrid = nullptr;   // d
+  Matrix2D* snowCoverDaysGrid = nullptr;  // d
+  const Matrix2D* thawCoefficient = nullptr;  // m / sqrt(d)
+  Matrix2D* thawDepth = nullptr;              // m
+  Matrix2D* rootDepth1 = nullptr;             // m
 
   std::array<StatisticFile, kStatisticCount> statisticFiles;
   std::array<std::unique_ptr<zonalstatistic>, kStatisticCount> statistics;

@@ -16,7 +16,7 @@ struct StatisticTitle {
 };
 
 // Titles and decimals in the order of the statistics enumeration.
-constexpr std::array<StatisticTitle, 13> kStatisticTitles{{
+constexpr std::array<StatisticTitle, 14> kStatisticTitles{{
     {4, "snow_melt_(effective_outflow_from_snow_cover)___"},
     {4, "snow_melt_only(effective_outflow_from_snow_cover)___"},
     {3, "snow_storage_in_mm___"},
@@ -30,23 +30,26 @@ constexpr std::array<StatisticTitle, 13> kStatisticTitles{{
     {3, "input_mass____"},
     {3, "mobile_mass____"},
     {3, "deposition____"},
+    {4, "thaw_depth_in_m_"},
 }};
 
 }  // namespace
 
 void schneemodellklasse::CreateStatistics() {
+  const int count = traits.temperatureGrids ? kThawDepthStat : kSnowTempStat;
+  for (int k = 0; k < count; ++k) CreateStatistic(static_cast<Statistic>(k));
+}
+
+void schneemodellklasse::CreateStatistic(Statistic which) {
   const std::vector<int> listed(OutputList.size() > 1 ? OutputList.begin() + 1 : OutputList.end(), OutputList.end());
-  const int count = traits.temperatureGrids ? kStatisticCount : kSnowTempStat;
-  for (int k = 0; k < count; ++k) {
-    const StatisticFile& file = statisticFiles[static_cast<std::size_t>(k)];
-    int errorCode = 0;
-    auto s = std::make_unique<zonalstatistic>(errorCode, *log, CellAreaGrid, nrows, ncols, zoneTable->zones,
-                                              zoneTable->zoneCount, file.code, kStatisticTitles[k].decimals,
-                                              file.fileName, DefaultOutputDirectory, listed);
-    if (errorCode != 0) throw errorCode;
-    s->WriteHeader(kStatisticTitles[k].title, name, statisticsRegistry);
-    statistics[static_cast<std::size_t>(k)] = std::move(s);
-  }
+  const StatisticFile& file = statisticFiles[static_cast<std::size_t>(which)];
+  int errorCode = 0;
+  auto s = std::make_unique<zonalstatistic>(errorCode, *log, CellAreaGrid, nrows, ncols, zoneTable->zones,
+                                            zoneTable->zoneCount, file.code, kStatisticTitles[which].decimals,
+                                            file.fileName, DefaultOutputDirectory, listed);
+  if (errorCode != 0) throw errorCode;
+  s->WriteHeader(kStatisticTitles[which].title, name, statisticsRegistry);
+  statistics[static_cast<std::size_t>(which)] = std::move(s);
 }
 
 void schneemodellklasse::CreateGrid(OwnedGrid& g, const std::string& internalName, bool readState, bool fillNodata,

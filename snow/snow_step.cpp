@@ -126,6 +126,25 @@ void schneemodellklasse::StepCell(int row, int col, double rmf, bool twoCalls) {
     (*albedo)[row][col] = landuseAlbedo[row][col];
   }
   total.grid[row][col] = swe;
+  if (permafrostModel) UpdatePermafrost(row, col, swe);
+}
+
+// A cell without a thaw coefficient, thaw depth or day count (nodata) is
+// left out: it has no permafrost.
+void schneemodellklasse::UpdatePermafrost(int row, int col, double swe) {
+  double& depth = (*thawDepth)[row][col];
+  double& freeDays = (*snowFreeDaysGrid)[row][col];
+  double& coverDays = (*snowCoverDaysGrid)[row][col];
+  const double alpha = (*thawCoefficient)[row][col];
+  if (alpha == nodata_value || depth == nodata_value || freeDays == nodata_value || coverDays == nodata_value) {
+    return;
+  }
+  snow::PermafrostCell cell{freeDays, coverDays, depth};
+  double& root = (*rootDepth1)[row][col];
+  root = snow::UpdatePermafrostCell(permafrost, swe, alpha, root, cell);
+  freeDays = cell.snowFreeDays;
+  coverDays = cell.snowCoverDays;
+  depth = cell.thawDepth;
 }
 
 void schneemodellklasse::TimeStepCells(double rmf) {
@@ -190,10 +209,13 @@ void schneemodellklasse::AddStatistics() {
           case kInputMassStat: value = inputMass.grid[i][j]; break;
           case kMobileMassStat: value = mobileMass.grid[i][j]; break;
           case kDepositionStat: value = deposition.grid[i][j]; break;
+          case kThawDepthStat: value = (*thawDepth)[i][j]; break;
           case kStatisticCount: break;
         }
         // Unknown pack and surface temperatures are left out.
         if ((which == kSnowTempStat || which == kSurfTempStat) && value <= validTemperature) continue;
+        // Cells without permafrost are left out of the thaw depth.
+        if (which == kThawDepthStat && value == nodata_value) continue;
         s->AddCellValue(i, j, zone, value, 1.0);
       }
     }

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 
 #include "support/test_support.h"
 
@@ -55,5 +56,16 @@ ProgramRun RunZentrovaWith(const std::vector<std::string>& arguments, const std:
 }
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+std::vector<double> BasinColumn(const std::string& path) {
+  std::ifstream in(path);
+  std::string line;
+  std::vector<double> values;
+  for (int k = 0; std::getline(in, line); ++k) {
+    if (k < 3 || line.empty()) continue;
+    values.push_back(std::stod(line.substr(line.find_last_of('\t') + 1)));
+  }
+  return values;
+}
 
 }  // namespace zentrova

@@ -30,4 +30,7 @@ ProgramRun RunZentrovaWith(const std::vector<std::string>& arguments, const std:
 
 bool Contains(const std::string& text, const std::string& part);
 
+// The last column (basin value) of the data rows of a statistics file.
+std::vector<double> BasinColumn(const std::string& path);
+
 }  // namespace zentrova

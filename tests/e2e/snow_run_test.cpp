@@ -19,18 +19,6 @@ namespace {
 
 using test::ExampleBasin;
 
-// The last column (basin total) of the data rows of a statistics file.
-std::vector<double> BasinColumn(const std::string& path) {
-  std::ifstream in(path);
-  std::string line;
-  std::vector<double> values;
-  for (int k = 0; std::getline(in, line); ++k) {
-    if (k < 3 || line.empty()) continue;
-    values.push_back(std::stod(line.substr(line.find_last_of('\t') + 1)));
-  }
-  return values;
-}
-
 double Sum(const std::vector<double>& v) {
   double s = 0.0;
   for (double x : v) s += x;

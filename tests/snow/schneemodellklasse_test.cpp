@@ -299,10 +299,10 @@ TEST(SnowConstruction, SlideSharesAboveOneAreRefused) {
   EXPECT_EQ(w.Build(section).thrown, 0);
 }
 
-TEST(SnowConstruction, GlacierAndPermafrostGridsEndTheRunNamingThem) {
+TEST(SnowConstruction, GlacierGridsEndTheRunNamingThem) {
   for (const std::vector<std::string>& present :
        std::vector<std::vector<std::string>>{{"ice_firn"}, {"GlacierizedCells"},
-                                             {"ThawCoeffPermaFrost", "PermafrostThawDepth"}}) {
+                                             {"GlacierizedCells", "ice_firn"}}) {
     SCOPED_TRACE(present.front());
     SnowWorld w(2, 2);
     for (const std::string& g : present) w.Add(g, 0.0);
