@@ -67,7 +67,6 @@ inline constexpr int kPointOutputAppend = 65;  // special output file cannot be 
 inline constexpr int kCellSize = 66;           // cell sizes zero, negative or disagreeing with the cell areas
 inline constexpr int kStationMesh = 70;        // stations do not form the mesh a method needs
 inline constexpr int kStorageContent = 71;     // storage content file: section missing or not matching
-inline constexpr int kStorageMismatch = 71;   // storage content file does not fit the control file
 inline constexpr int kStationFilesDiffer = 73;  // station files of one interpolator disagree
 inline constexpr int kNoCellArea = 74;         // no "RelCellArea" grid
 inline constexpr int kBufferAllocation = 81;   // byte buffer allocation failed

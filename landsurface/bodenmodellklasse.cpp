@@ -1,5 +1,6 @@
 #include "landsurface/bodenmodellklasse.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/DiagLog.h"
@@ -42,6 +43,7 @@ constexpr std::array<ParameterRow, 14> kParameterRows{{
     {"QDsnow", &SubbasinSoilParameters::QDsnow},
 }};
 
+// The internal names of the ten grids in their pool order.
 constexpr std::array<const char*, 10> kGridNames{
     "saturation_deficite", "unsaturated_zone_storage", "interflow_storage", "inaktive_soil_moisture",
     "inaktive_field_capacity", "saturated_soil_partition", "soil_storage_old", "directflow", "interflow",
@@ -300,19 +302,17 @@ void bodenmodellklasse::CreateStateGrids() {
   interflow = directFlow;
   peakflow = directFlow;
 
+  // The pool order: the six state grids, "soil_storage_old", direct flow, interflow, peakflow.
+  std::array<FileAndCode, kPoolGrids> files;
+  std::copy(stateGridFiles.begin(), stateGridFiles.begin() + kGridSSP + 1, files.begin());
+  files[kPoolSBold] = {"$$sbold_grid$$", 0};
+  files[kPoolQD] = stateGridFiles[kGridQD];
+  files[kPoolQI] = stateGridFiles[kGridQI];
+  files[kPoolPeakflow] = {peakflowFileName, kPeakflowWriteCode};
   firstGridEntry = FirstFreePoolEntry("FATAL: no free grid left in memory at position ");
   for (std::size_t g = 0; g < kGridNames.size(); ++g) {
-    std::string fileName = "$$sbold_grid$$";
-    int code = 0;
-    if (g < kGridSSP + 1) {
-      fileName = stateGridFiles[g].fileName;
-      code = stateGridFiles[g].code;
-    } else if (g >= 7) {
-      const bool peak = g == 9;
-      fileName = peak ? peakflowFileName : stateGridFiles[g - 1].fileName;
-      code = peak ? kPeakflowWriteCode : stateGridFiles[g - 1].code;
-    }
-    RegisterGrid(firstGridEntry + static_cast<int>(g), fileName, grids[g], nullptr, 1, kGridNames[g], code);
+    RegisterGrid(firstGridEntry + static_cast<int>(g), files[g].fileName, grids[g], nullptr, 1, kGridNames[g],
+                 files[g].code);
   }
 }
 

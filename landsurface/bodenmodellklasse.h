@@ -163,7 +163,10 @@ class bodenmodellklasse : public teilmodellklasse {
 
  private:
   enum StatisticsFile { kQD, kQI, kQB, kQBB, kQg, kSB, kSUZ, kSIF, kSD, kStatisticsFiles };
+  // The grids of the section's file-name lines, in their order.
   enum StateGrid { kGridSD, kGridSUZ, kGridSIF, kGridSBia, kGridNFKia, kGridSSP, kGridQD, kGridQI, kStateGrids };
+  // The ten grids at consecutive pool entries from firstGridEntry.
+  enum PoolGrid { kPoolSSP = kGridSSP, kPoolSBold, kPoolQD, kPoolQI, kPoolPeakflow, kPoolGrids };
   struct FileAndCode {
     std::string fileName;
     int code = 0;

@@ -92,8 +92,8 @@ double Cloudiness(double r) {
   return std::min(1.0, kCloud0 + kCloud1 * r - kCloud2 * r * r);
 }
 
-double ClearSkyRadiation(double s, double tau, double p, double h) {
-  return kSolarConstant * h * s * std::pow(tau, (p / kStandardAirPressure) / s);
+double ClearSkyRadiation(double s, double logTau, double p, double h) {
+  return kSolarConstant * h * s * std::exp(logTau * (p / kStandardAirPressure) / s);
 }
 
 double HamonEvaporation(double T, double pec, double dayFraction) {

@@ -63,9 +63,9 @@ SunshineLimit SunshineLowerLimit(const Cubic& cs);
 
 // relative radiation r [-] -> cloudiness 0..1 [-] (0 for r > 1)
 double Cloudiness(double r);
-// sun elevation sine s [-], transmissivity tau [-], air pressure p [hPa], sub-step h [h]
-// -> clear-sky radiation of the sub-step 1367 h s tau^((p/1013)/s) [Wh/m2]
-double ClearSkyRadiation(double s, double tau, double p, double h);
+// sun elevation sine s [-], natural logarithm of the transmissivity ln(tau) [-], air pressure p [hPa],
+// sub-step h [h] -> clear-sky radiation of the sub-step 1367 h s tau^((p/1013)/s) [Wh/m2]
+double ClearSkyRadiation(double s, double logTau, double p, double h);
 
 // Daily methods (HAMON, HAUDE after DVWK-M 504 (2002); WENDLING 1995).
 // temperature T [C], monthly coefficient PEC [-], day fraction D [-] -> ETP [mm per step]

@@ -11,11 +11,13 @@ namespace zentrova::penman_monteith {
 using evaporation::kMinutesPerHour;
 using evaporation::kZeroCelsius;
 
-Air AirOf(double T, double p, double e) {
+Air AirOf(double T, double p, double e) { return AirOf(T, p, e, SaturationVaporPressure(T)); }
+
+Air AirOf(double T, double p, double e, double es) {
   Air air;
   air.T = T;
   air.vapourPressure = e;
-  air.deficit = std::max(0.0, SaturationVaporPressure(T) - e);
+  air.deficit = std::max(0.0, es - e);
   air.deltaOverGamma = SaturationVaporPressureSlope(T) / evaporation::PsychrometricConstant(p, T);
   air.latentHeat = evaporation::LatentHeat(T);
   return air;
@@ -31,7 +33,9 @@ double SurfaceResistance(const Layer& layer, bool day) {
   const double leaves = layer.lai * layer.coverage;
   if (layer.lai > 0.0 && layer.coverage > 0.0) {
     if (layer.canopyResistance <= 0.0) return 0.0;
-    if (day || layer.openWater) return layer.canopyResistance / (1.0 - std::pow(kCanopyFactor, leaves));
+    // 0.6^(LAI VCF) as an exponential.
+    static const double kLogCanopyFactor = std::log(kCanopyFactor);
+    if (day || layer.openWater) return layer.canopyResistance / (1.0 - std::exp(kLogCanopyFactor * leaves));
     return 1.0 / (leaves * kNightConductance);
   }
   return layer.canopyResistance > 0.0 && !layer.openWater ? kBareResistance : 0.0;

@@ -62,7 +62,10 @@ struct Air {
   double deltaOverGamma = 0.0; // slope of the saturation curve / psychrometric constant
   double latentHeat = 0.0;     // Wh/m2 per mm
 };
-// temperature T [C], air pressure p [hPa], vapour pressure e [hPa] -> the air of a part
+// temperature T [C], air pressure p [hPa], vapour pressure e [hPa], saturation vapour pressure
+// es(T) [hPa] -> the air of a part
+Air AirOf(double T, double p, double e, double es);
+// the same with es computed from T
 Air AirOf(double T, double p, double e);
 
 // The radiation of one cell in one part.

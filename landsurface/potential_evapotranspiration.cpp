@@ -117,6 +117,7 @@ void verdunstungsmodellklasse::PrepareSolarSubSteps() {
       set.transmissivityMean +
       set.transmissivityAmplitude *
           std::cos(kTwoPi * ((month - 1) * kDaysPerMonth + kTransmissivityDayOffset + stepDate.day) / kDaysPerYear);
+  step.logTransmissivity = step.transmissivity > 0.0 ? std::log(step.transmissivity) : -HUGE_VAL;
 }
 
 void verdunstungsmodellklasse::AverageDaylightSunshine() {
@@ -194,7 +195,7 @@ verdunstungsmodellklasse::CellRadiation verdunstungsmodellklasse::CellRadiationO
   double G = 0.0;
   if (!(sunshinePresent && radiationPresent) && !step.sunLow) {
     const double p = AirPressureAt(row, col, T, flags);
-    for (double s : step.sineElevation) G += evaporation::ClearSkyRadiation(s, step.transmissivity, p, step.subStepHours);
+    for (double s : step.sineElevation) G += evaporation::ClearSkyRadiation(s, step.logTransmissivity, p, step.subStepHours);
     if (sunshinePresent) {
       relative = evaporation::RelativeRadiation(set.a, S);
     } else if (G > 0.0) {
@@ -247,18 +248,20 @@ void verdunstungsmodellklasse::PenmanMonteithCell(int row, int col, double relat
   const double u = Input(wind, row, col, 0.0, kMaxWind, ClampedInput::Wind, flags);
   pm::Air air[2];
   pm::Radiation radiationOf[2];
+  bool nightComputed = false;
   for (int part = 0; part < 2; ++part) {
     const bool day = part == 1;
-    const double T = day ? dayT : nightT;
-    air[part] = pm::AirOf(T, AirPressureAt(row, col, T, flags), VapourPressureOf(row, col, T, flags));
     radiationOf[part] = pm::Radiation{day ? D : N, day, r.net, r.shortwave, r.sunshine};
+    if (radiationOf[part].timeShare < kMinPart) continue;
+    if (day && nightComputed && nightT == dayT) {
+      air[1] = air[0];  // one temperature for the whole step
+    } else {
+      air[part] = AirAt(row, col, day ? dayT : nightT, flags);
+      nightComputed = !day;
+    }
   }
-  int top = 0, lowest = 0;
-  for (int k = 1; k <= layerCount; ++k) {
-    if (!LayerPresent(k, row, col)) continue;
-    if (top == 0) top = k;
-    lowest = k;
-  }
+  const PresentLayers present = PresentLayersAt(row, col);
+  const int top = present.top, lowest = present.lowest;
   pm::Canopy canopy;
   double transpiration = 0.0, interception = 0.0, soil = 0.0;
   for (int k = 1; k <= layerCount; ++k) {
@@ -334,6 +337,24 @@ double verdunstungsmodellklasse::Humidity(int row, int col, ClampFlags& flags) c
   return Input(humidity, row, col, 0.0, 1.0, ClampedInput::Humidity, flags);
 }
 
+penman_monteith::Air verdunstungsmodellklasse::AirAt(int row, int col, double T, ClampFlags& flags) const {
+  const double es = zentrova::SaturationVaporPressure(T);
+  const double e = vapourPressurePresent
+                       ? Input(vapourPressure, row, col, 0.0, kMaxVapourPressure, ClampedInput::VapourPressure, flags)
+                       : Humidity(row, col, flags) * es;
+  return pm::AirOf(T, AirPressureAt(row, col, T, flags), e, es);
+}
+
+verdunstungsmodellklasse::PresentLayers verdunstungsmodellklasse::PresentLayersAt(int row, int col) const {
+  PresentLayers p;
+  for (int k = 1; k <= layerCount; ++k) {
+    if (!LayerPresent(k, row, col)) continue;
+    if (p.top == 0) p.top = k;
+    p.lowest = k;
+  }
+  return p;
+}
+
 double verdunstungsmodellklasse::VapourPressureOf(int row, int col, double T, ClampFlags& flags) const {
   if (vapourPressurePresent) {
     return Input(vapourPressure, row, col, 0.0, kMaxVapourPressure, ClampedInput::VapourPressure, flags);
@@ -383,15 +404,10 @@ penman_monteith::Fluxes verdunstungsmodellklasse::PenmanMonteith(int k, int row,
                                                                  double timeShare, penman_monteith::Canopy& canopy,
                                                                  double sunshineValue, double shortwave) {
   ClampFlags flags;
-  int top = 0, lowest = 0;
-  for (int j = 1; j <= layerCount; ++j) {
-    if (!LayerPresent(j, row, col)) continue;
-    if (top == 0) top = j;
-    lowest = j;
-  }
-  pm::Layer layer = LayerAt(k, row, col, lowest);
-  layer.top = k == top;
-  const pm::Air air = pm::AirOf(T, AirPressureAt(row, col, T, flags), VapourPressureOf(row, col, T, flags));
+  const PresentLayers present = PresentLayersAt(row, col);
+  pm::Layer layer = LayerAt(k, row, col, present.lowest);
+  layer.top = k == present.top;
+  const pm::Air air = AirAt(row, col, T, flags);
   const double net = radiation != nullptr ? (*radiation)[row][col] : 0.0;
   const pm::Radiation r{timeShare, day, net, shortwave, sunshineValue};
   return pm::LayerEvaporation(pmStep, air, r, layer, Input(wind, row, col, 0.0, kMaxWind, ClampedInput::Wind, flags),

@@ -40,7 +40,8 @@ void bodenmodellklasse::ReadLakeModelSection(const std::string& sectionName) {
   for (int i = 1; i <= nrows; ++i) {
     const RowRange span = SpanOfRow(i);
     for (int j = span.first; j <= span.last; ++j) {
-      if ((*zoneGrid)[i][j] != nodata_value) maxPonding[i][j] *= soil::kMillimetresPerMetre;
+      double& v = maxPonding[i][j];
+      if ((*zoneGrid)[i][j] != nodata_value && v != nodata_value) v *= soil::kMillimetresPerMetre;
     }
   }
   if (lakeInitializationMethod != 2) return;
@@ -96,7 +97,7 @@ void bodenmodellklasse::FlushStatistics() {
 void bodenmodellklasse::ReleaseModule() {
   if (flowControlParameter > 0) {
     if (GetInitialized() != 0) {
-      UpdateGridOutput(firstGridEntry + 9, 1);  // peakflow
+      UpdateGridOutput(firstGridEntry + kPoolPeakflow, 1);
       WriteStorageContent();
     }
     storageFileName.clear();
@@ -104,7 +105,7 @@ void bodenmodellklasse::ReleaseModule() {
       if (statistics[f]) statistics[f]->Finish();
       statistics[f].reset();
     }
-    for (int g = 9; g >= 0; --g) ReleaseGrid(firstGridEntry + g);
+    for (int g = kPoolPeakflow; g >= 0; --g) ReleaseGrid(firstGridEntry + g);
     for (Matrix2D* grid : {&peakflow, &interflow, &directFlow, &saturationDeficit, &drainageStorage,
                            &interflowStorage, &inactiveFieldCapacity, &inactiveSoilMoisture, &saturatedSoilPartition,
                            &soilStorageOld, &subbasinRunoff}) {

@@ -3,6 +3,7 @@
 // accumulated in that order, so the step runs on the main thread), then the
 // per-subbasin part and the statistics rows.
 #include <algorithm>
+#include <initializer_list>
 
 #include "landsurface/bodenmodellklasse.h"
 #include "landsurface/soil_balance.h"
@@ -26,9 +27,10 @@ void bodenmodellklasse::RunTimeStep(const ModelDate& date) {
   }
   StepSubbasins();
   AddStatisticsRows();
-  for (int g : {kGridSUZ, kGridSIF, kGridSSP, kGridSD}) UpdateGridOutput(firstGridEntry + g, 1);
-  for (int g : {7, 8}) UpdateGridOutput(firstGridEntry + g, 1);  // directflow, interflow
-  for (int g : {kGridSBia, kGridNFKia}) UpdateGridOutput(firstGridEntry + g, 1);
+  for (int g : std::initializer_list<int>{kGridSUZ, kGridSIF, kGridSSP, kGridSD, kPoolQD, kPoolQI, kGridSBia,
+                                          kGridNFKia}) {
+    UpdateGridOutput(firstGridEntry + g, 1);
+  }
 }
 
 // Glaciers and lakes have no soil: the cell is saturated, generates no flow

@@ -112,7 +112,11 @@ void verdunstungsmodellklasse::ReadSection() {
   set.A[0] = set.A[12];
   set.A[13] = set.A[1];
   double fraction[2] = {0.0, 0.0};
-  ReadNumbers(fraction, 2, "");
+  if (!ScanNumbers(fraction, 2)) {
+    *log << "FATAL: error reading fraction for temperature amplitude for day/night\n"
+         << "or the annual variability\n" << "[end-entry]";
+    throw exit_code::kEvaporationCoefficients;
+  }
   set.amplitudeFractionDay = fraction[0];
   set.annualVariability = fraction[1];
   ReadCloudinessLine();
@@ -159,19 +163,19 @@ void verdunstungsmodellklasse::ReadMonthlyValues(std::array<double, 14>& values,
   values[13] = values[1];
 }
 
-void verdunstungsmodellklasse::ReadNumbers(double* values, int count, const std::string& label) {
+bool verdunstungsmodellklasse::ScanNumbers(double* values, int count) {
   for (int i = 0; i < count; ++i) {
-    if (ScanNumber(controlFile, values[i])) continue;
-    if (label.empty()) {
-      *log << "FATAL: error reading fraction for temperature amplitude for day/night\n"
-           << "or the annual variability\n" << "[end-entry]";
-      throw exit_code::kEvaporationCoefficients;
-    }
-    std::string word;
-    controlFile.ReadWord(word);
-    ValueReadFailed(label, word);
+    if (!ScanNumber(controlFile, values[i])) return false;
   }
   ReadRestOfLine(controlFile);
+  return true;
+}
+
+void verdunstungsmodellklasse::ReadNumbers(double* values, int count, const std::string& label) {
+  if (ScanNumbers(values, count)) return;
+  std::string word;
+  controlFile.ReadWord(word);
+  ValueReadFailed(label, word);
 }
 
 void verdunstungsmodellklasse::ReadCloudinessLine() {

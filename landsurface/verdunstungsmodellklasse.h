@@ -107,8 +107,10 @@ class verdunstungsmodellklasse : public teilmodellklasse {
   // The radiation correction factors (or none), kept when the model is on.
   virtual void SetRadiationCorrectionGrid(const Matrix2D* grid);
   virtual void CalcPotentialEvapotranspiration(const ModelDate& date);
-  // The snow cover's share of the demand; computed with the snow model.
-  virtual void CalcSnowEvaporation(const ModelDate& /*date*/) {}
+  // On cells with snow the demand of the layers and the soil is met from
+  // the solid snow storage first (or cancelled under the snow methods that
+  // compute their own sublimation); nothing without a snow storage grid.
+  virtual void CalcSnowEvaporation(const ModelDate& date);
   virtual void CalcRealEvapotranspiration(const ModelDate& date);
   // The first part of the real evapotranspiration step (date, progress
   // line, statistics begun); no caller.
@@ -145,6 +147,7 @@ class verdunstungsmodellklasse : public teilmodellklasse {
     std::vector<double> sineElevation;  // per solar sub-step
     double subStepHours = 0.0;
     double transmissivity = 0.0;
+    double logTransmissivity = 0.0;
     double amplitude = 0.0;    // temperature amplitude of the day (K)
     double variability = 0.0;  // of the day fraction of the amplitude
     double pec = 0.0;          // HAMON coefficient of the day
@@ -171,6 +174,10 @@ class verdunstungsmodellklasse : public teilmodellklasse {
   // Construction.
   void ReadSection();
   void ReadMonthlyValues(std::array<double, 14>& values, const std::string& what);
+  // count numbers, line ends counting as blanks, then the rest of the line;
+  // false when one cannot be read.
+  bool ScanNumbers(double* values, int count);
+  // The same; a number that cannot be read is a control-file error (17).
   void ReadNumbers(double* values, int count, const std::string& label);
   void ReadCloudinessLine();
   void CheckMethodAndStep();
@@ -203,10 +210,20 @@ class verdunstungsmodellklasse : public teilmodellklasse {
   double Humidity(int row, int col, ClampFlags& flags) const;
   double VapourPressureOf(int row, int col, double T, ClampFlags& flags) const;
   double AirPressureAt(int row, int col, double T, ClampFlags& flags) const;
+  // The air of a cell at temperature T for Penman-Monteith.
+  penman_monteith::Air AirAt(int row, int col, double T, ClampFlags& flags) const;
+  // The first and the last layer of a cell with a land use (0: none).
+  struct PresentLayers {
+    int top = 0;
+    int lowest = 0;
+  };
+  PresentLayers PresentLayersAt(int row, int col) const;
   bool IsOpenWater(int row, int col) const;
   penman_monteith::Layer LayerAt(int k, int row, int col, int lowest) const;
 
   void CloseLakeSection(const std::string& sectionName);
+
+  void SnowCell(int row, int col);
 
   // The real step.
   void BeginRealStep(const ModelDate& date);
@@ -286,6 +303,7 @@ class verdunstungsmodellklasse : public teilmodellklasse {
   int daylightCount = 0;
   bool daylight = false;
   unsigned warnedInputs = 0;
+  std::vector<double> layerDemand;  // the demands of a cell's layers with a land use
 
   // Lakes.
   int lakeFlowControlParameter = 0;  // 0: no lakes

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <sstream>
 
+#include "core/cell_loop.h"
 #include "core/exit_codes.h"
 
 namespace zentrova {
@@ -15,10 +17,13 @@ constexpr double kLargestAuxIndex = 1e9;  // points farther out lie outside the 
 
 bool IsMissing(double value, double bound) { return value < bound + kMissingMargin; }
 
+// Also called from the parallel row splines: logs in the critical section.
 [[noreturn]] void SameAbscissae(DiagLog& log, double xLo, int lo, double xHi, int hi) {
-  log << "FATAL: The two input coordinates " << xLo << " (index " << lo << ") \n"
-      << "and " << xHi << " (index " << hi << ") for the 1-D-Splineevaluation are "
-      << (xLo == xHi ? "the same!" : "not in ascending order!") << "[end-entry]";
+  std::ostringstream text;
+  text << "FATAL: The two input coordinates " << xLo << " (index " << lo << ") \n"
+       << "and " << xHi << " (index " << hi << ") for the 1-D-Splineevaluation are "
+       << (xLo == xHi ? "the same!" : "not in ascending order!");
+  LogInCriticalSection(log, text.str());
   throw exit_code::kSplineNodes;
 }
 
@@ -170,20 +175,20 @@ void TSplines::MarkGridCells() {
   }
 }
 
-void TSplines::SplineRuns(const std::vector<double>& x, const std::vector<double>& y, int n,
-                          std::vector<double>& y2) {
+void TSplines::SplineRuns(const std::vector<double>& x, const std::vector<double>& y, int n, double missingBound,
+                          std::vector<double>& y2, std::vector<double>& u) const {
   int k = 1;
   while (k <= n) {
-    if (IsMissing(y[k], kMeshMissing)) {
+    if (IsMissing(y[k], missingBound)) {
       y2[k++] = g_.nodata;
       continue;
     }
     int last = k;
-    while (last < n && !IsMissing(y[last + 1], kMeshMissing)) ++last;
+    while (last < n && !IsMissing(y[last + 1], missingBound)) ++last;
     if (last == k) {
       y2[k] = 0.0;
     } else {
-      ComputeSecondDerivatives(log_, x, y, k, last, y2, wu_, kNaturalDerivative, kNaturalDerivative);
+      ComputeSecondDerivatives(log_, x, y, k, last, y2, u, kNaturalDerivative, kNaturalDerivative);
     }
     k = last + 1;
   }
@@ -197,7 +202,7 @@ void TSplines::PrepareColumnSplines(const Matrix2D& values, Matrix2D& second) {
       wx_[i] = (*g_.meshY)[rm + 1 - i][b];
       wy_[i] = values[rm + 1 - i][b];
     }
-    SplineRuns(wx_, wy_, rm, wy2_);
+    SplineRuns(wx_, wy_, rm, kMeshMissing, wy2_, wu_);
     for (int i = 1; i <= rm; ++i) second[rm + 1 - i][b] = wy2_[i];
   }
 }
@@ -229,25 +234,34 @@ void TSplines::SplineColumns(const Matrix2D& values, const Matrix2D& second) {
 
 void TSplines::SplineRows() {
   const int cm = g_.meshColumns;
-  const SplineNodes nodes{&wx_, &wy_, &wy2_, cm};
-  for (int d = firstRow_; d <= lastRow_; ++d) {
+  ActiveDomain window;
+  window.nrows = lastRow_ - firstRow_ + 1;
+  ForEachRow(log_, window, [&](int offset) {
+    const int d = firstRow_ + offset - 1;
+    const std::size_t nodes = static_cast<std::size_t>(cm) + 2;
+    std::vector<double> x(nodes), y(nodes), y2(nodes), u(nodes);
     for (int b = 1; b <= cm; ++b) {
-      wx_[b] = columnX_[d][b];
-      wy_[b] = columnValue_[d][b];
+      x[b] = columnX_[d][b];
+      y[b] = columnValue_[d][b];
     }
-    SplineRuns(wx_, wy_, cm, wy2_);
+    // A column without a value at this row holds the grid's nodata value.
+    SplineRuns(x, y, cm, g_.nodata, y2, u);
+    const SplineNodes row{&x, &y, &y2, cm};
     int lower = 1;
     for (int k = firstCol_; k <= lastCol_; ++k) {
       const std::size_t w = WindowIndex(d, k);
       if (marks_[w] == 0) continue;
-      const double x = xmin_ + (k + 1) * cs_;
-      windowValues_[w] = EvaluateSpline(log_, nodes, lower, x, g_.nodata + kMissingMargin, g_.nodata);
+      // The western edge of the auxiliary column, where its cells begin.
+      const double at = xmin_ + (k - 1) * cs_;
+      windowValues_[w] = EvaluateSpline(log_, row, lower, at, g_.nodata + kMissingMargin, g_.nodata);
     }
-  }
+  });
 }
 
 void TSplines::CopyToGrid(Matrix2D& out) const {
-  for (int i = 1; i <= g_.modelRows; ++i) {
+  ActiveDomain rows;
+  rows.nrows = g_.modelRows;
+  ForEachRow(log_, rows, [&](int i) {
     for (int j = 1; j <= g_.modelColumns; ++j) {
       out[i][j] = g_.nodata;
       if (!Interpolated(i, j)) continue;
@@ -255,7 +269,7 @@ void TSplines::CopyToGrid(Matrix2D& out) const {
       const int c = AuxColumn((*g_.cellX)[i][j]);
       if (InWindow(r, c)) out[i][j] = windowValues_[WindowIndex(r, c)];
     }
-  }
+  });
 }
 
 void TSplines::InterpolateMesh(const Matrix2D& values, const Matrix2D& second, Matrix2D& out) {

@@ -8,6 +8,10 @@
 // that hold model cells. Every model cell then takes the value of the
 // auxiliary cell that contains it, or the grid's nodata value where the
 // mesh gives none.
+//
+// Auxiliary row g lies at y = ymin + (R_a - g) cs and holds the points
+// nearest to it; auxiliary column k is evaluated at x = xmin + (k - 1) cs
+// and holds the points from there to one cell size east.
 #pragma once
 
 #include <cstdint>
@@ -91,11 +95,14 @@ class TSplines {
   void ComputeGridWindow();
   void MarkGridCells();
   void SplineColumns(const Matrix2D& values, const Matrix2D& second);
+  // The rows of the window in parallel.
   void SplineRows();
   void CopyToGrid(Matrix2D& out) const;
-  // Second derivatives over every run of present ordinates of nodes 1..n;
-  // nodata for the missing ones.
-  void SplineRuns(const std::vector<double>& x, const std::vector<double>& y, int n, std::vector<double>& y2);
+  // Second derivatives over every run of present ordinates (not below
+  // missingBound + 0.01) of nodes 1..n; nodata for the missing ones. u is
+  // scratch space.
+  void SplineRuns(const std::vector<double>& x, const std::vector<double>& y, int n, double missingBound,
+                  std::vector<double>& y2, std::vector<double>& u) const;
 
   DiagLog& log_;
   MeshGeometry g_;

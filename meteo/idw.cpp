@@ -5,6 +5,9 @@
 namespace zentrova {
 namespace {
 
+// Weights up to this many halves are computed as whole powers of sqrt(d).
+constexpr double kLargestWholePower = 16.0;
+
 // Sums weight(q) and weight(q) x value over the valid stations; q is the
 // squared distance, 1 when the station lies at the point.
 template <class Weight>
@@ -47,6 +50,20 @@ double InverseDistanceWeighting(const StationFile& file, const IdwSettings& s, d
         return d <= maxDistance ? 1.0 / d : 0.0;
       });
     default: {
+      // A weight of whole halves (1.5, 2.5, 3, ...) is a whole power of d,
+      // which costs a few multiplications instead of a pow.
+      const double halves = 2.0 * s.weight;
+      if (halves >= 1.0 && halves <= kLargestWholePower && halves == std::floor(halves)) {
+        const int power = static_cast<int>(halves);
+        return WeightedMean(file, s, x, y, [maxDistance, power](double q) {
+          const double d = std::sqrt(q);
+          if (d > maxDistance) return 0.0;
+          const double root = std::sqrt(d);  // d^(1/2)
+          double p = 1.0;
+          for (int k = 0; k < power; ++k) p *= root;
+          return 1.0 / p;
+        });
+      }
       const double exponent = -s.weight;
       return WeightedMean(file, s, x, y, [maxDistance, exponent](double q) {
         const double d = std::sqrt(q);

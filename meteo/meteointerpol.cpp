@@ -7,6 +7,7 @@
 #include "core/exit_codes.h"
 #include "core/zonalstatistic.h"
 #include "meteo/rotation.h"
+#include "meteo/spline_mesh.h"
 #include "meteo/station_layout.h"
 
 namespace zentrova {
@@ -15,6 +16,7 @@ namespace {
 namespace method = interpolation_method;
 
 constexpr double kDegreesToRadians = 0.017453292519944444;
+constexpr double kNoDistance = -9999.0;  // an average station distance without any pair of stations
 constexpr int kStatisticsDecimals = 5;
 
 std::string Formatted(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -69,7 +71,12 @@ void meteointerpol::Build(const SubmodelSettings& settings, int firstFreeEntry, 
   FindCoordinateGrids();
 
   ReadInterpolationParameters();
-  CheckMethodAvailable();
+  CheckMethodRange();
+  edr = EDRSettings{section.lowerInversion, section.upperInversion, section.tolerance, section.overlap,
+                    section.clusterRange, section.lapseRateAboveUpperInversion};
+  lapseRates = EffectiveLapseRates(
+      LapseRateSettings{section.lapseRate, section.inversionHeight, section.fixedUpperLapseRate, section.pType});
+  regression = RegressionParameters::Missing(section.nodata);
   CreateResultGrid(firstFreeEntry);
   if (section.szenUse == 1 && scenario_method::UsesGrids(section.szenMeth)) {
     scalingIndex = resultIndex + 1;
@@ -79,6 +86,9 @@ void meteointerpol::Build(const SubmodelSettings& settings, int firstFreeEntry, 
                          -static_cast<long>(section.nodata) - 1, -static_cast<long>(section.nodata) - 1};
   CreateStatistics(settings);
   if (method::ReadsStationFiles(section.method)) OpenStationFiles();
+  if (section.method == method::kRegression || section.method == method::kIdwRegression) {
+    LookForStartingDateRegression();
+  }
   if (section.method == method::kGridList) {
     LookForStartingDateGridList();
     actualDate = gridList->Date();
@@ -102,17 +112,10 @@ void meteointerpol::FindCoordinateGrids() {
   elevation = (*gridMemory)[2].grid;
 }
 
-// The one place that refuses the methods this version does not compute.
-void meteointerpol::CheckMethodAvailable() const {
+void meteointerpol::CheckMethodRange() const {
   const int m = section.method;
   if (m < method::kFirst || m > method::kLast) {
     *log << "FATAL: error! interpolation method has to range from 1..12 (here: " << m << ")\n" << "[end-entry]";
-    throw exit_code::kInterpolationMethod;
-  }
-  if (m != method::kIdw && m != method::kThiessen && m != method::kGridList) {
-    *log << "FATAL: interpolation method " << m << " (given for " << name
-         << ") is not available yet in this version of Zentrova; use method 1 (idw), 4 (thiessen) or 9 (ReadGrid)"
-         << "[end-entry]";
     throw exit_code::kInterpolationMethod;
   }
 }
@@ -207,12 +210,67 @@ void meteointerpol::OpenStationFiles() {
     if (k > 0) CompareWithFirstFile(stations[k]);
     LookForStartingDate(static_cast<int>(k));
   }
+  CheckMeshStationCount();
   EstimateMeshAxis();
   section.anisotropySlope *= kDegreesToRadians;
   MakeRotatedCoordinateGrids();
   CheckAnisotropy();
   CalcAverageStationDistance();
+  if (section.method == method::kBilinear || section.method == method::kBilinearGradients) ChooseLookUpStations();
+  if (section.method == method::kSpline || section.method == method::kSplineGradients) BuildSplineMesh();
   actualDate = stations.front().Date();
+}
+
+void meteointerpol::CheckMeshStationCount() const {
+  if (section.method < method::kBilinear || section.method > method::kSplineGradients) return;
+  const StationFile& first = stations.front();
+  if (first.Count() >= 2) return;
+  *log << "FATAL: interpolation method " << section.method << " for " << name
+       << " needs a mesh of at least 2 stations, but line 2 of the station file " << first.FileName() << " gives "
+       << first.Count() << "[end-entry]";
+  throw exit_code::kStationMesh;
+}
+
+void meteointerpol::LookForStartingDateRegression() {
+  regressionFile.emplace(*log, section.regressionFileName);
+  regressionFile->LookForStartingDateRegression(startDate, name);
+  regression = regressionFile->Current().parameters;
+  if (section.method == method::kRegression) actualDate = regressionFile->Current().date;
+}
+
+void meteointerpol::ChooseLookUpStations() {
+  // Without a neighbour east or north the look-up windows have no size.
+  if (averageHorizontalDistance == kNoDistance || averageVerticalDistance == kNoDistance) {
+    *log << "FATAL: the stations of " << stations.front().FileName() << " form no mesh for interpolation method "
+         << section.method << " of " << name << ": no station has a neighbour to the "
+         << (averageHorizontalDistance == kNoDistance ? "east" : "north") << "[end-entry]";
+    throw exit_code::kStationMesh;
+  }
+  const LookUpGrid grid{rotatedX, rotatedY, zoneGrid, RowRangeTable, nodata_value, nrows, ncols};
+  lookUp = zentrova::ChooseLookUpStations(*log, stations.front().RotatedView(), grid, averageHorizontalDistance,
+                                          averageVerticalDistance);
+}
+
+void meteointerpol::BuildSplineMesh() {
+  const StationFile& first = stations.front();
+  mesh = zentrova::BuildSplineMesh(*log, first.RotatedView(), averageHorizontalDistance, averageVerticalDistance,
+                                   first.FileName());
+  meshValues = Matrix2D(mesh.rows, mesh.columns);
+  meshSecond = Matrix2D(mesh.rows, mesh.columns);
+  MeshGeometry geometry;
+  geometry.meshX = &mesh.x;
+  geometry.meshY = &mesh.y;
+  geometry.cellX = rotatedX;
+  geometry.cellY = rotatedY;
+  geometry.mask = zoneGrid;
+  geometry.meshRows = mesh.rows;
+  geometry.meshColumns = mesh.columns;
+  geometry.modelRows = nrows;
+  geometry.modelColumns = ncols;
+  geometry.cellsize = cellsize;
+  geometry.nodata = nodata_value;
+  spline = std::make_unique<TSplines>(*log, geometry);
+  if (section.method == method::kSplineGradients) secondSplineGrid = Matrix2D(nrows, ncols);
 }
 
 void meteointerpol::ReadStationDescription(int file) { Stations(file).ReadDescription(); }
@@ -339,7 +397,26 @@ void meteointerpol::FlushStatistics() {
   if (statistics) statistics->FlushBuffer();
 }
 
-void meteointerpol::CalcEDRParameters(int) {}
+void meteointerpol::CalcEDRParameters(int file) {
+  if (section.method != method::kElevationRegression && section.method != method::kIdwElevationRegression) return;
+  regression = FitElevationRegression(Stations(file).View(), edr, section.nodata);
+}
+
+RegressionParameters meteointerpol::GetRegressionParameters() const {
+  const int m = section.method;
+  const bool regressionMethod = m == method::kRegression || m == method::kIdwRegression ||
+                                m == method::kElevationRegression || m == method::kIdwElevationRegression;
+  return regressionMethod ? regression : RegressionParameters::Missing(section.nodata);
+}
+
+void meteointerpol::SetRegressionParameters(const std::array<double, 5>& intercepts,
+                                            const std::array<double, 5>& slopes, double zup) {
+  for (std::size_t k = 1; k <= 3; ++k) {
+    regression.a[k] = intercepts[k];
+    regression.b[k] = slopes[k];
+  }
+  regression.zup = zup;
+}
 
 void meteointerpol::WriteResultGrid() { UpdateGridOutput(resultIndex, 1); }
 
@@ -348,6 +425,7 @@ void meteointerpol::ReleaseModule() {
   ReleaseRegisteredGrids();
   if (statistics) statistics->Finish();
   statistics.reset();
+  spline.reset();
   modelobject::ReleaseModule();
 }
 

@@ -10,9 +10,14 @@
 // (the result of an interpolation without any station, too). Cells outside
 // the domain hold the grid nodata value.
 //
-// Methods built here: 1 (inverse distance weighting, plain or anisotropic),
-// 4 (Thiessen) and 9 (ready grids from a grid list). Every other method is
-// refused at construction by CheckMethodAvailable (exit 53).
+// Methods: 1 inverse distance weighting (plain or anisotropic); 2 and 3 the
+// elevation regression of a regression file, alone or weighted with IDW;
+// 4 Thiessen; 5 bilinear interpolation in a station mesh, 6 the same of a
+// gradient file times elevation plus a residual file; 7 bicubic splines of
+// a station mesh, 8 the same of two files as in 6; 9 ready grids from a grid
+// list; 10 and 11 the elevation regression fitted to the stations in every
+// step, alone or weighted with IDW; 12 Thiessen moved to the cell's
+// elevation by lapse rates.
 #pragma once
 
 #include <array>
@@ -26,10 +31,15 @@
 #include "core/modelobject.h"
 #include "core/regions.h"
 #include "core/teilmodellklasse.h"
+#include "meteo/RegressionFile.h"
+#include "meteo/TSplines.h"
+#include "meteo/elevation_regression.h"
 #include "meteo/grid_list.h"
 #include "meteo/idw.h"
 #include "meteo/interpolation_section.h"
+#include "meteo/spline_mesh.h"
 #include "meteo/station_file.h"
+#include "meteo/station_methods.h"
 
 namespace zentrova {
 
@@ -70,8 +80,9 @@ class meteointerpol : public modelobject {
   virtual void SetEndDateToActual();
   // Appends the buffered statistics rows.
   virtual void FlushStatistics();
-  // Fits the elevation-dependent regression (methods 10 and 11).
-  virtual void CalcEDRParameters(int mode);
+  // Fits the elevation-dependent regression of methods 10 and 11 to the
+  // current values of station file `file` (0: the first).
+  virtual void CalcEDRParameters(int file);
   // Interval output of the result grid.
   virtual void WriteResultGrid();
   void ReleaseModule() override;
@@ -91,6 +102,12 @@ class meteointerpol : public modelobject {
   StationFile& Stations(int file) { return stations[static_cast<std::size_t>(file)]; }
   const StationFile& Stations(int file) const { return stations[static_cast<std::size_t>(file)]; }
   const Matrix2D& GetResultGrid() const { return resultGrid; }
+  // The current regression parameters (methods 2, 3, 10 and 11; all
+  // missing for the other methods).
+  RegressionParameters GetRegressionParameters() const;
+  // Replaces lines 1 to 3 (a[1..3], b[1..3]) and zup of the current set.
+  void SetRegressionParameters(const std::array<double, 5>& intercepts, const std::array<double, 5>& slopes,
+                               double zup);
   // Average distance to the nearest station east and north (m), -9999 when
   // undefined.
   double GetAverageHorizontalDistance() const { return averageHorizontalDistance; }
@@ -105,13 +122,18 @@ class meteointerpol : public modelobject {
   virtual void EstimateMeshAxis();
   virtual void MakeRotatedCoordinateGrids();
   virtual void CheckAnisotropy();
+  virtual void LookForStartingDateRegression();
+  virtual void ChooseLookUpStations();
+  virtual void BuildSplineMesh();
   virtual double GetScenarioValue(int row, int col, double x, double y) const;
 
  private:
   // Construction, in its order.
   void Build(const SubmodelSettings& settings, int firstFreeEntry, const ModelDate& startDate);
   void FindCoordinateGrids();
-  void CheckMethodAvailable() const;
+  void CheckMethodRange() const;
+  // Methods 5 to 8 need at least two stations.
+  void CheckMeshStationCount() const;
   void CreateResultGrid(int index);
   void CreateStatistics(const SubmodelSettings& settings);
   void OpenStationFiles();
@@ -147,17 +169,35 @@ class meteointerpol : public modelobject {
     bool haveCommon = false;  // ... and at least one is valid
     double common = 0.0;
   };
+  // Methods 7 and 8: the spline surfaces of the current values.
+  void InterpolateSplines();
+  void SplineSurface(const StationFile& file, Matrix2D& out);
   void InterpolateCells();
   // The new value of an active cell, or false when no new value is computed.
   bool CellValue(const StepConstants& step, int row, int col, double& value) const;
   // Scaling, limits and scenario of a new value; a missing value (below -N)
   // is only limited.
   double FinalValue(double value, int row, int col, double x, double y) const;
+  // The parts of the cell value: IDW at the rotated point, with the warning
+  // of the method when asked for; bilinear with its fallback to IDW; the
+  // regression and IDW weighted for methods 3 and 11.
+  double IdwValue(const StationFile& file, double xr, double yr, const char* warning) const;
+  double BilinearValue(const StationFile& file, int row, int col, double xr, double yr) const;
+  double BilinearGradients(int row, int col, double xr, double yr, double z) const;
+  double WeightedRegression(double x, double y, double z, double xr, double yr) const;
+  bool RegressionValid() const { return !(regression.a[1] < -section.nodata); }
+  double Regression(double x, double y, double z) const {
+    return RegressionValue(regression, x, y, z, section.nodata);
+  }
   double ScenarioValue(int row, int col, double x, double y) const;
   void WarnNoStation(const char* prefix, double xr, double yr) const;
   void AddZoneStatistics();
   [[noreturn]] void DateMismatch(const ModelDate& date) const;
   [[noreturn]] void StationDatesDiffer() const;
+  // False at the end of the station data.
+  bool NextStationRecords();
+  void NextRegressionRecord();
+  [[noreturn]] void RegressionDateMismatch(const ModelDate& regressionDate) const;
   std::string DescriptionText() const;
 
   InterpolationSection section;
@@ -188,6 +228,20 @@ class meteointerpol : public modelobject {
   int scenarioMonth = 0;
   Matrix2D scalingGrid;
   int scalingIndex = 0;
+
+  // Methods 2, 3, 10 and 11: the current parameter set; methods 2 and 3
+  // read it from the regression file.
+  RegressionParameters regression;
+  std::optional<RegressionFile> regressionFile;
+  EDRSettings edr;
+  LapseRateSettings lapseRates;  // method 12
+  LookUpStations lookUp;         // methods 5 and 6
+  // Methods 7 and 8: the mesh, its values and second derivatives, the
+  // spline object and, for method 8, the surface of the second file.
+  SplineMesh mesh;
+  Matrix2D meshValues, meshSecond;
+  std::unique_ptr<TSplines> spline;
+  Matrix2D secondSplineGrid;
 
   double averageHorizontalDistance = -9999.0;
   double averageVerticalDistance = -9999.0;

@@ -62,6 +62,7 @@ void meteointerpol::InterpolateTimeStep(const ModelDate& date) {
   LogProgress(date);
   UpdateScenario(date);
   if (section.method == method::kGridList) ReadGridOfCurrentRow();
+  InterpolateSplines();
   if (mpiRegions == nullptr) {
     const int index = FindGridIndex("MPIRegions");
     if (index > 0) mpiRegions = (*gridMemory)[index].grid;
@@ -100,6 +101,24 @@ void meteointerpol::ReadGridOfCurrentRow() {
   InstallCtrlCHandler();
 }
 
+void meteointerpol::InterpolateSplines() {
+  if (section.method != method::kSpline && section.method != method::kSplineGradients) return;
+  SplineSurface(stations[0], resultGrid);
+  if (section.method == method::kSplineGradients) SplineSurface(stations[1], secondSplineGrid);
+}
+
+void meteointerpol::SplineSurface(const StationFile& file, Matrix2D& out) {
+  for (int j = 1; j <= mesh.rows; ++j) {
+    for (int k = 1; k <= mesh.columns; ++k) {
+      const double v = file.Value(static_cast<int>(mesh.station[j][k]));
+      // A missing station value is missing in the mesh whatever N is.
+      meshValues[j][k] = file.IsValid(v) ? v : kMeshMissing - 1.0;
+    }
+  }
+  spline->PrepareColumnSplines(meshValues, meshSecond);
+  spline->InterpolateMesh(meshValues, meshSecond, out);
+}
+
 void meteointerpol::InterpolateCells() {
   const ActiveDomain domain{RowRangeTable, zoneGrid, mpiRegions, nodata_value, regionNumber, nrows};
   StepConstants step;
@@ -127,27 +146,87 @@ void meteointerpol::InterpolateCells() {
 }
 
 bool meteointerpol::CellValue(const StepConstants& step, int row, int col, double& value) const {
+  const double x = (*coordX)[row][col];
+  const double y = (*coordY)[row][col];
+  const double z = (*elevation)[row][col];
   if (step.allEqual) {
-    value = step.common;
-    return step.haveCommon;
+    if (!step.haveCommon) return false;
+    value = section.method == method::kThiessenLapseRate
+                ? ThiessenLapseRate(stations.front().View(), x, y, z, lapseRates, section.nodata)
+                : step.common;
+    return true;
   }
+  const double xr = (*rotatedX)[row][col];
+  const double yr = (*rotatedY)[row][col];
   switch (section.method) {
-    case method::kIdw: {
-      const double xr = (*rotatedX)[row][col];
-      const double yr = (*rotatedY)[row][col];
-      value = InverseDistanceWeighting(stations.front(), idw, xr, yr);
-      if (warningOutput != 0 && value < -section.nodata) WarnNoStation("WARNING:  at x=", xr, yr);
+    case method::kIdw:
+      value = IdwValue(stations.front(), xr, yr, "WARNING:  at x=");
+      return true;
+    case method::kRegression:
+    case method::kElevationRegression:
+      if (!RegressionValid()) return false;
+      value = Regression(x, y, z);
+      return true;
+    case method::kIdwRegression:
+    case method::kIdwElevationRegression:
+      value = WeightedRegression(x, y, z, xr, yr);
+      return true;
+    case method::kThiessen:
+      value = Thiessen(stations.front(), x, y);
+      return true;
+    case method::kBilinear:
+      value = BilinearValue(stations[0], row, col, xr, yr);
+      return true;
+    case method::kBilinearGradients:
+      value = BilinearGradients(row, col, xr, yr, z);
+      return true;
+    case method::kSpline:
+      value = resultGrid[row][col];
+      if (value == nodata_value) value = IdwValue(stations.front(), xr, yr, nullptr);
+      return true;
+    case method::kSplineGradients: {
+      const double first = resultGrid[row][col];
+      const double second = secondSplineGrid[row][col];
+      value = first != nodata_value && second != nodata_value ? second * z + first
+                                                              : IdwValue(stations.front(), xr, yr, nullptr);
       return true;
     }
-    case method::kThiessen:
-      value = Thiessen(stations.front(), (*coordX)[row][col], (*coordY)[row][col]);
-      return true;
     case method::kGridList:
       value = resultGrid[row][col];
       return true;
     default:
-      return false;  // refused at construction
+      value = ThiessenLapseRate(stations.front().View(), x, y, z, lapseRates, section.nodata);
+      return true;
   }
+}
+
+double meteointerpol::IdwValue(const StationFile& file, double xr, double yr, const char* warning) const {
+  const double value = InverseDistanceWeighting(file, idw, xr, yr);
+  if (warning != nullptr && warningOutput != 0 && value < -section.nodata) WarnNoStation(warning, xr, yr);
+  return value;
+}
+
+double meteointerpol::BilinearValue(const StationFile& file, int row, int col, double xr, double yr) const {
+  const std::optional<double> value = Bilinear(file.RotatedView(), lookUp.At(row, col), xr, yr, section.nodata);
+  return value ? *value : InverseDistanceWeighting(file, idw, xr, yr);
+}
+
+// Gradient (file 1) plus residual (file 2) times elevation; missing when
+// either part is.
+double meteointerpol::BilinearGradients(int row, int col, double xr, double yr, double z) const {
+  const double first = BilinearValue(stations[0], row, col, xr, yr);
+  const double second = BilinearValue(stations[1], row, col, xr, yr);
+  if (first < -section.nodata || second < -section.nodata) return -section.nodata - 1.0;
+  return first + second * z;
+}
+
+// (1 - f) r + f w with the IDW fraction f, whatever w is; w alone without a
+// valid regression.
+double meteointerpol::WeightedRegression(double x, double y, double z, double xr, double yr) const {
+  const double w = IdwValue(stations.front(), xr, yr, "WARNING: at x=");
+  if (!RegressionValid()) return w;
+  const double f = section.idwFraction;
+  return (1.0 - f) * Regression(x, y, z) + f * w;
 }
 
 double meteointerpol::FinalValue(double value, int row, int col, double x, double y) const {
@@ -170,6 +249,7 @@ void meteointerpol::WarnNoStation(const char* prefix, double xr, double yr) cons
 }
 
 void meteointerpol::AddZoneStatistics() {
+  if (statistics->IsOff()) return;
   const ActiveDomain domain{RowRangeTable, zoneGrid, mpiRegions, nodata_value, regionNumber, nrows};
   const std::vector<int>& zoneMap = zoneTable->zoneMap;
   for (int row = 1; row <= nrows; ++row) {
@@ -210,8 +290,29 @@ double meteointerpol::InterpolatePoint(double x, double y, double z) {
     case method::kIdw:
       value = InverseDistanceWeighting(stations.front(), idw, xr, yr);
       break;
+    case method::kRegression:
+    case method::kElevationRegression:
+      value = Regression(x, y, z);
+      break;
+    case method::kIdwRegression:
+    case method::kIdwElevationRegression: {
+      // Weighted when both are valid, else the valid one (IDW when neither is).
+      const double w = InverseDistanceWeighting(stations.front(), idw, xr, yr);
+      const double reg = Regression(x, y, z);
+      const double f = section.idwFraction;
+      const bool wValid = !(w < -section.nodata);
+      const bool regValid = !(reg < -section.nodata);
+      value = wValid && regValid ? f * w + (1.0 - f) * reg : (regValid ? reg : w);
+      break;
+    }
     case method::kThiessen:
       value = Thiessen(stations.front(), x, y);
+      break;
+    case method::kBilinear:
+      value = BilinearValue(stations[0], row, col, xr, yr);
+      break;
+    case method::kBilinearGradients:
+      value = BilinearGradients(row, col, xr, yr, (*elevation)[row][col]);
       break;
     case method::kSpline:
     case method::kGridList:
@@ -227,7 +328,7 @@ double meteointerpol::InterpolatePoint(double x, double y, double z) {
       break;
     }
     default:
-      (void)z;  // the elevation-dependent methods are refused at construction
+      value = ThiessenLapseRate(stations.front().View(), x, y, z, lapseRates, section.nodata);
       break;
   }
   if (value < -section.nodata) return value;
@@ -289,10 +390,16 @@ void meteointerpol::ReadNextTimeStep() {
     endOfData = true;
     return;
   }
+  // Once the station files have ended, the regression file stays where it is.
+  if (!stations.empty() && !NextStationRecords()) return;
+  if (regressionFile) NextRegressionRecord();
+}
+
+bool meteointerpol::NextStationRecords() {
   for (StationFile& file : stations) {
     if (!file.HasNextRecord()) {
       endOfData = true;
-      return;
+      return false;
     }
   }
   for (StationFile& file : stations) file.NextRecord();
@@ -300,6 +407,31 @@ void meteointerpol::ReadNextTimeStep() {
   for (const StationFile& file : stations) {
     if (!(file.Date() == actualDate)) StationDatesDiffer();
   }
+  return true;
+}
+
+void meteointerpol::NextRegressionRecord() {
+  if (!regressionFile->GetNextRegressionRecord()) {
+    endOfData = true;
+    return;
+  }
+  const RegressionRecord& record = regressionFile->Current();
+  if (section.method == method::kIdwRegression && !(record.date == actualDate)) RegressionDateMismatch(record.date);
+  actualDate = record.date;
+  regression = record.parameters;
+}
+
+void meteointerpol::RegressionDateMismatch(const ModelDate& r) const {
+  const ModelDate& s = actualDate;
+  *log << "FATAL: -----------------------------------------------------------------------------\nerror in date "
+          "column of "
+       << name << " for IDW*Regress \n\nDate from station/regress file " << stations.front().FileName() << ":\n"
+       << s.day << "." << s.month << "." << s.year << " " << s.hour << " h\n\nbut date from regres file "
+       << regressionFile->FileName() << ":\n"
+       << r.day << "." << r.month << "." << r.year << " " << r.hour
+       << " h\n\n-----------------------------------------------------------------------------\n"
+       << "[end-entry]";
+  throw exit_code::kMeteoDate;
 }
 
 void meteointerpol::StationDatesDiffer() const {

@@ -101,6 +101,8 @@ class StationFile {
   // Set when every valid value of the current record is the same (also when
   // none is valid); cleared for the start record.
   bool AllStationsEqual() const { return allEqual_; }
+  // Sets that flag from the current values again (after they were changed).
+  void UpdateAllEqual();
   // Rows per block of the row buffer.
   long RowsPerBlock() const { return rowsPerBlock_; }
 
@@ -113,7 +115,6 @@ class StationFile {
   void ReadCoordinateLine(TextLineReader& in, std::vector<double>& target, const char* what);
   void ParseRowValues(const std::string& line, long lineNumber, std::size_t pos, double* values) const;
   void FillBlock();
-  void UpdateAllEqual();
 
   DiagLog& log_;
   DataFileRows rows_;

@@ -164,6 +164,10 @@ void abflussmodellklasse::ReadColumnDescriptors() {
 
 // ------------------------------------------------------------ descriptions
 
+bool abflussmodellklasse::ReadDescriptionLine(std::string& line) {
+  return controlFile.ReadLinePiece(line, ControlFileStream::kLinePiece);
+}
+
 void abflussmodellklasse::CountDescriptions() {
   const auto endOfFile = [&] {
     *log << "FATAL: error reading a routing description from control file! (eof reached)." << "[end-entry]";
@@ -171,11 +175,11 @@ void abflussmodellklasse::CountDescriptions() {
   };
   controlFile.Seek(descriptionStart);
   std::string line;
-  if (!controlFile.ReadLinePiece(line)) endOfFile();
+  if (!ReadDescriptionLine(line)) endOfFile();
   while (IsDescriptionLine(line)) {
     if (StartsDescription(line)) ++descriptionCount;
     totals += CountKeywords(line);
-    if (!controlFile.ReadLinePiece(line)) endOfFile();
+    if (!ReadDescriptionLine(line)) endOfFile();
   }
   *log << "number inbetween areas (routings)    : " << descriptionCount << "[end-entry]";
   *log << "number tributaries  total      (OL)  : " << totals.OL + totals.amp + totals.SUMTRIB << "[end-entry]";
@@ -189,12 +193,12 @@ void abflussmodellklasse::CountDescriptions() {
 
 bool abflussmodellklasse::JoinDescription(std::string& line, std::string& text) {
   const auto checkLine = [&](const std::string& piece) {
-    if (!piece.empty() && piece.back() == '\n') return;
-    if (piece.size() >= ControlFileStream::kLinePiece) {
+    if (WithoutLineEnd(piece).size() >= ControlFileStream::kLinePiece) {
       *log << "FATAL: string is too long (max. " << static_cast<int>(kDescriptionLineLength) << " chars):\n" << piece
            << "[end-entry]";
       throw exit_code::kDescriptionTooLong;
     }
+    if (!piece.empty() && piece.back() == '\n') return;
     *log << "FATAL: unexpected end of control file reached reading routing descriptions" << "[end-entry]";
     throw exit_code::kRoutingDescriptions;
   };
@@ -203,7 +207,7 @@ bool abflussmodellklasse::JoinDescription(std::string& line, std::string& text) 
   text = WithoutLineEnd(line);
   for (;;) {
     std::string next;
-    if (!controlFile.ReadLinePiece(next)) checkLine(next);
+    if (!ReadDescriptionLine(next)) checkLine(next);
     if (StartsDescription(next) || !IsDescriptionLine(next)) {
       line = next;
       return true;
@@ -221,7 +225,7 @@ bool abflussmodellklasse::JoinDescription(std::string& line, std::string& text) 
 void abflussmodellklasse::BuildElements() {
   controlFile.Seek(descriptionStart);
   std::string line;
-  controlFile.ReadLinePiece(line);
+  ReadDescriptionLine(line);
   const DescriptionChecks checks{zoneTable, totals.ZL, name};
   std::string text;
   while (JoinDescription(line, text)) {
@@ -393,6 +397,7 @@ void abflussmodellklasse::InitRouting() {
 
 void abflussmodellklasse::RunTimeStep(const ModelDate& date) {
   if (flowControlParameter == 0) return;
+  if (runoff == nullptr) NoRunoff(*log, "");
   teilmodellklasse::RunTimeStep(date);
   CopySubbasinRunoff();
   UpdateObservedRunoff();

@@ -493,16 +493,14 @@ void routingclass::ReleaseModule() {
       text += ", (only ZL's)";
       continue;
     }
-    text += ", OL " + std::to_string(j + 1) + " (Subb. " + std::to_string(d.code);
-    for (int m : d.members) text += ", " + std::to_string(m);
+    text.append(", OL ").append(std::to_string(j + 1)).append(" (Subb. ").append(std::to_string(d.code));
+    for (int m : d.members) text.append(", ").append(std::to_string(m));
     text += ")";
   }
   text += ", --> ZLs...";
   for (Channel& c : channels) {
     if (c.description.kind != ChannelKind::Inflow) continue;
-    text += " ";
-    text += std::to_string(c.description.code);
-    text += ",";
+    text.append(" ").append(std::to_string(c.description.code)).append(",");
     c.inflowTable.FreeBuffers();
   }
   text += ", --> ALs..., --> SPs... Rest... ok";

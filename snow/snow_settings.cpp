@@ -93,12 +93,13 @@ void schneemodellklasse::ReadSettings() {
 
 void schneemodellklasse::ReadSlideSettings() {
   std::string line;
-  if (!controlFile.ReadLine(line) || line.size() < kShortestGridLine) {
+  const bool read = controlFile.ReadLine(line) && line.size() >= kShortestGridLine;
+  if (read) std::istringstream(line) >> snowTemp.fileName;
+  if (snowTemp.fileName.empty()) {
     *log << "FATAL: cannot read additional parameters for snow model methods 5 to 11 from " << controlFileName
          << "[end-entry]";
     throw exit_code::kSnowMethodSettings;
   }
-  std::istringstream(line) >> snowTemp.fileName;
   ReadControlValue(controlFile, snowTemp.writeCode, "Writegrid of the snow pack temperature grid for ");
   ReadStatisticsLine(kSnowTempStat, "Name of the snow pack temperature statistics for ");
   ReadGridLine(surfTemp, "snow surface temperature grid");

@@ -36,7 +36,7 @@ void schneemodellklasse::UpdateLanduseAlbedo() {
     for (int j = span.first; j <= span.last; ++j) {
       if (!domain.IsActive(i, j)) continue;
       const double code = codes[i][j];
-      const bool known = landuseTable != nullptr && code >= 0.0 &&
+      const bool known = landuseTable != nullptr && code >= 1.0 &&
                          code < static_cast<double>(landuseTable->size());
       landuseAlbedo[i][j] =
           known ? (*landuseTable)[static_cast<std::size_t>(code)].GetAlbedo(*log, d.day, d.month, d.year, 1,
@@ -162,6 +162,11 @@ void schneemodellklasse::RunTimeStep(const ModelDate& date) {
 }
 
 void schneemodellklasse::AddStatistics() {
+  std::vector<std::pair<Statistic, zonalstatistic*>> open;
+  for (int k = 0; k < kStatisticCount; ++k) {
+    if (statistics[k] && !statistics[k]->IsOff()) open.emplace_back(static_cast<Statistic>(k), statistics[k].get());
+  }
+  if (open.empty()) return;
   const Matrix2D& zones = *ReferenceGrid();
   const double validTemperature = nodata_value + 1.0;
   for (int i = 1; i <= nrows; ++i) {
@@ -169,23 +174,28 @@ void schneemodellklasse::AddStatistics() {
     for (int j = span.first; j <= span.last; ++j) {
       if (!domain.IsActive(i, j)) continue;
       const int zone = zoneTable->zoneMap[static_cast<std::size_t>(zones[i][j])];
-      auto add = [&](Statistic which, double value) {
-        if (statistics[which]) statistics[which]->AddCellValue(i, j, zone, value, 1.0);
-      };
-      add(kStorageStat, solid.grid[i][j] + liquid.grid[i][j]);
-      add(kOutflowStat, outflow.grid[i][j]);
-      add(kMeltOnlyStat, meltOutflow.grid[i][j]);
-      add(kDaysStat, daysSnow.grid[i][j]);
-      add(kAgeStat, snowAge.grid[i][j]);
-      add(kSnowStat, snowFraction.grid[i][j]);
-      add(kRainStat, rainFraction.grid[i][j]);
-      add(kAlbedoStat, (*albedo)[i][j]);
-      if (!traits.temperatureGrids) continue;
-      if (snowTemp.grid[i][j] > validTemperature) add(kSnowTempStat, snowTemp.grid[i][j]);
-      if (surfTemp.grid[i][j] > validTemperature) add(kSurfTempStat, surfTemp.grid[i][j]);
-      add(kInputMassStat, inputMass.grid[i][j]);
-      add(kMobileMassStat, mobileMass.grid[i][j]);
-      add(kDepositionStat, deposition.grid[i][j]);
+      for (const auto& [which, s] : open) {
+        double value = 0.0;
+        switch (which) {
+          case kStorageStat: value = solid.grid[i][j] + liquid.grid[i][j]; break;
+          case kOutflowStat: value = outflow.grid[i][j]; break;
+          case kMeltOnlyStat: value = meltOutflow.grid[i][j]; break;
+          case kDaysStat: value = daysSnow.grid[i][j]; break;
+          case kAgeStat: value = snowAge.grid[i][j]; break;
+          case kSnowStat: value = snowFraction.grid[i][j]; break;
+          case kRainStat: value = rainFraction.grid[i][j]; break;
+          case kAlbedoStat: value = (*albedo)[i][j]; break;
+          case kSnowTempStat: value = snowTemp.grid[i][j]; break;
+          case kSurfTempStat: value = surfTemp.grid[i][j]; break;
+          case kInputMassStat: value = inputMass.grid[i][j]; break;
+          case kMobileMassStat: value = mobileMass.grid[i][j]; break;
+          case kDepositionStat: value = deposition.grid[i][j]; break;
+          case kStatisticCount: break;
+        }
+        // Unknown pack and surface temperatures are left out.
+        if ((which == kSnowTempStat || which == kSurfTempStat) && value <= validTemperature) continue;
+        s->AddCellValue(i, j, zone, value, 1.0);
+      }
     }
   }
 }

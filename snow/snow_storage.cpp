@@ -65,7 +65,7 @@ void schneemodellklasse::ReadStorageSection(std::istream& in, const std::string&
     if (!ok) {
       *log << "FATAL: (snow model) error in storage file content reading " << label << " in " << path << ": \""
            << row << "\"" << "[end-entry]";
-      throw exit_code::kStorageMismatch;
+      throw exit_code::kStorageContent;
     }
   };
   int n = 0;
@@ -115,7 +115,7 @@ void schneemodellklasse::StorageMismatchError(const std::string& label, double c
   *log << "FATAL: (snow model) error in storage file content reading " << label
        << ":\nvalue in actual control is:   " << controlValue << "\nbut value in storage file is: " << fileValue
        << "\nZentrova throws..." << "[end-entry]";
-  throw exit_code::kStorageMismatch;
+  throw exit_code::kStorageContent;
 }
 
 int schneemodellklasse::CheckStorageValue(std::istream& in, double expected, const std::string& label) {

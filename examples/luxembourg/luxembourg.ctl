@@ -3,8 +3,11 @@
 # Run it from the root of the project:
 #   ./build/app/zentrova examples/luxembourg/luxembourg.ctl
 # Hourly station data of January 2000 (meteo/, written by make_meteo.py) for
-# five variables; the run ends with the data. Every submodel section is
-# present and switched off (flow control 0).
+# five variables; the run ends with the data. The radiation correction
+# (with terrain shading), the precipitation correction, one regional
+# superposition, evapotranspiration, interception, the soil and
+# infiltration models are on; every other submodel section is present and
+# switched off (flow control 0).
 
 $set $base = examples/luxembourg/
 $set $time = 60
@@ -89,7 +92,7 @@ $meteo//air_humidity.dat
 none        regression file (not used by methods 1, 4 and 9)
 air_humidity.asc   result grid
 0           grid write code (0: not written)
-1.0         scaling factor
+0.01        scaling factor: per cent to a fraction
 air_humidity.stat 2024   statistics file and code: 2024 daily zone means, 4024 daily zone sums
 999         station nodata value: values below -999 or above 999 are missing
 2         idw weight
@@ -150,14 +153,21 @@ zones.asc
 dem.asc
 
 [standard_grids]
-4           number of standard grids
+8           number of standard grids
 landuse.asc   landuse   fillcode = 0   writecode = 0
+soil_storage.asc   soil_storage   fillcode = 0   readcode = 0   defaultValue = 0.7
 albedo.asc    albedo    fillcode = 0   readcode = 0   defaultValue = 0.2   statfile = albedo.stat   statcode = 2001
 soils.asc     soil_types   fillcode = 0
 regions.asc   regression_regions   fillcode = 0
+zones.asc     zonegrid_soilmodel   fillcode = 0
+topographic_index.asc   topographic_faktor   fillcode = 0
+flow_times.asc   flow_times   fillcode = 0
 
 [variable_grids]
-0
+1           number of variable grids
+soil_storage.asc   soil_storage   0   0.6   file, identifier, fill code, initial value
+3           write code (3: at the end of the run)
+0           read code (1: read the file; 0: start from the initial value)
 
 [model_time]
 0           start hour
@@ -190,11 +200,21 @@ regions.asc   regression_regions   fillcode = 0
 2 sandy_loam  18 38 0.00005 150
 
 [radiation_correction]
-0           flow control parameter (0 off)
+1           flow control parameter (1: the correction grid goes to evapotranspiration and snow)
 $time       time interval in minutes
+2           method: 1 shading, 2 shading and temperature, 3 slope only, 4 slope and temperature
+corr_temperature.asc   file of the corrected temperature
+0           its write code (0: not written)
+2.0         spread factor of the temperature correction (K per unit of ln factor)
+radiation_correction.asc   file of the correction factor
+3           its write code (3: at the end of the run)
+shadow.asc  file of the shading of every sub-step
+0           its write code
+1           steps per computation
+4           sub-steps per step (1..99)
 
 [precipitation_correction]
-0           do_it (0: no correction)
+1           do_it (1: correct; the superposition is on, so the precipitation grid is corrected)
 0.5         threshold temperature between rain and snow (degrees C)
 1.02        constant of the rain correction
 0.01        slope of the rain correction per m/s of wind speed
@@ -202,32 +222,140 @@ $time       time interval in minutes
 0.03        slope of the snow correction per m/s of wind speed
 
 [RegionalSuperposition]
-0           flow control parameter (0 off)
+1           flow control parameter
 $time       time interval in minutes
+NumberOfEntities = 1;   one instance
+precipitation_regional {
+  entityinputgrid = precipitation; regions = 1, 2; weights = 1.0, 1.0;
+  outputgrid = precipitation_regional.asc; writecode = 0;
+  outputtable = precipitation_regional.stat; statcode = 2024;
+}
 
 [evapotranspiration]
-0           flow control parameter (0 off)
+1           flow control parameter (0 off)
 $time       time interval in minutes
+1           method: 1 Penman-Monteith per vegetation layer, 2 HAMON, 3 WENDLING, 4 HAUDE (2-4: daily, one layer)
+1.0 1.0 1.1 1.2 1.2 1.2 1.2 1.2 1.2 1.1 1.0 1.0
+0.22 0.22 0.22 0.29 0.29 0.28 0.26 0.25 0.23 0.22 0.22 0.22
+0.5         fk: coast factor of WENDLING; above: 12 PEC values of HAMON, 12 fh factors of HAUDE
+etp.asc     potential transpiration grid (layers: etp_Layer_1.asc, ...)
+0           its write code (0: not written)
+etp.stat 4024   its statistics file and code: 4024 daily zone sums
+etr.asc     real evapotranspiration grid (layer 0: the cell total)
+0           its write code
+etr.stat 4024   its statistics file and code
+evap.asc    potential soil evaporation grid
+0           its write code
+evap.stat 4024   its statistics file and code
+evar.asc    real soil evaporation grid
+0           its write code
+evar.stat 4024   its statistics file and code
+evsnow.asc  snow evaporation grid
+0           its write code
+evsnow.stat 0   its statistics file and code (0: none)
+eip.asc     potential interception evaporation grid
+0           its write code
+eip.stat 4024   its statistics file and code
+rgex.stat 2024   statistics of the exposition-corrected global radiation: daily zone means
+0.23 0.5 0.27 0   a0..a3: relative global radiation = a0 + a1 S + a2 S^2 + a3 S^3 (S relative sunshine)
+0.072 -0.808 1.749 -0.239   CS0..CS3: relative sunshine from relative global radiation
+0.7 0.05    transmissivity of the clear sky: mean and annual amplitude
+1000        elevation scale of the temperature amplitude (m)
+6 7 8 9 10 10 10 10 9 8 6 5   monthly temperature amplitudes (K, daily steps only)
+0.6 0.0     share of the amplitude of the day, its annual variability
+cloudiness.stat 2024   statistics of the cloudiness: daily zone means
 
 [snow_model]
 0           flow control parameter (0 off)
 $time       time interval in minutes
 
 [interception_model]
-0           flow control parameter (0 off)
+1           flow control parameter (0 off)
 $time       time interval in minutes
+2           method: 1 evaporation against the potential transpiration, 2 against the interception demand
+throughfall.asc   throughfall grid (layer 0: the water leaving the lowest layer)
+0           its write code
+throughfall.stat 4024   its statistics file and code: daily zone sums
+ei.asc      interception evaporation grid
+0           its write code
+ei.stat 4024   its statistics file and code
+si.asc      interception storage grid
+0           its write code
+si.stat 2024   its statistics file and code: daily zone means
+0.2         SIdicke: storage per unit of leaf area index (mm) where the land use gives no capacity
+0           1: read the storage grids (si.asc, si_Layer_1.asc, ...) at the start
 
 [soil_model]
-0           flow control parameter (0 off)
+1           flow control parameter (0 off)
 $time       time interval in minutes
+2           method: 2 with the delayed base flow QBB
+sd.asc      saturation deficit grid
+3           its write code (3: at the end of the run)
+suz.asc     drainage storage grid
+3           its write code
+sif.asc     interflow storage grid
+3           its write code
+sbia.asc    grid of the relative content of the inactive soil storage
+3           its write code
+nfkia.asc   grid of the capacity of the inactive soil storage
+3           its write code
+ssp.asc     saturated soil partition grid
+3           its write code
+qd.asc      direct flow grid
+0           its write code
+qi.asc      interflow grid
+0           its write code
+peakflow.asc   largest direct flow of every cell (written at the end)
+qd.stat     2024    statistics of direct flow (daily zone means)
+qi.stat     2024    interflow
+qb.stat     2024    base flow
+qbb.stat    2024    delayed base flow
+qg.stat     2001    total runoff (hourly zone means)
+sb.stat     2024    soil storage
+suz.stat    2024    drainage storage
+sif.stat    2024    interflow storage
+sd.stat     2024    saturation deficit
+10  40      subbasin codes: 10 to 30 take the values of 10
+0.02    0.03    m: recession parameter (m)
+3e-6    3e-6    Tkorr: scaling of the transmissivity
+1       1       Kkorr: scaling of the vertical conductivity
+3       5       k_ELS_QD: recession constant of direct flow (h)
+20      25      SHmax: interflow storage capacity (mm)
+24      36      k_ELS_QI: recession constant of interflow (h)
+200     300     k_ELS_QBB: recession constant of the delayed base flow (h)
+0.002   0.002   alpha: delayed base flow input at saturation (mm/h)
+0.01    0.01    QBBini: initial delayed base flow (mm per step)
+0       0       SUZini: initial interflow storage (mm)
+0.3     0.3     SDini: initial saturation deficit (fraction of the available soil moisture)
+4       4       Pgrenz: macropore threshold of the water input (mm/h)
+0.2     0.2     Rrueck: reinfiltration fraction
+0       0       QDsnow: surface runoff fraction of snowmelt
+0           read control parameter for storage grids (0: cold start)
+storage.ftz   storage content file (written into the output directory)
 
 [infiltration_model]
-0           flow control parameter (0 off)
+1           flow control parameter (0 off)
 $time       time interval in minutes
+infex.asc   infiltration excess grid
+0           its write code
+infex.stat  2024    statistics of the infiltration excess (daily zone means)
+satt.asc    saturation marker grid
+0           its write code
+0.2         fraction of the excess that infiltrates through macropores
 
 [routing_model]
-0           flow control parameter (0 off)
+0           flow control parameter (0 off, 1 on; needs the soil model)
 $time       time interval in minutes
+1 1000 50 2                 qmin and qmax (l/s/km2), intervals of the waterlevel-discharge tables, time sub-intervals
+routed_discharge.stat 2001  routed-discharge statistics: file and code (subbasin means of every step)
+observed_discharge.txt      observed discharge at the outlet, m3/s (in the InitialStateDirectory)
+1                           column descriptors (subbasin code and column of the observed table, one pair a line)
+10 1
+0                           steps before the goodness-of-fit sums begin
+TG 30 A=1284 f=1 OL 40 kh=2 kv=10 bm=8 bf=40 dm=1.5 mm=30 mf=15 s=0.004 l=18000 ac=642
+TG 20 A=1927 f=1 OL 30 kh=3 kv=12 bm=12 bf=60 dm=2 mm=30 mf=15 s=0.002 l=22000 ac=1284
+TG 10 A=2568 f=1 OL 20 kh=4 kv=15 bm=18 bf=80 dm=2.5 mm=32 mf=15 s=0.001 l=25000 ac=1927
+end of the routing descriptions: the band of the hills flows through the lower bands to the valleys
 
 [special_output]
 0           flow control parameter (0 off)

@@ -5,9 +5,14 @@ Zones: four elevation bands of about equal area (codes 10, 20, 30, 40, from
 the valleys up). Land use (codes of the multilayer land-use table): 1
 grassland below 250 m, 2 arable land from 250 m to below 400 m, 3 forest over
 grass from 400 m. Soil types: 1 loam below 300 m, 2 sandy loam above.
-Regions: 1 west and 2 east of the middle column. Cells outside the country
-stay -9999. Run it from this folder; it rewrites the four grids in grids/.
+Regions: 1 west and 2 east of the middle column. Topographic index
+ln(a / tan(beta)) of the soil model from D8 flow directions (a: upslope
+area per unit contour length in m, tan(beta) at least 0.001); flow travel
+times (s) along the D8 paths to the edge of the cell's zone at 0.5 m/s.
+Cells outside the country stay -9999. Run it from this folder; it rewrites the four grids in grids/.
 """
+
+import math
 
 NODATA = -9999.0
 
@@ -26,6 +31,54 @@ def write_grid(path, header, rows):
             f.write(f"{key}\t{value}\n")
         for row in rows:
             f.write("\t".join("%g" % v for v in row) + "\n")
+
+
+FLOW_VELOCITY = 0.5  # m/s, of the flow travel times
+MIN_SLOPE = 0.001  # tan(beta) of flats and pits
+
+
+def d8_receivers(dem, cellsize):
+    """The steepest downslope neighbour of every cell (or None) and its slope."""
+    rows, cols = len(dem), len(dem[0])
+    receiver = [[None] * cols for _ in range(rows)]
+    slope = [[MIN_SLOPE] * cols for _ in range(rows)]
+    for i in range(rows):
+        for j in range(cols):
+            if dem[i][j] == NODATA:
+                continue
+            best = 0.0
+            for di in (-1, 0, 1):
+                for dj in (-1, 0, 1):
+                    k, l = i + di, j + dj
+                    if (di, dj) == (0, 0) or not (0 <= k < rows and 0 <= l < cols) or dem[k][l] == NODATA:
+                        continue
+                    drop = (dem[i][j] - dem[k][l]) / (cellsize * (2 ** 0.5 if di and dj else 1.0))
+                    if drop > best:
+                        best, receiver[i][j] = drop, (k, l)
+            slope[i][j] = max(best, MIN_SLOPE)
+    return receiver, slope
+
+
+def topographic_index_and_flow_times(dem, zones, cellsize):
+    receiver, slope = d8_receivers(dem, cellsize)
+    cells = sorted(((dem[i][j], i, j) for i in range(len(dem)) for j in range(len(dem[0])) if dem[i][j] != NODATA))
+    area = [[cellsize * cellsize] * len(dem[0]) for _ in dem]
+    for _, i, j in reversed(cells):  # from the top down
+        if receiver[i][j]:
+            k, l = receiver[i][j]
+            area[k][l] += area[i][j]
+    times = [[NODATA] * len(dem[0]) for _ in dem]
+    for _, i, j in cells:  # from the bottom up: receivers first
+        r = receiver[i][j]
+        if r is None:
+            times[i][j] = cellsize / 2 / FLOW_VELOCITY
+            continue
+        k, l = r
+        step = cellsize * (2 ** 0.5 if k != i and l != j else 1.0) / FLOW_VELOCITY
+        times[i][j] = step + (times[k][l] if zones[k][l] == zones[i][j] else 0.0)
+    index = [[NODATA if dem[i][j] == NODATA else math.log(area[i][j] / cellsize / slope[i][j])
+              for j in range(len(dem[0]))] for i in range(len(dem))]
+    return index, times
 
 
 def main():
@@ -59,6 +112,10 @@ def main():
     write_grid("grids/landuse.asc", header, [[landuse(z) for z in row] for row in dem])
     write_grid("grids/soils.asc", header, [[soil(z) for z in row] for row in dem])
     write_grid("grids/regions.asc", header, [[region(z, j) for j, z in enumerate(row)] for row in dem])
+    zones = [[zone(z) for z in row] for row in dem]
+    index, times = topographic_index_and_flow_times(dem, zones, float(header[4]))
+    write_grid("grids/topographic_index.asc", header, index)
+    write_grid("grids/flow_times.asc", header, [[round(t) if t != NODATA else NODATA for t in row] for row in times])
 
 
 if __name__ == "__main__":

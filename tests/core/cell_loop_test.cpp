@@ -40,21 +40,12 @@ struct Basin {
   }
 };
 
-// Sets the thread count for one scope.
-class Threads {
- public:
-  explicit Threads(int n) : saved_(omp_get_max_threads()) { omp_set_num_threads(n); }
-  ~Threads() { omp_set_num_threads(saved_); }
-
- private:
-  int saved_;
-};
 
 TEST(CellLoop, VisitsEveryActiveCellOnceAndNothingElse) {
   Basin b;
   test::CapturedLog log;
   Matrix2D visits(kRows, kCols);
-  Threads threads(4);
+  test::ThreadCount threads(4);
   ForEachActiveCell(log.log(), b.domain, [&](int i, int j) { visits[i][j] += 1.0; });
   for (int i = 0; i <= kRows; ++i) {
     for (int j = 0; j <= kCols; ++j) {
@@ -93,11 +84,11 @@ TEST(CellLoop, SumsAreIdenticalForAnyNumberOfThreads) {
   };
   double one = 0.0;
   {
-    Threads t(1);
+    test::ThreadCount t(1);
     one = sum();
   }
   for (int n : {2, 3, 4, 8}) {
-    Threads t(n);
+    test::ThreadCount t(n);
     for (int repeat = 0; repeat < 5; ++repeat) EXPECT_EQ(sum(), one) << n << " threads";
   }
 }
@@ -106,7 +97,7 @@ TEST(CellLoop, FailureOfTheLowestRowIsThrownAfterTheLoop) {
   Basin b;
   test::CapturedLog log;
   for (int n : {1, 4, 8}) {
-    Threads t(n);
+    test::ThreadCount t(n);
     Matrix2D visits(kRows, kCols);
     const int code = test::ThrownCode([&] {
       ForEachActiveCell(log.log(), b.domain, [&](int i, int j) {
@@ -127,7 +118,7 @@ TEST(CellLoop, FailureOfTheLowestRowIsThrownAfterTheLoop) {
 TEST(CellLoop, OtherExceptionsBecome103WithTheirMessage) {
   Basin b;
   test::CapturedLog log;
-  Threads t(4);
+  test::ThreadCount t(4);
   const int code = test::ThrownCode([&] {
     ForEachActiveCell(log.log(), b.domain, [&](int i, int) {
       if (i == 5) throw std::runtime_error("out of bounds");

@@ -560,7 +560,7 @@ TEST_F(NodataFilling, LargeHolesAreFilledQuickly) {
   Matrix2D g;
   const auto start = std::chrono::steady_clock::now();
   ASSERT_EQ(ThrownCode([&] { obj.ReadGridFile("r.asc", g, 1, true, false, 0.0); }), -1);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20) * test::kBuildSlowdown);
   EXPECT_FALSE(test::FileExists(work_.file("modell_0.log")));
   for (int i = 1; i <= kR; ++i) {
     const int above = i - (i - 1) % 100;

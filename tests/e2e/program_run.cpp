@@ -3,19 +3,33 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 
 #include "support/test_support.h"
 
 namespace zentrova {
+namespace {
+constexpr useconds_t kPollMicroseconds = 500;
+}  // namespace
 
-// Runs the program with the arguments in the working directory cwd.
 ProgramRun RunZentrova(const std::vector<std::string>& arguments, const std::string& cwd) {
+  return RunZentrovaWith(arguments, cwd, RunOptions{});
+}
+
+ProgramRun RunZentrovaWith(const std::vector<std::string>& arguments, const std::string& cwd,
+                           const RunOptions& options) {
   const std::string consoleFile = cwd + "/console.txt";
+  const std::string inputFile = cwd + "/input.txt";
+  test::WriteFile(inputFile, options.input);
+  test::WriteFile(consoleFile, "");
   const pid_t pid = fork();
   if (pid == 0) {
     if (chdir(cwd.c_str()) != 0) _exit(127);
+    if (freopen(inputFile.c_str(), "r", stdin) == nullptr) _exit(127);
     if (freopen(consoleFile.c_str(), "w", stdout) == nullptr) _exit(127);
+    setenv("OMP_WAIT_POLICY", "PASSIVE", 1);
     std::vector<char*> argv{const_cast<char*>(ZENTROVA_BINARY)};
     for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -23,7 +37,17 @@ ProgramRun RunZentrova(const std::vector<std::string>& arguments, const std::str
     _exit(127);
   }
   int wstatus = 0;
-  waitpid(pid, &wstatus, 0);
+  bool ended = false;
+  // Polls the console until the text appears or the program has ended.
+  while (!options.interruptAfter.empty() && !ended) {
+    ended = waitpid(pid, &wstatus, WNOHANG) == pid;
+    if (!ended && Contains(test::ReadFile(consoleFile), options.interruptAfter)) {
+      kill(pid, SIGINT);
+      break;
+    }
+    usleep(kPollMicroseconds);
+  }
+  if (!ended) waitpid(pid, &wstatus, 0);
   ProgramRun run;
   run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
   run.console = test::ReadFile(consoleFile);

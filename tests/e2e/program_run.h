@@ -12,8 +12,21 @@ struct ProgramRun {
   std::string console;
 };
 
-// Runs the program with the arguments in the working directory cwd.
+// Runs the program with the arguments in the working directory cwd, its
+// standard input empty.
 ProgramRun RunZentrova(const std::vector<std::string>& arguments, const std::string& cwd);
+
+// How RunZentrovaWith runs the program: what its standard input holds, and
+// the console text after whose appearance it gets one SIGINT (none when
+// empty). OpenMP threads wait passively, so a run among many busy processes
+// does not lose its time to spinning threads.
+struct RunOptions {
+  std::string input;
+  std::string interruptAfter;
+};
+
+ProgramRun RunZentrovaWith(const std::vector<std::string>& arguments, const std::string& cwd,
+                           const RunOptions& options);
 
 bool Contains(const std::string& text, const std::string& part);
 

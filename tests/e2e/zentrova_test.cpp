@@ -121,33 +121,5 @@ TEST_F(Program, TwoControlFilesRunInOrder) {
   EXPECT_LT(firstAt, secondAt);
 }
 
-// Features that come in later versions end the run with a clear message.
-struct Unavailable {
-  const char* name;
-  const char* section;
-  const char* body;
-  const char* message;
-};
-
-void PrintTo(const Unavailable& c, std::ostream* os) { *os << c.name; }
-
-class UnavailableFeature : public Program, public testing::WithParamInterface<Unavailable> {};
-
-TEST_P(UnavailableFeature, EndsWith103NamingIt) {
-  const Unavailable& c = GetParam();
-  ExampleBasin basin;
-  basin.SetSection(c.section, c.body);
-  const ProgramRun run = RunZentrova({basin.Write()}, cwd.path());
-  EXPECT_EQ(run.status, 103);
-  EXPECT_TRUE(Contains(run.console, c.message)) << run.console;
-  EXPECT_TRUE(Contains(run.console, "not available yet"));
-  ExpectValidDiag();
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Modules, UnavailableFeature,
-    testing::Values(Unavailable{"Interception", "[interception_model]", "1\n60", "interception_model"}),
-    [](const testing::TestParamInfo<Unavailable>& p) { return p.param.name; });
-
 }  // namespace
 }  // namespace zentrova

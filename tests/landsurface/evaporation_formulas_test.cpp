@@ -94,9 +94,9 @@ TEST(SunshineFromRadiation, IsZeroBelowTheLimitAndAtMostOne) {
 }
 
 TEST(ClearSkyRadiation, IsTheSolarConstantForAClearZenithSun) {
-  EXPECT_NEAR(ClearSkyRadiation(1.0, 1.0, 1013.0, 1.0), kSolarConstant, 1e-9);
+  EXPECT_NEAR(ClearSkyRadiation(1.0, std::log(1.0), 1013.0, 1.0), kSolarConstant, 1e-9);
   // Through a transmissivity of 0.7 at sea level, 30 degrees above the horizon.
-  EXPECT_NEAR(ClearSkyRadiation(0.5, 0.7, 1013.0, 1.0), 1367.0 * 0.5 * 0.49, 1e-9);
+  EXPECT_NEAR(ClearSkyRadiation(0.5, std::log(0.7), 1013.0, 1.0), 1367.0 * 0.5 * 0.49, 1e-9);
 }
 
 }  // namespace

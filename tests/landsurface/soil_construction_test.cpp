@@ -211,7 +211,7 @@ TEST(SoilConstruction, ASubbasinWithoutWeightEndsTheRun) {
 
 TEST(SoilConstruction, MissingRequiredGridEndsTheRun) {
   SoilWorld world(1, 2, Codes({1, 1}));
-  world.w.pool[3].internalName = "not_conductivity";
+  world.w.pool[4].internalName = "not_hydraulic_conductivity";
   const test::Built<infiltrationsmodellklasse> b = world.Build(SoilControl{});
   EXPECT_EQ(b.thrown, exit_code::kGridMissing);
 }

@@ -221,3 +221,72 @@ TEST(SoilStorageSection, ParametersMatchWithinTheStoredPrecision) {
 
 }  // namespace
 }  // namespace zentrova
+
+namespace zentrova {
+namespace {
+
+// Rain of a step of the warm-start runs (mm per step).
+double Rain(int k) { return k % 5 == 0 ? 6.0 : (k % 3 == 0 ? 1.5 : 0.0); }
+
+// With a delayed base flow of its own, which the section does not restore.
+void WithDelayedBaseFlow(SoilControl& control) {
+  for (SubbasinRow& row : control.rows) row.alpha = 0.05;
+}
+
+// N steps, then N steps more from the storage section and the state grids
+// (read flag 1), against 2N continuous steps. The section does not hold the
+// mean deficit, QB and QBB: the continued run starts from the mean of the
+// deficit grid, QB from it and QBB from QBBini, so it differs a little.
+TEST(SoilWarmStart, ContinuedRunStaysCloseToTheContinuousOne) {
+  const int n = 12;
+  std::vector<double> continuous, continued;
+  {
+    StoredWorld a;
+    WithDelayedBaseFlow(a.control);
+    test::Built<infiltrationsmodellklasse> b = a.world.Build(a.control);
+    ASSERT_EQ(b.thrown, 0);
+    for (int k = 1; k <= 2 * n; ++k) {
+      a.world.SetEverywhere(a.world.precipitation, Rain(k));
+      b.model->RunTimeStep(Step(k));
+      continuous.push_back((*b.model->GetSubbasinRunoff())[0][1] + (*b.model->GetSubbasinRunoff())[0][2]);
+    }
+  }
+  StoredWorld first;
+  first.control.gridCodes = {3, 3, 3, 3, 3, 3, 0, 0};
+  WithDelayedBaseFlow(first.control);
+  test::Built<infiltrationsmodellklasse> b1 = first.world.Build(first.control);
+  ASSERT_EQ(b1.thrown, 0);
+  b1.model->SetInitialized(1);
+  b1.model->SetEndDate(Step(n).year, Step(n).month, Step(n).day, Step(n).hour);
+  for (int k = 1; k <= n; ++k) {
+    first.world.SetEverywhere(first.world.precipitation, Rain(k));
+    b1.model->RunTimeStep(Step(k));
+  }
+  b1.model->ReleaseModule();
+
+  StoredWorld second;
+  second.control.readFlag = 1;
+  WithDelayedBaseFlow(second.control);
+  for (const char* f : {"sd.asc", "suz.asc", "sif.asc", "sbia.asc", "nfkia.asc", "ssp.asc", "storage.ftz"}) {
+    test::WriteFile(second.world.File(f), test::ReadFile(first.world.File(f)));
+  }
+  second.world.soilStorage = first.world.soilStorage;  // a standard grid, carried by the user's files
+  test::Built<infiltrationsmodellklasse> b2 = second.world.Build(second.control);
+  ASSERT_EQ(b2.thrown, 0) << second.world.w.log.console();
+  double largest = 0.0, sum = 0.0;
+  for (int k = n + 1; k <= 2 * n; ++k) {
+    second.world.SetEverywhere(second.world.precipitation, Rain(k));
+    b2.model->RunTimeStep(Step(k));
+    const double q = (*b2.model->GetSubbasinRunoff())[0][1] + (*b2.model->GetSubbasinRunoff())[0][2];
+    largest = std::max(largest, std::fabs(q - continuous[static_cast<std::size_t>(k - 1)]));
+    sum += continuous[static_cast<std::size_t>(k - 1)];
+  }
+  const double relative = largest / (sum / n);
+  RecordProperty("largest_difference_mm", std::to_string(largest));
+  RecordProperty("relative_to_mean_runoff", std::to_string(relative));
+  EXPECT_GT(largest, 0.0);
+  EXPECT_LT(relative, 0.05);
+}
+
+}  // namespace
+}  // namespace zentrova

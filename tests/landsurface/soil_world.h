@@ -1,6 +1,6 @@
 // A small model world for the soil and infiltration model: a zone grid of
 // subbasins, the grids the soil model needs (conductivity in m/s,
-// topographic index, soil moisture, available soil moisture, root depth,
+// topographic index, soil moisture, an elevation model, available soil moisture, root depth,
 // soil types, a "precipitation" grid as the water input, fillable
 // porosity), a soil table and the two control-file sections. The world runs
 // in its own temporary directory (the soil model writes "modell.log" into
@@ -104,12 +104,13 @@ class SoilWorld {
     input.ncols = ncols;
     input.cellsize = 100.0;
     w.zones = RankZoneGrid(input, &w.rowRange);
-    for (Matrix2D* g : {&conductivity, &topography, &soilStorage, &nfk, &rootDepth, &soilTypes, &precipitation,
+    for (Matrix2D* g : {&elevation, &conductivity, &topography, &soilStorage, &nfk, &rootDepth, &soilTypes, &precipitation,
                         &fillablePorosity}) {
       *g = Matrix2D(nrows, ncols);
     }
     for (int i = 1; i <= nrows; ++i) {
       for (int j = 1; j <= ncols; ++j) {
+        elevation[i][j] = 300.0;
         conductivity[i][j] = 1e-6;
         topography[i][j] = 6.0;
         soilStorage[i][j] = 0.5;
@@ -124,6 +125,7 @@ class SoilWorld {
     w.settings.soilTable = &soilTable;
     w.settings.storageContentFile = &storageFile;
     w.settings.InitialStateDirectory = w.dir.path() + "/";
+    Add("elevation", elevation);  // pool entry 2: the elevation model
     Add("zonegrid_soilmodel", w.zoneGrid);
     Add("hydraulic_conductivity", conductivity);
     Add("topographic_faktor", topography);
@@ -164,7 +166,7 @@ class SoilWorld {
   StorageContentFile storageFile;
   std::filesystem::path oldCwd;
   int nextEntry = 2;
-  Matrix2D conductivity, topography, soilStorage, nfk, rootDepth, soilTypes, precipitation, fillablePorosity;
+  Matrix2D elevation, conductivity, topography, soilStorage, nfk, rootDepth, soilTypes, precipitation, fillablePorosity;
   std::vector<soiltype_class> soilTable;
 };
 

@@ -489,6 +489,30 @@ TEST(RealEvapotranspiration, PondedLakeSuppliesTheTranspirationFirst) {
   EXPECT_EQ(lakes[1][1], 1.0);
 }
 
+// A lake cell with water standing on it evaporates as open water: all net
+// radiation and no surface resistance in its lowest layer, no soil and no
+// interception evaporation; the lake switch 2 does not draw on the pond.
+TEST(PotentialEvapotranspiration, PondedLakeCellsEvaporateAsOpenWater) {
+  PenmanStep p;
+  Matrix2D& lakes = p.w.Add("lake_codes", 0.0);
+  Matrix2D& pond = p.w.Add("ponding_storage", 0.0);
+  lakes[1][1] = 3.0;
+  pond[1][1] = 50.0;
+  lakes[1][2] = 3.0;  // a lake cell without water is land
+  verdunstungsmodellklasse& e = p.Build(EvapotranspirationSection{}, "[lake_model]\n2\n1\n0.08\n0.001\n");
+  e.ReadLakeModelSection("[lake_model]");
+  e.CalcPotentialEvapotranspiration(kJuneNoon);
+  EXPECT_EQ(p.at("potential_evaporation"), 0.0);
+  EXPECT_EQ(p.at("potential_InterceptionEvap1"), 0.0);
+  EXPECT_GT(p.at("pot_transpiration1"), p.at("pot_transpiration1", 1, 2));
+  EXPECT_GT(p.at("potential_evaporation", 1, 2), 0.0);
+  EXPECT_EQ(p.at("pot_transpiration1", 1, 2), p.at("pot_transpiration1", 2, 2));
+  p.w.Grid("pot_transpiration1")[1][1] = 2.0;
+  e.CalcRealEvapotranspiration(kJuneNoon);
+  EXPECT_EQ(pond[1][1], 50.0);
+  EXPECT_NEAR(p.at("soil_storage"), 0.8 - 0.02, 1e-12);
+}
+
 // The glacier share of a cell enters the statistics once, with the value 0.
 TEST(RealEvapotranspiration, GlacierShareCountsOnceInTheStatistics) {
   RealStep s;
@@ -507,6 +531,71 @@ TEST(RealEvapotranspiration, GlacierShareCountsOnceInTheStatistics) {
   int year = 0, month = 0, day = 0, hour = 0;
   ASSERT_EQ(std::sscanf(last.c_str(), "%d %d %d %d %lf", &year, &month, &day, &hour, &value), 5) << text;
   EXPECT_NEAR(value, 0.75 * 2.0, 1e-4);  // twice would give 1.5 / 1.25 = 1.2
+}
+
+// Without the interception model's grid the collected total is the layer
+// total plus the snow evaporation; with it, the sum of its parts.
+TEST(RealEvapotranspiration, CollectingAStepFilledElsewhereFormsTheCellTotal) {
+  RealStep s;
+  verdunstungsmodellklasse& e = s.Build();
+  e.CalcPotentialEvapotranspiration(kJuneNoon);
+  e.ResetRealEvapotranspiration(kJuneNoon);
+  s.w.Grid("real_transpiration1")[1][1] = 1.5;
+  s.w.Grid("real_transpiration0")[1][1] = 2.0;
+  s.w.Grid("snow_evaporation")[1][1] = 0.25;
+  e.CollectRealEvapotranspiration(kJuneNoon);
+  EXPECT_EQ(s.at("real_transpiration0"), 2.25);
+
+  Matrix2D& intercepted = s.w.Add("interception_evaporation0", 0.5);
+  e.ResetRealEvapotranspiration(kJuneNoon);  // finds the interception grid now
+  s.w.Grid("real_evaporation")[1][1] = 0.125;
+  e.CollectRealEvapotranspiration(kJuneNoon);
+  EXPECT_EQ(s.at("real_transpiration0"), 0.5 + 0.25 + 0.125 + 1.5);
+  EXPECT_EQ(intercepted[1][1], 0.5);
+}
+
+// ------------------------------------------------------------ snow cover
+
+struct SnowStep : PenmanStep {
+  SnowStep() : PenmanStep(1, 1, 1), snow(1, 1) {}
+  // W = 3 mm, a layer demand of 2 mm and a soil demand of 2 mm.
+  void Run(int snowMethod, double W) {
+    verdunstungsmodellklasse& e = Build();
+    e.SetSnowStorageGrid(&snow);
+    e.SetSnowMethod(snowMethod);
+    e.CalcPotentialEvapotranspiration(kJuneNoon);
+    w.Grid("pot_transpiration1")[1][1] = 2.0;
+    w.Grid("potential_evaporation")[1][1] = 2.0;
+    w.Grid("snow_evaporation")[1][1] = 0.7;  // as a snow model of its own sublimation writes it
+    snow[1][1] = W;
+    e.CalcSnowEvaporation(kJuneNoon);
+  }
+  Matrix2D snow;
+};
+
+TEST(SnowEvaporation, TheSnowCoverMeetsTheDemandFirst) {
+  SnowStep s;
+  s.Run(1, 3.0);
+  EXPECT_EQ(s.at("pot_transpiration1"), 0.0);
+  EXPECT_EQ(s.at("potential_evaporation"), 1.0);
+  EXPECT_EQ(s.at("snow_evaporation"), 3.0);
+  EXPECT_EQ(s.snow[1][1], 0.0);
+}
+
+TEST(SnowEvaporation, WithoutSnowNothingChanges) {
+  SnowStep s;
+  s.Run(1, 0.0);
+  EXPECT_EQ(s.at("pot_transpiration1"), 2.0);
+  EXPECT_EQ(s.at("snow_evaporation"), 0.0);
+}
+
+TEST(SnowEvaporation, EnergyBalanceMethodsOnlyCancelTheDemandUnderSnow) {
+  SnowStep s;
+  s.Run(6, 10.0);
+  EXPECT_EQ(s.at("pot_transpiration1"), 0.0);
+  EXPECT_EQ(s.at("potential_evaporation"), 0.0);
+  EXPECT_EQ(s.at("snow_evaporation"), 0.7);
+  EXPECT_EQ(s.snow[1][1], 10.0);
 }
 
 // ------------------------------------------------------------ lake settings

@@ -189,7 +189,7 @@ struct SurfaceWorld {
   test::CapturedLog log;
   std::unique_ptr<TSplines> spline;
 
-  SurfaceWorld(const Net& net, int rows, int cols)
+  SurfaceWorld(const Net& net, int rows, int cols, double nodata = -9999.0)
       : nrows(rows), ncols(cols), cellX(rows, cols), cellY(rows, cols), mask(rows, cols), out(rows, cols) {
     for (int i = 1; i <= rows; ++i) {
       for (int j = 1; j <= cols; ++j) {
@@ -201,7 +201,7 @@ struct SurfaceWorld {
     mesh = BuildSplineMesh(log.log(), net.View(), 1000, 1000, "stations.dat");
     values = Matrix2D(mesh.rows, mesh.columns);
     second = Matrix2D(mesh.rows, mesh.columns);
-    MeshGeometry g{&mesh.x, &mesh.y, &cellX, &cellY, &mask, mesh.rows, mesh.columns, rows, cols, 100.0, -9999.0, 1};
+    MeshGeometry g{&mesh.x, &mesh.y, &cellX, &cellY, &mask, mesh.rows, mesh.columns, rows, cols, 100.0, nodata, 1};
     spline = std::make_unique<TSplines>(log.log(), g);
   }
   template <class F>
@@ -213,7 +213,7 @@ struct SurfaceWorld {
     spline->InterpolateMesh(values, second, out);
   }
   // Where the surface is evaluated for cell (i, j).
-  double EvalX(int i, int j) const { return spline->Xmin() + (spline->AuxColumn(cellX[i][j]) + 1) * spline->AuxCellSize(); }
+  double EvalX(int i, int j) const { return spline->Xmin() + (spline->AuxColumn(cellX[i][j]) - 1) * spline->AuxCellSize(); }
   double EvalY(int i, int j) const {
     return spline->Ymin() + (spline->AuxRows() - spline->AuxRow(cellY[i][j])) * spline->AuxCellSize();
   }
@@ -231,6 +231,9 @@ TEST(TSplines, ReproducesALinearFieldInsideTheMeshAndLeavesTheRestMissing) {
       const int r = w.spline->AuxRow(w.cellY[i][j]), k = w.spline->AuxColumn(w.cellX[i][j]);
       const bool onAuxGrid = r >= 1 && r <= w.spline->AuxRows() && k >= 1 && k <= w.spline->AuxColumns();
       const bool covered = onAuxGrid && x >= 500 && x <= 3500 && y >= 500 && y <= 3500;
+      // A cell takes the surface within one cell of its own position.
+      EXPECT_LT(std::fabs(x - w.cellX[i][j]), 100.0);
+      EXPECT_LE(std::fabs(y - w.cellY[i][j]), 50.0);
       if (covered) {
         ++inside;
         EXPECT_NEAR(w.out[i][j], f(x, y), 1e-9) << i << " " << j;
@@ -270,6 +273,28 @@ TEST(TSplines, AMissingStationSplitsTheColumnSplines) {
     }
   }
   EXPECT_GT(missingNear, 0);
+}
+
+TEST(TSplines, AMissingResultIsTheGridsNodataValue) {
+  // A grid whose nodata value is not the -9999 of the station markers; the
+  // rows of missing column values split the row splines as well, so the
+  // surface stays 1 wherever it is given.
+  const Net net = Lattice(4, 4);
+  SurfaceWorld w(net, 40, 40, -8888.0);
+  w.Run([](double x, double y) { return x == 1500 && y == 2500 ? -10000.0 : 1.0; });
+  int missing = 0, present = 0;
+  for (int i = 1; i <= w.nrows; ++i) {
+    for (int j = 1; j <= w.ncols; ++j) {
+      ASSERT_NE(w.out[i][j], -9999.0) << i << " " << j;
+      missing += w.out[i][j] == -8888.0;
+      if (w.out[i][j] != -8888.0) {
+        EXPECT_NEAR(w.out[i][j], 1.0, 1e-12) << i << " " << j;
+        ++present;
+      }
+    }
+  }
+  EXPECT_GT(missing, 0);
+  EXPECT_GT(present, 0);
 }
 
 TEST(TSplines, ASingleRowMeshGivesMissingEverywhere) {

@@ -20,14 +20,6 @@ using test::StationFileText;
 
 constexpr double kMissing = -10000.0;  // -N-1 with N = 9999
 
-class Threads {
- public:
-  explicit Threads(int n) : saved_(omp_get_max_threads()) { omp_set_num_threads(n); }
-  ~Threads() { omp_set_num_threads(saved_); }
-
- private:
-  int saved_;
-};
 
 // Shepard's formula with weight 1/d^2 at (x, y), a station at the point
 // counting as one at distance 1.
@@ -224,7 +216,7 @@ TEST(InterpolationStep, ZoneStatisticsHoldTheMeanOfTheCells) {
 
 TEST(InterpolationStep, ResultsAreTheSameForAnyNumberOfThreads) {
   const auto run = [](int threads) {
-    Threads t(threads);
+    test::ThreadCount t(threads);
     MeteoWorld w(37, 23, 50.0);
     std::vector<double> xs, ys;
     std::ostringstream row;

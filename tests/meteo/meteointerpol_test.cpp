@@ -190,18 +190,17 @@ TEST_P(MethodLine, IsReadForItsMethod) {
 INSTANTIATE_TEST_SUITE_P(
     Section, MethodLine,
     ::testing::Values(SectionCase{"idw_regression_file", 1, "regress.dat", 0},
-                      SectionCase{"edr_five_values", 10, "200 1500 0.1 2 5000", exit_code::kInterpolationMethod},
-                      SectionCase{"edr_six_values", 11, "200 1500 0.1 2 5000 -0.006", exit_code::kInterpolationMethod},
+                      SectionCase{"edr_five_values", 10, "200 1500 0.1 2 5000", 0},
+                      SectionCase{"edr_six_values", 11, "200 1500 0.1 2 5000 -0.006", 0},
                       SectionCase{"edr_four_values", 10, "200 1500 0.1 2", exit_code::kStationFile},
                       SectionCase{"edr_overlap_not_whole", 10, "200 1500 0.1 2.5 5000", exit_code::kStationFile},
-                      SectionCase{"lapse_rate_one_value", 12, "-0.0065", exit_code::kInterpolationMethod},
+                      SectionCase{"lapse_rate_one_value", 12, "-0.0065", 0},
                       SectionCase{"lapse_rate_two_values", 12, "-0.0065 1000", exit_code::kStationFile},
                       SectionCase{"lapse_rate_none", 12, "P-type", exit_code::kStationFile},
-                      SectionCase{"lapse_rate_three_and_ptype", 12, "-0.0065 1000 0.002 P-type",
-                                  exit_code::kInterpolationMethod},
+                      SectionCase{"lapse_rate_three_and_ptype", 12, "-0.0065 1000 0.002 P-type", 0},
                       SectionCase{"method_0", 0, "r", exit_code::kInterpolationMethod},
                       SectionCase{"method_13", 13, "r", exit_code::kInterpolationMethod},
-                      SectionCase{"method_not_built_yet", 2, "r", exit_code::kInterpolationMethod}),
+                      SectionCase{"regression_file_missing", 2, "r", exit_code::kStationFile}),
     [](const auto& p) { return p.param.name; });
 
 TEST(MeteoSection, AMethodOutOfRangeIsRefusedOnlyAfterTheWholeSection) {
@@ -213,17 +212,36 @@ TEST(MeteoSection, AMethodOutOfRangeIsRefusedOnlyAfterTheWholeSection) {
   EXPECT_EQ(w.Build(s).thrown, exit_code::kControlFile);
 }
 
-TEST(MeteoSection, AMethodNotBuiltYetEndsWithOneFatalEntryNamingIt) {
+TEST(MeteoSection, AMeshMethodWithOneStationEndsWithOneFatalEntryNamingIt) {
   MeteoWorld w;
-  SectionText s = WithStations(w, ThreeStations(kThreeRows));
+  SectionText s = WithStations(w, StationFileText({500}, {0}, {0}, {"2000 1 1 0 1"}));
   s.method = 5;
   const auto b = w.Build(s);
-  EXPECT_EQ(b.thrown, exit_code::kInterpolationMethod);
-  EXPECT_EQ(b.errorCode, exit_code::kInterpolationMethod);
+  EXPECT_EQ(b.thrown, exit_code::kStationMesh);
+  EXPECT_EQ(b.errorCode, exit_code::kStationMesh);
   const std::vector<std::string> fatal = test::EntriesOfLevel(w.log, 0);
   ASSERT_EQ(fatal.size(), 1u);
-  EXPECT_NE(fatal[0].find("interpolation method 5"), std::string::npos) << fatal[0];
+  EXPECT_NE(fatal[0].find("interpolation method 5 for temperature needs a mesh of at least 2 stations, but line 2 "
+                          "of the station file " + w.dir.file("stations.dat") + " gives 1"),
+            std::string::npos)
+      << fatal[0];
   EXPECT_TRUE(w.pool[MeteoWorld::kResultEntry].IsFree());
+}
+
+TEST(MeteoSection, TheStatisticsHeaderNamesTheMaximumDistanceAsWritten) {
+  MeteoWorld w;
+  SectionText s = WithStations(w, ThreeStations(kThreeRows));
+  s.maxDistance = 50000;
+  s.statistics = "temp.stat 2001";
+  const auto b = w.Build(s);
+  ASSERT_EQ(b.thrown, 0) << w.log.console();
+  b.model->ReleaseModule();
+  const std::string header = test::ReadFile(w.dir.file("temp.stat"));
+  EXPECT_NE(header.find("temperature interpolated with idw from " + w.dir.file("stations.dat") +
+                        ", zones from zones.asc, weighting =  2.0,  maxentf =    50000, control file " +
+                        w.settings.controlFileName + ", additional columns: 0"),
+            std::string::npos)
+      << header;
 }
 
 TEST(MeteoSection, MissingSectionIsAControlFileError) {

@@ -288,3 +288,91 @@ TEST(Routing, WarmStartContinuesTheContinuousRun) {
 
 }  // namespace
 }  // namespace zentrova
+
+namespace zentrova {
+namespace {
+
+TEST(Routing, HeadValuesWrappedOverTwoLinesStillFindTheDescriptions) {
+  RoutingWorld w({10, 20});
+  w.Routing("1\n60\n1 1000\n20 2\nqstat.txt 2001\nobserved.txt\n0\n0\n" + TG(20, 0.02, OL(10)) + "\nend\n");
+  const auto b = w.Build();
+  ASSERT_EQ(b.thrown, 0) << w.log.console();
+  EXPECT_EQ(b.model->GetElementCount(), 1);
+}
+
+TEST(Routing, BlankLineAfterTheHeadLeavesNoElementAndTheSameCodeTwiceBuildsBoth) {
+  RoutingWorld w({10, 20});
+  w.Routing(Section("\n" + TG(20, 0.02, OL(10))));
+  const auto none = w.Build();
+  ASSERT_EQ(none.thrown, 0) << w.log.console();
+  EXPECT_EQ(none.model->GetElementCount(), 0);
+
+  RoutingWorld twice({10, 20});
+  twice.Routing(Section(TG(20, 0.02, OL(10)) + "\n" + TG(20, 0.02)));
+  const auto b = twice.Build();
+  ASSERT_EQ(b.thrown, 0) << twice.log.console();
+  EXPECT_EQ(b.model->GetElementCount(), 2);
+}
+
+TEST(FitSums, MissingObservedAddsNothingAndZeroSimulatedOnlyTheLinearSums) {
+  FitSumTable linear, logarithmic;
+  for (auto& s : linear) s.assign(2, FitSums{});
+  for (auto& s : logarithmic) s.assign(2, FitSums{});
+  AddFitPair(linear, logarithmic, 13, 1, 2.0, 0.0);
+  AddFitPair(linear, logarithmic, 13, 1, 2.0, -9999.0);
+  EXPECT_EQ(linear[13][1].pairs, 0.0);
+  AddFitPair(linear, logarithmic, 13, 1, 0.0, 4.0);
+  EXPECT_EQ(linear[13][1].pairs, 1.0);
+  EXPECT_EQ(linear[13][1].sumDifferences, -4.0);
+  EXPECT_EQ(linear[13][1].sumSquaredObserved, 16.0);
+  EXPECT_EQ(logarithmic[13][1].pairs, 0.0);
+  AddFitPair(linear, logarithmic, 13, 1, std::exp(1.0), std::exp(3.0));
+  EXPECT_NEAR(logarithmic[13][1].sumDifferences, -2.0, 1e-12);
+  EXPECT_NEAR(logarithmic[13][1].sumObserved, 3.0, 1e-12);
+}
+
+// A run of `steps` steps against an observed table of `rows` rows of 1.0
+// from the start; the routed discharge is 1.0 mm throughout.
+struct ObservedRun {
+  std::string stat;
+  std::string console;
+};
+ObservedRun RunAgainstObserved(int rows, int steps, int offset) {
+  RoutingWorld w({10, 20});
+  std::string table;
+  for (int step = 0; step < rows; ++step) {
+    const ModelDate d = test::HourlyStep(step);
+    table += std::to_string(d.year) + " 1 " + std::to_string(d.day) + " " + std::to_string(d.hour) + " " +
+             std::to_string(1.0 + 0.1 * (step % 3)) + "\n";
+  }
+  test::WriteFile(w.dir.file("observed.txt"), table);
+  w.Routing("1\n60\n1 1000 20 2\nqstat.txt 2001\nobserved.txt\n1\n20 1\n" + std::to_string(offset) + "\n" +
+            TG(20, 0.02, OL(10)) + "\nend\n");
+  w.SetRunoff(1, 1.0);
+  w.SetRunoff(2, 1.0);
+  auto r = w.Start();
+  for (int step = 0; step < steps; ++step) r->RunTimeStep(test::HourlyStep(step));
+  r->ReleaseModule();
+  return ObservedRun{test::ReadFile(w.dir.file("qstat.txt")), w.log.console()};
+}
+
+TEST(Routing, AfterTheObservedTableEndsTheComparisonStopsWithinTenSteps) {
+  const ObservedRun run = RunAgainstObserved(15, 40, 0);
+  EXPECT_NE(run.console.find("end of discharge file reached!"), std::string::npos);
+  EXPECT_NE(run.console.find("observed runoff: actual date 1.1.2000 "), std::string::npos);
+  // The last steps are not compared: only the first ten or so steps count.
+  const std::size_t first = run.console.find("h not found (end of discharge file at 1.1.2000, 14h)");
+  ASSERT_NE(first, std::string::npos) << run.console;
+}
+
+TEST(Routing, OffsetStepsAreNeverCompared) {
+  // With 3 of 4 steps skipped one pair remains for each shift: no fit.
+  // Zone 10 has no column (its value comes first), zone 20 the first one.
+  const ObservedRun skipped = RunAgainstObserved(40, 4, 3);
+  EXPECT_EQ(FitRow(skipped.stat, "LIN. R-SQUARE", 0), "-9999.0000\t-9999.0000") << skipped.stat;
+  const ObservedRun compared = RunAgainstObserved(40, 4, 0);
+  EXPECT_NE(FitRow(compared.stat, "LIN. R-SQUARE", 0), "-9999.0000\t-9999.0000") << compared.stat;
+}
+
+}  // namespace
+}  // namespace zentrova

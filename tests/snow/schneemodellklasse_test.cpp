@@ -262,6 +262,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadSection{"MethodFifteen", [](SnowSection& s) { s.method = 15; }, exit_code::kControlFile},
         BadSection{"ShortPackTemperatureLine", [](SnowSection& s) { s.snowTempLine = "a"; },
                    exit_code::kSnowMethodSettings},
+        BadSection{"BlankPackTemperatureLine", [](SnowSection& s) { s.snowTempLine = "    "; },
+                   exit_code::kSnowMethodSettings},
         BadSection{"MaxDepositionSlopeZero", [](SnowSection& s) { s.maxDepositionSlope = "0"; },
                    exit_code::kMaxDepositionSlope},
         BadSection{"MaxDepositionSlopeAbove90", [](SnowSection& s) { s.maxDepositionSlope = "90.5"; },

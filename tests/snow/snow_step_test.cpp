@@ -338,9 +338,9 @@ TEST_F(SnowStorageSection, ReaderComparesCountAndPositions) {
   EXPECT_EQ(b.model->Read("[snow_model]\n2 (n)\n1\t0.5" + row + "1\t0" + row + "1\t0" + row + "2\t1" + row +
                           "2\t1" + row + "2\t1" + row + "\n"),
             0);
-  EXPECT_EQ(b.model->Read("[snow_model]\n3 (n)\n"), exit_code::kStorageMismatch);
-  EXPECT_EQ(b.model->Read("[snow_model]\n2 (n)\n101\t0.5" + row), exit_code::kStorageMismatch);
-  EXPECT_EQ(b.model->Read("[snow_model]\n2 (n)\n1\tx" + row), exit_code::kStorageMismatch);
+  EXPECT_EQ(b.model->Read("[snow_model]\n3 (n)\n"), exit_code::kStorageContent);
+  EXPECT_EQ(b.model->Read("[snow_model]\n2 (n)\n101\t0.5" + row), exit_code::kStorageContent);
+  EXPECT_EQ(b.model->Read("[snow_model]\n2 (n)\n1\tx" + row), exit_code::kStorageContent);
   EXPECT_EQ(b.model->Read("[routing_model]\n"), 0);
   const std::vector<std::string> warnings = test::EntriesOfLevel(w.world.log, 2);
   ASSERT_EQ(warnings.size(), 2u);
@@ -350,12 +350,34 @@ TEST_F(SnowStorageSection, ReaderComparesCountAndPositions) {
 TEST_F(SnowStorageSection, MismatchMessageNamesBothValues) {
   w.world.ControlFile(SnowSection{}.Text());
   const test::Built<StorageReader> b = test::BuildModel<StorageReader>(w.world.settings);
-  EXPECT_EQ(b.model->Read("[snow_model]\n3\n"), exit_code::kStorageMismatch);
+  EXPECT_EQ(b.model->Read("[snow_model]\n3\n"), exit_code::kStorageContent);
   const std::vector<std::string> fatal = test::EntriesOfLevel(w.world.log, 0);
   ASSERT_EQ(fatal.size(), 1u);
   EXPECT_NE(fatal[0].find("number of subbasins"), std::string::npos);
   EXPECT_NE(fatal[0].find("value in actual control is:   2"), std::string::npos);
   EXPECT_NE(fatal[0].find("but value in storage file is: 3"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace zentrova
+
+namespace zentrova {
+namespace {
+
+TEST(SnowCellModel, OneCallAddsThePrecipitationAndLeavesTheMeltInThePack) {
+  test::SnowWorld w(1, 1);
+  test::Built<schneemodellklasse> b = w.Build(test::SnowSection{});
+  ASSERT_EQ(b.thrown, 0);
+  w.grids["precipitation"][1][1] = 10.0;
+  double share = -1.0;
+  EXPECT_EQ(b.model->CalcSnowCell(-3.0, 0.5, 1, 1, share), 0.0);
+  EXPECT_EQ(share, 1.0);
+  EXPECT_DOUBLE_EQ(w.Pool("snowstorage_solid")[1][1], 5.0);
+  w.grids["precipitation"][1][1] = 0.0;
+  // 3 C for half of an hourly step: 0.5 x 4 x 3 / 24 mm.
+  EXPECT_DOUBLE_EQ(b.model->CalcSnowCell(3.0, 0.5, 1, 1, share), 0.25);
+  EXPECT_DOUBLE_EQ(w.Pool("snowstorage_solid")[1][1], 5.0);
+  EXPECT_DOUBLE_EQ(w.Pool("snow_storage_total")[1][1], 5.0);
 }
 
 }  // namespace

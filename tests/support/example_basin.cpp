@@ -26,10 +26,26 @@ std::pair<std::size_t, std::size_t> BodyOf(const std::string& text, const std::s
 
 const char* const ExampleBasin::kOneStep = "0\n1\n1\n2000\n0\n1\n1\n2000";
 
-ExampleBasin::ExampleBasin() : text_(ReadFile(SourceDir() + "/examples/luxembourg/luxembourg.ctl")) {
+ExampleBasin::ExampleBasin(const std::string& controlFile)
+    : text_(ReadFile(SourceDir() + "/examples/luxembourg/" + controlFile)) {
   ReplaceLine(text_, "$set $base =", "$set $base = " + SourceDir() + "/examples/luxembourg/");
   ReplaceLine(text_, "$set $out =", "$set $out = " + dir_.path() + "/");
-  SetSection("[model_time]", kOneStep);
+  // The example's month is cut to one step; other control files keep their
+  // own period.
+  if (controlFile == kDefaultControlFile) SetSection("[model_time]", kOneStep);
+  for (const char* section : {"[radiation_correction]", "[precipitation_correction]", "[RegionalSuperposition]"}) {
+    const auto [begin, end] = BodyOf(text_, section);
+    std::string body = text_.substr(begin, end - begin - 1);
+    corrections_.emplace_back(section, body);
+    // The first value (flow control parameter or do_it) becomes 0.
+    const std::size_t first = body.find_first_not_of(" \t\n");
+    const std::size_t after = body.find_first_of(" \t\n", first);
+    SetSection(section, body.substr(0, first) + "0" + body.substr(after));
+  }
+}
+
+void ExampleBasin::SwitchOnCorrections() {
+  for (const auto& [section, body] : corrections_) SetSection(section, body);
 }
 
 void ExampleBasin::SetSection(const std::string& section, const std::string& body) {
@@ -40,6 +56,12 @@ void ExampleBasin::SetSection(const std::string& section, const std::string& bod
 void ExampleBasin::RemoveSection(const std::string& section) {
   const auto [begin, end] = BodyOf(text_, section);
   text_.erase(begin - section.size() - 1, end - begin + section.size() + 1);
+}
+
+void ExampleBasin::Replace(const std::string& from, const std::string& to) {
+  const std::size_t pos = text_.find(from);
+  if (pos == std::string::npos) throw std::runtime_error("example control file without " + from);
+  text_.replace(pos, from.size(), to);
 }
 
 std::string ExampleBasin::Write(const std::string& name) const {

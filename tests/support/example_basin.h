@@ -2,10 +2,14 @@
 // file rewritten so that it reads the example's grids and station data and
 // writes into a temporary directory, with sections replaced as a test needs.
 // Its model period is the first hour of the station data (one step), unless
-// a test sets "[model_time]" again.
+// a test sets "[model_time]" again. The terrain and gauge corrections of the
+// example (radiation and precipitation correction, regional superposition)
+// are switched off unless a test switches them on again.
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "support/test_support.h"
 
@@ -16,12 +20,20 @@ class ExampleBasin {
   // The body of "[model_time]" for the one step of 1.1.2000 0 h.
   static const char* const kOneStep;
 
-  ExampleBasin();
+  static constexpr const char* kDefaultControlFile = "luxembourg.ctl";
+
+  // controlFile: a control file of examples/luxembourg.
+  explicit ExampleBasin(const std::string& controlFile = kDefaultControlFile);
   // The control file text; its output goes to out() + "/".
   const std::string& text() const { return text_; }
   // Replaces the body of a section (up to the next line that begins with "[").
   void SetSection(const std::string& section, const std::string& body);
   void RemoveSection(const std::string& section);
+  // The radiation correction, precipitation correction and regional
+  // superposition as the example's control file has them.
+  void SwitchOnCorrections();
+  // Replaces the first occurrence of a text (which must be there).
+  void Replace(const std::string& from, const std::string& to);
   // Writes the control file under the name and returns its path.
   std::string Write(const std::string& name = "basin.ctl") const;
   std::string out() const { return dir_.path(); }
@@ -30,6 +42,7 @@ class ExampleBasin {
  private:
   TempDir dir_;
   std::string text_;
+  std::vector<std::pair<std::string, std::string>> corrections_;  // section, body of the example
 };
 
 }  // namespace zentrova::test

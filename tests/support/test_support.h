@@ -1,7 +1,9 @@
 // Helpers shared by the tests: temporary directories, files, a log that
-// writes to a temporary diagnostics file and captures the console, and the
-// code of a thrown integer.
+// writes to a temporary diagnostics file and captures the console, the
+// code of a thrown integer, and the OpenMP thread count of a scope.
 #pragma once
+
+#include <omp.h>
 
 #include <functional>
 #include <memory>
@@ -11,6 +13,23 @@
 #include "core/DiagLog.h"
 
 namespace zentrova::test {
+
+// How much slower the code of this build runs than a Release build: the
+// sanitizers slow it down several times, so time bounds of tests that guard
+// against a slow algorithm are multiplied by this factor.
+inline constexpr int kBuildSlowdown = ZENTROVA_SANITIZED ? 6 : 1;
+
+// Sets the number of OpenMP threads for one scope.
+class ThreadCount {
+ public:
+  explicit ThreadCount(int n) : saved_(omp_get_max_threads()) { omp_set_num_threads(n); }
+  ~ThreadCount() { omp_set_num_threads(saved_); }
+  ThreadCount(const ThreadCount&) = delete;
+  ThreadCount& operator=(const ThreadCount&) = delete;
+
+ private:
+  int saved_;
+};
 
 // A fresh directory below the system's temporary directory, removed with
 // everything in it when the object goes.

@@ -1,0 +1,138 @@
+// The radiation correction alone on a basin of 1000 x 1000 cells of hills:
+// 24 hourly steps of a June day with 4 sub-steps, with terrain shading and
+// temperature correction (method 2) and without shading (method 4), on 1
+// and 4 threads. The counter ms_per_step is the wall time of one step.
+#include <benchmark/benchmark.h>
+#include <omp.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/DiagLog.h"
+#include "core/GridMemory.h"
+#include "core/zone_ranking.h"
+#include "meteo/expokorrklasse.h"
+
+namespace {
+
+using zentrova::Matrix2D;
+
+constexpr int kSide = 1000;
+constexpr int kSteps = 24;
+constexpr double kCell = 100.0;
+
+class HillBasin {
+ public:
+  explicit HillBasin(int method) : dir(MakeDirectory()), log(dir + "/diag.xml", 0, &quiet) {
+    Matrix2D zones = Fill([](int, int) { return 1.0; });
+    Matrix2D z = Fill([](int i, int j) { return 400.0 + 150.0 * std::sin(0.05 * i) * std::cos(0.03 * j); });
+    Matrix2D slope(kSide, kSide);
+    Matrix2D aspect(kSide, kSide);
+    for (int i = 2; i < kSide; ++i) {
+      for (int j = 2; j < kSide; ++j) {
+        const double east = (z[i][j + 1] - z[i][j - 1]) / (2.0 * kCell);
+        const double north = (z[i - 1][j] - z[i + 1][j]) / (2.0 * kCell);
+        slope[i][j] = std::atan(std::hypot(east, north)) * 57.29577951307855;
+        aspect[i][j] = std::fmod(std::atan2(-east, -north) * 57.29577951307855 + 360.0, 360.0);
+      }
+    }
+    Register("[zone_grid]", std::move(zones));
+    Register("[elevation_model]", std::move(z));
+    Register("slope_angle", std::move(slope));
+    Register("slope_aspect", std::move(aspect));
+    Register("temperature", Fill([](int i, int j) { return 15.0 + 0.001 * (i - j); }));
+    zentrova::ZoneRankingInput input;
+    input.grid = owned.front().get();
+    input.nrows = kSide;
+    input.ncols = kSide;
+    input.cellsize = kCell;
+    table = zentrova::RankZoneGrid(input, &rowRange);
+    std::ostringstream section;
+    section << "[radiation_correction]\n1\n60\n" << method
+            << "\ntk.bin\n0\n2.0\nexkorr.bin\n0\nshadow.bin\n0\n1\n4\n";
+    std::ofstream(dir + "/control.txt") << section.str();
+    settings.log = &log;
+    settings.latitude = 49.6;
+    settings.longitude = 6.1;
+    settings.referenceMeridian = 15.0;
+    settings.cellsize = kCell;
+    settings.controlFileName = dir + "/control.txt";
+    settings.outputControl = 1000000;
+    settings.gridMemory = &pool;
+    settings.zoneTable = &table;
+    settings.rowRange = &rowRange;
+    settings.ncols = kSide;
+    settings.nrows = kSide;
+    settings.DefaultOutputDirectory = dir + "/";
+    int errorCode = 0;
+    model = std::make_unique<zentrova::expokorrklasse>(errorCode, settings);
+  }
+  ~HillBasin() {
+    model->ReleaseModule();
+    model.reset();
+    std::filesystem::remove_all(dir);
+  }
+
+  static std::string MakeDirectory() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "zentrova_radiation_XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) std::abort();
+    return pattern;
+  }
+  template <class Value>
+  static Matrix2D Fill(Value value) {
+    Matrix2D g(kSide, kSide);
+    for (int i = 1; i <= kSide; ++i) {
+      for (int j = 1; j <= kSide; ++j) g[i][j] = value(i, j);
+    }
+    return g;
+  }
+  void Register(const std::string& name, Matrix2D grid) {
+    owned.push_back(std::make_unique<Matrix2D>(std::move(grid)));
+    zentrova::GridMemoryEntry& e = pool[static_cast<int>(owned.size())];
+    e.internalName = name;
+    e.hasFileName = true;
+    e.grid = owned.back().get();
+  }
+
+  std::string dir;
+  std::ostringstream quiet;
+  zentrova::DiagLog log;
+  zentrova::GridMemory pool;
+  std::vector<std::unique_ptr<Matrix2D>> owned;
+  zentrova::ZoneTable table;
+  std::vector<zentrova::RowRange> rowRange;
+  zentrova::SubmodelSettings settings;
+  std::unique_ptr<zentrova::expokorrklasse> model;
+};
+
+// Args: method, threads.
+void BM_RadiationCorrectionSteps(benchmark::State& state) {
+  omp_set_num_threads(static_cast<int>(state.range(1)));
+  HillBasin basin(static_cast<int>(state.range(0)));
+  double seconds = 0.0;
+  for (auto _ : state) {
+    for (int hour = 1; hour <= kSteps; ++hour) {
+      const double start = omp_get_wtime();
+      basin.model->RunTimeStep(zentrova::ModelDate{hour, 21, 6, 2001});
+      seconds += omp_get_wtime() - start;
+    }
+  }
+  state.counters["ms_per_step"] = 1000.0 * seconds / (kSteps * static_cast<double>(state.iterations()));
+}
+
+BENCHMARK(BM_RadiationCorrectionSteps)
+    ->ArgNames({"method", "threads"})
+    ->Args({2, 1})
+    ->Args({2, 4})
+    ->Args({4, 1})
+    ->Args({4, 4})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+}  // namespace
