@@ -88,7 +88,7 @@ bool OutputFile::Open(const std::string& path, bool append) {
 bool OutputFile::OpenReplacing(const std::string& path) {
   struct stat target {};
   const bool exists = lstat(path.c_str(), &target) == 0;
-  if (exists && !S_ISREG(target.st_mode)) return Open(path);
+  if (exists && (!S_ISREG(target.st_mode) || target.st_nlink > 1)) return Open(path);
   std::string temporary;
   const int fd = CreateFileBeside(path, temporary);
   if (fd < 0) return Open(path);

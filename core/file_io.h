@@ -47,8 +47,8 @@ class OutputFile {
   // Opens a temporary file beside a regular (or new) file; Close renames it
   // over that file once everything is written, with the permissions of the
   // file it replaces, so that a failed write leaves the old file as it was.
-  // A device, a pipe or a link, and a file in a directory that takes no new
-  // files, are written directly.
+  // A device, a pipe, a link, a file of several names and a file in a
+  // directory that takes no new files are written directly.
   bool OpenReplacing(const std::string& path);
   // Each returns false when not every byte was written.
   bool Write(const void* data, std::size_t bytes);

@@ -759,6 +759,16 @@ TEST_F(GridFiles, LinkIsWrittenThroughNotReplaced) {
   EXPECT_EQ(back[3][4], 34.25);
 }
 
+TEST_F(GridFiles, FileOfTwoNamesIsWrittenInPlace) {
+  Put("first.asc", "old");
+  std::filesystem::create_hard_link(Path("first.asc"), Path("second.asc"));
+  Matrix2D g = Numbered();
+  obj_->WriteGrid("second.asc", g, true, false);
+  Matrix2D back;
+  EXPECT_EQ(Read("first.asc", back), -1);  // both names still show one file
+  EXPECT_EQ(back[1][1], 11.25);
+}
+
 TEST_F(GridFiles, FileThatCannotBeCreated) {
   Matrix2D g = Numbered();
   EXPECT_EQ(ThrownCode([&] { obj_->WriteGrid("no/such/dir.asc", g, true, false); }), 26);
