@@ -57,7 +57,7 @@ schneemodellklasse::~schneemodellklasse() = default;
 void schneemodellklasse::RefuseGlaciers() {
   std::string grids;
   for (const char* grid : {"ice_firn", "GlacierizedCells"}) {
-    if (FindGridIndex(grid) > 0) grids += "\"" + std::string(grid) + "\" ";
+    if (FindGridIndex(grid) > 0) grids.append("\"").append(grid).append("\" ");
   }
   if (grids.empty()) return;
   ModuleNotAvailable(*log, "glacier model of snow_model",
