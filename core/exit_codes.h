@@ -61,7 +61,6 @@ inline constexpr int kTooManyTracers = 58;     // more than 9 substances
 inline constexpr int kSameTracerName = 59;     // two substances with one name
 inline constexpr int kFirstTravelTimeZoneEmpty = 61;  // first flow travel time zone of a subbasin without cells
 inline constexpr int kMinToIntEnd = 63;        // time step shorter than min_to_int_end
-inline constexpr int kStorageFileOpen = 64;    // storage content file cannot be opened for reading
 inline constexpr int kStorageOpen = 64;        // storage content file cannot be opened for reading
 inline constexpr int kPointOutputAppend = 65;  // special output file cannot be appended
 inline constexpr int kCellSize = 66;           // cell sizes zero, negative or disagreeing with the cell areas

@@ -89,7 +89,7 @@ void bodenmodellklasse::WriteStorageContent() {
   if (!out.is_open()) {
     *log << "FATAL: error opening storage content file " << path << " for writing the section [soil_model]"
          << "[end-entry]";
-    throw exit_code::kStorageFileOpen;
+    throw exit_code::kStorageOpen;
   }
   out << text;
   out.close();
@@ -143,7 +143,7 @@ void bodenmodellklasse::ReadStorageContent() {
   ControlFileStream in;
   if (!in.Open(path)) {
     *log << "FATAL: error opening storage content file " << path << "[end-entry]";
-    throw exit_code::kStorageFileOpen;
+    throw exit_code::kStorageOpen;
   }
   FindStoredSection(in, path);
   std::string rest;

@@ -181,7 +181,7 @@ TEST_P(SoilStorageError, EndsTheWarmStart) {
 INSTANTIATE_TEST_SUITE_P(
     SoilStorageSection, SoilStorageError,
     testing::Values(
-        BadStorage{"MissingFile", "", "", 2, exit_code::kStorageFileOpen, "error opening storage content file "},
+        BadStorage{"MissingFile", "", "", 2, exit_code::kStorageOpen, "error opening storage content file "},
         BadStorage{"NoSoilSection", "", "[routing_model]\n1\n[snow_model]\n0\n", 2, exit_code::kStorageContent,
                    "error locking for the section soil_model in "},
         BadStorage{"OneSubbasinMore", "[soil_model]", "[soil_model]", 3, exit_code::kStorageContent,

@@ -33,19 +33,32 @@ ExampleBasin::ExampleBasin(const std::string& controlFile)
   // The example's month is cut to one step; other control files keep their
   // own period.
   if (controlFile == kDefaultControlFile) SetSection("[model_time]", kOneStep);
-  for (const char* section : {"[radiation_correction]", "[precipitation_correction]", "[RegionalSuperposition]"}) {
+  corrections_ = SwitchOff({"[radiation_correction]", "[precipitation_correction]", "[RegionalSuperposition]"});
+  if (text_.find("\n[soil_model]\n") != std::string::npos) {
+    soilModel_ = SwitchOff({"[soil_model]", "[infiltration_model]"});
+  }
+}
+
+ExampleBasin::Sections ExampleBasin::SwitchOff(std::initializer_list<const char*> sections) {
+  Sections saved;
+  for (const char* section : sections) {
     const auto [begin, end] = BodyOf(text_, section);
     std::string body = text_.substr(begin, end - begin - 1);
-    corrections_.emplace_back(section, body);
+    saved.emplace_back(section, body);
     // The first value (flow control parameter or do_it) becomes 0.
     const std::size_t first = body.find_first_not_of(" \t\n");
     const std::size_t after = body.find_first_of(" \t\n", first);
     SetSection(section, body.substr(0, first) + "0" + body.substr(after));
   }
+  return saved;
 }
 
 void ExampleBasin::SwitchOnCorrections() {
   for (const auto& [section, body] : corrections_) SetSection(section, body);
+}
+
+void ExampleBasin::SwitchOnSoilModel() {
+  for (const auto& [section, body] : soilModel_) SetSection(section, body);
 }
 
 void ExampleBasin::SetSection(const std::string& section, const std::string& body) {

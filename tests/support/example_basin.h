@@ -4,9 +4,11 @@
 // Its model period is the first hour of the station data (one step), unless
 // a test sets "[model_time]" again. The terrain and gauge corrections of the
 // example (radiation and precipitation correction, regional superposition)
-// are switched off unless a test switches them on again.
+// are switched off unless a test switches them on again, and so are its
+// soil and infiltration models.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,6 +37,9 @@ class ExampleBasin {
   // The radiation correction, precipitation correction and regional
   // superposition as the example's control file has them.
   void SwitchOnCorrections();
+  // The soil and infiltration models as the example's control file has them
+  // (switched off until then).
+  void SwitchOnSoilModel();
   // Replaces the first occurrence of a text (which must be there).
   void Replace(const std::string& from, const std::string& to);
   // Writes the control file under the name and returns its path.
@@ -45,7 +50,12 @@ class ExampleBasin {
  private:
   TempDir dir_;
   std::string text_;
-  std::vector<std::pair<std::string, std::string>> corrections_;  // section, body of the example
+  using Sections = std::vector<std::pair<std::string, std::string>>;  // section, body of the example
+  // Sets the first value of each section to 0 and returns their bodies.
+  Sections SwitchOff(std::initializer_list<const char*> sections);
+
+  Sections corrections_;
+  Sections soilModel_;
 };
 
 }  // namespace zentrova::test
