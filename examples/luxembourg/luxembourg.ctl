@@ -6,8 +6,8 @@
 # five variables; the run ends with the data. The radiation correction
 # (with terrain shading), the precipitation correction, one regional
 # superposition, evapotranspiration, interception, the soil and
-# infiltration models are on; every other submodel section is present and
-# switched off (flow control 0).
+# infiltration models and discharge routing are on; every other submodel
+# section is present and switched off (flow control 0).
 
 $set $base = examples/luxembourg/
 $set $time = 60
@@ -343,7 +343,7 @@ satt.asc    saturation marker grid
 0.2         fraction of the excess that infiltrates through macropores
 
 [routing_model]
-0           flow control parameter (0 off, 1 on; needs the soil model)
+1           flow control parameter (0 off, 1 on; needs the soil model)
 $time       time interval in minutes
 1 1000 50 2                 qmin and qmax (l/s/km2), intervals of the waterlevel-discharge tables, time sub-intervals
 routed_discharge.stat 2001  routed-discharge statistics: file and code (subbasin means of every step)

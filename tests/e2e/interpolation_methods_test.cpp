@@ -136,9 +136,10 @@ class MethodRun {
   // The run covers the hours of the station files.
   MethodRun() {
     basin.SetSection("[model_time]", "0\n1\n1\n2000\n" + std::to_string(kSteps - 1) + "\n1\n1\n2000");
-    // One variable: evapotranspiration, interception and the soil model need more.
-    for (const char* submodel :
-         {"[evapotranspiration]", "[interception_model]", "[soil_model]", "[infiltration_model]"}) {
+    // One variable: evapotranspiration, interception and the soil model need
+    // more (and routing takes the soil model's runoff).
+    for (const char* submodel : {"[evapotranspiration]", "[interception_model]", "[soil_model]",
+                                 "[infiltration_model]", "[routing_model]"}) {
       basin.SwitchOff(submodel);
     }
   }

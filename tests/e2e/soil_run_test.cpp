@@ -85,7 +85,10 @@ TEST_F(SoilRun, ProducesSubbasinRunoffStatisticsAndTheStorageSection) {
   const std::string log = test::ReadFile(cwd.file("modell.log"));
   EXPECT_EQ(log.rfind("Fliesszeitverteilung:\nTG\t  10\t(  4\tZonen):", 0), 0u) << log;
   const std::string storage = test::ReadFile(basin.file("storage.ftz"));
-  EXPECT_EQ(storage.rfind("[soil_model]\n4 (number of subasins)\n10\t20\t30\t40\t(code)\n", 0), 0u) << storage;
+  // Routing creates the file with its section, the soil section follows.
+  EXPECT_EQ(storage.rfind("[routing_model]\n", 0), 0u) << storage;
+  EXPECT_NE(storage.find("\n[soil_model]\n4 (number of subasins)\n10\t20\t30\t40\t(code)\n"), std::string::npos)
+      << storage;
   EXPECT_NE(storage.find("4 5 (zone 4 and maxzeit)\n"), std::string::npos);
 }
 
