@@ -1,7 +1,9 @@
 // One meteorological interpolator on a basin of 1000 x 1000 cells with 50
-// stations: 100 hourly steps of inverse distance weighting (weight 2 and
-// weight 1.5), each step interpolating the record and reading the next one.
-// Run with 1 and with 8 threads (OMP_NUM_THREADS, or the thread argument).
+// stations: 100 hourly steps of inverse distance weighting (method 1,
+// weight 2 and weight 1.5), Thiessen polygons (4), the elevation regression
+// fitted to the stations in every step (10) and bicubic splines of a mesh of
+// 5 columns of 10 stations (7), each step interpolating the record and
+// reading the next one. Run with 1 and with 8 threads (the thread argument).
 // Counters: cell_steps per second, and extra_B_per_cell, the resident
 // memory that building the interpolator added, per cell.
 #include <benchmark/benchmark.h>
@@ -30,6 +32,9 @@ constexpr int kSide = 1000;
 constexpr int kStations = 50;
 constexpr int kSteps = 100;
 constexpr double kCell = 100.0;
+constexpr int kMeshColumns = 5;
+constexpr int kRegressionMethod = 10;
+constexpr int kSplineMethod = 7;
 
 double ResidentMB() {
   std::ifstream status("/proc/self/status");
@@ -43,7 +48,7 @@ double ResidentMB() {
 // The grids every interpolator needs, the station file and the section.
 class Basin {
  public:
-  explicit Basin(double weight)
+  Basin(int method, double weight)
       : zones(kSide, kSide), dem(kSide, kSide), area(kSide, kSide), x(kSide, kSide), y(kSide, kSide),
         regions(kSide, kSide) {
     std::string pattern = (std::filesystem::temp_directory_path() / "zentrova_meteo_XXXXXX").string();
@@ -70,8 +75,10 @@ class Basin {
     input.cellsize = kCell;
     zoneTable = RankZoneGrid(input, &rowRange);
 
-    WriteStations();
-    std::ofstream(dir + "/control.txt") << "[temperature]\n1\n" << dir << "/stations.dat\nnone\nt.asc\n0\n1\n"
+    WriteStations(method == kSplineMethod);
+    const std::string line3 = method == kRegressionMethod ? "300 800 100 0 20" : "none";
+    std::ofstream(dir + "/control.txt") << "[temperature]\n" << method << "\n" << dir << "/stations.dat\n" << line3
+                                        << "\nt.asc\n0\n1\n"
                                         << "t.stat 0\n9999\n" << weight << "\n0.5\n1e9\n0\n1\n-1000\n-1000\n"
                                         << "1000\n1000\n0\n";
     log = std::make_unique<DiagLog>(dir + "/diag.xml", 0, &console);
@@ -93,17 +100,20 @@ class Basin {
     pool[index].grid = grid;
   }
 
-  void WriteStations() {
+  // Random places, or a mesh of kMeshColumns columns.
+  void WriteStations(bool mesh) {
     std::mt19937 random(7);
     std::uniform_real_distribution<double> place(0.0, kSide * kCell);
     std::ostringstream s;
     std::vector<double> xs, ys;
     for (int k = 0; k < kStations; ++k) {
-      xs.push_back(place(random));
-      ys.push_back(place(random));
+      const int column = k % kMeshColumns;
+      const int row = k / kMeshColumns;
+      xs.push_back(mesh ? column * kSide * kCell / (kMeshColumns - 1) : place(random));
+      ys.push_back(mesh ? row * kSide * kCell / (kStations / kMeshColumns - 1) : place(random));
     }
     s << "bench\nYY MM DD HH";
-    for (int k = 0; k < kStations; ++k) s << " 300";
+    for (int k = 0; k < kStations; ++k) s << " " << 200 + 20 * k;
     s << "\nYY MM DD HH";
     for (double v : xs) s << " " << v;
     s << "\nYY MM DD HH";
@@ -129,9 +139,10 @@ class Basin {
 };
 
 void InterpolationSteps(benchmark::State& state) {
-  const double weight = state.range(0) / 10.0;
-  omp_set_num_threads(static_cast<int>(state.range(1)));
-  Basin basin(weight);
+  const int method = static_cast<int>(state.range(0));
+  const double weight = state.range(1) / 10.0;
+  omp_set_num_threads(static_cast<int>(state.range(2)));
+  Basin basin(method, weight);
   double extraBytesPerCell = 0.0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -142,6 +153,7 @@ void InterpolationSteps(benchmark::State& state) {
     extraBytesPerCell = (ResidentMB() - before) * 1024.0 * 1024.0 / (double(kSide) * kSide);
     state.ResumeTiming();
     for (int t = 0; t < kSteps; ++t) {
+      if (method == kRegressionMethod) m->CalcEDRParameters(0);
       m->InterpolateTimeStep(m->GetActualDate());
       m->ReadNextTimeStep();
     }
@@ -155,12 +167,18 @@ void InterpolationSteps(benchmark::State& state) {
   state.counters["extra_B_per_cell"] = extraBytesPerCell;
 }
 
-// Arguments: 10 x the IDW weight, threads.
+// Arguments: method, 10 x the IDW weight, threads.
 BENCHMARK(InterpolationSteps)
-    ->Args({20, 1})
-    ->Args({20, 8})
-    ->Args({15, 1})
-    ->Args({15, 8})
+    ->Args({1, 20, 1})
+    ->Args({1, 20, 8})
+    ->Args({1, 15, 1})
+    ->Args({1, 15, 8})
+    ->Args({4, 20, 1})
+    ->Args({4, 20, 8})
+    ->Args({10, 20, 1})
+    ->Args({10, 20, 8})
+    ->Args({7, 20, 1})
+    ->Args({7, 20, 8})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);

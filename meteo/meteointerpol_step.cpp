@@ -220,13 +220,16 @@ double meteointerpol::BilinearGradients(int row, int col, double xr, double yr, 
   return first + second * z;
 }
 
-// (1 - f) r + f w with the IDW fraction f, whatever w is; w alone without a
-// valid regression.
+// (1 - f) r + f w with the IDW fraction f; w alone without a valid
+// regression, r alone without any station in reach (a missing w would
+// otherwise enter the weighting as a number).
 double meteointerpol::WeightedRegression(double x, double y, double z, double xr, double yr) const {
   const double w = IdwValue(stations.front(), xr, yr, "WARNING: at x=");
   if (!RegressionValid()) return w;
+  const double r = Regression(x, y, z);
+  if (w < -section.nodata) return r;
   const double f = section.idwFraction;
-  return (1.0 - f) * Regression(x, y, z) + f * w;
+  return (1.0 - f) * r + f * w;
 }
 
 double meteointerpol::FinalValue(double value, int row, int col, double x, double y) const {

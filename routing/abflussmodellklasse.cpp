@@ -164,10 +164,6 @@ void abflussmodellklasse::ReadColumnDescriptors() {
 
 // ------------------------------------------------------------ descriptions
 
-bool abflussmodellklasse::ReadDescriptionLine(std::string& line) {
-  return controlFile.ReadLinePiece(line, ControlFileStream::kLinePiece);
-}
-
 void abflussmodellklasse::CountDescriptions() {
   const auto endOfFile = [&] {
     *log << "FATAL: error reading a routing description from control file! (eof reached)." << "[end-entry]";
@@ -175,11 +171,11 @@ void abflussmodellklasse::CountDescriptions() {
   };
   controlFile.Seek(descriptionStart);
   std::string line;
-  if (!ReadDescriptionLine(line)) endOfFile();
+  if (!controlFile.ReadLinePiece(line)) endOfFile();
   while (IsDescriptionLine(line)) {
     if (StartsDescription(line)) ++descriptionCount;
     totals += CountKeywords(line);
-    if (!ReadDescriptionLine(line)) endOfFile();
+    if (!controlFile.ReadLinePiece(line)) endOfFile();
   }
   *log << "number inbetween areas (routings)    : " << descriptionCount << "[end-entry]";
   *log << "number tributaries  total      (OL)  : " << totals.OL + totals.amp + totals.SUMTRIB << "[end-entry]";
@@ -207,7 +203,7 @@ bool abflussmodellklasse::JoinDescription(std::string& line, std::string& text) 
   text = WithoutLineEnd(line);
   for (;;) {
     std::string next;
-    if (!ReadDescriptionLine(next)) checkLine(next);
+    if (!controlFile.ReadLinePiece(next)) checkLine(next);
     if (StartsDescription(next) || !IsDescriptionLine(next)) {
       line = next;
       return true;
@@ -225,7 +221,7 @@ bool abflussmodellklasse::JoinDescription(std::string& line, std::string& text) 
 void abflussmodellklasse::BuildElements() {
   controlFile.Seek(descriptionStart);
   std::string line;
-  ReadDescriptionLine(line);
+  controlFile.ReadLinePiece(line);
   const DescriptionChecks checks{zoneTable, totals.ZL, name};
   std::string text;
   while (JoinDescription(line, text)) {

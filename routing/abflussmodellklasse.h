@@ -77,8 +77,6 @@ class abflussmodellklasse : public teilmodellklasse {
  private:
   void ReadHead();
   void ReadColumnDescriptors();
-  // A line of the descriptions: at most 1199 characters with its line end.
-  bool ReadDescriptionLine(std::string& line);
   // First pass: counts the descriptions and their keywords.
   void CountDescriptions();
   // Second pass: the joined text of every description and its element.

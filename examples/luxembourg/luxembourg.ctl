@@ -153,9 +153,8 @@ zones.asc
 dem.asc
 
 [standard_grids]
-8           number of standard grids
+7           number of standard grids
 landuse.asc   landuse   fillcode = 0   writecode = 0
-soil_storage.asc   soil_storage   fillcode = 0   readcode = 0   defaultValue = 0.7
 albedo.asc    albedo    fillcode = 0   readcode = 0   defaultValue = 0.2   statfile = albedo.stat   statcode = 2001
 soils.asc     soil_types   fillcode = 0
 regions.asc   regression_regions   fillcode = 0

@@ -134,7 +134,14 @@ std::string Section(int method, const std::vector<std::string>& files, const std
 class MethodRun {
  public:
   // The run covers the hours of the station files.
-  MethodRun() { basin.SetSection("[model_time]", "0\n1\n1\n2000\n" + std::to_string(kSteps - 1) + "\n1\n1\n2000"); }
+  MethodRun() {
+    basin.SetSection("[model_time]", "0\n1\n1\n2000\n" + std::to_string(kSteps - 1) + "\n1\n1\n2000");
+    // One variable: evapotranspiration, interception and the soil model need more.
+    for (const char* submodel :
+         {"[evapotranspiration]", "[interception_model]", "[soil_model]", "[infiltration_model]"}) {
+      basin.SwitchOff(submodel);
+    }
+  }
 
   ExampleBasin basin;
   test::TempDir cwd;

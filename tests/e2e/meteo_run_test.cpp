@@ -108,6 +108,11 @@ class MeteoRun : public testing::Test {
     test::WriteFile(basin.file("temperature.dat"), StationFile(Temperature));
     test::WriteFile(basin.file("precipitation.dat"), StationFile(Precipitation));
     basin.SetSection("[model_time]", "0\n1\n1\n2000\n23\n" + std::to_string(kDays) + "\n1\n2000");
+    // Fewer variables than evapotranspiration, interception and the soil model need.
+    for (const char* submodel :
+         {"[evapotranspiration]", "[interception_model]", "[soil_model]", "[infiltration_model]"}) {
+      basin.SwitchOff(submodel);
+    }
   }
 
   void TwoVariables() {

@@ -76,6 +76,7 @@ class RoutingRun : public testing::Test {
 
 TEST_F(RoutingRun, SwitchedOnWithoutTheSoilModelEndsWith43) {
   ExampleBasin basin;
+  for (const char* submodel : {"[soil_model]", "[infiltration_model]"}) basin.SwitchOff(submodel);
   basin.SetSection("[routing_model]", ExampleRouting(1));
   const ProgramRun run = RunZentrova({basin.Write()}, cwd.path());
   EXPECT_EQ(run.status, 43);

@@ -202,6 +202,20 @@ TEST(ElevationRegressionMethod, WeightedWithIdw) {
   EXPECT_NEAR(g[10][1], 0.75 * (14 - 0.01 * 1000 + 0.25) + 0.25 * idw, 1e-9);
 }
 
+TEST(ElevationRegressionMethod, WithoutAStationInReachTheRegressionAloneAndAWarning) {
+  MethodRun r(11, {RegressionStations()}, "1000 2000 100 0 50");
+  r.s.maxDistance = 10;  // m: only the cells at a station have one in reach
+  r.Build();
+  ASSERT_EQ(r.b.thrown, 0) << r.w.log.console();
+  r.b.model->SetWarningOutput(1);
+  const Matrix2D& g = r.Step();
+  EXPECT_NEAR(g[5][5], WorkedExampleValue(r.X(5), r.Y(5), r.Z(5)), 1e-9);
+  // Cell (10, 1) holds station 1 (value 10).
+  EXPECT_NEAR(g[10][1], 0.5 * (14 - 0.01 * 1000 + 0.25) + 0.5 * 10, 1e-9);
+  EXPECT_NE(r.w.log.console().find("WARNING: at x=400, y=500 no station within the specified search radius!"),
+            std::string::npos);
+}
+
 std::string RegressionRow(int hour, double a1) {
   std::ostringstream s;
   s << "2000 1 1 " << hour << " " << a1 << " -0.01 500 " << a1 << " -0.01 1500 " << a1 << " -0.01 -10000 0 0\n";

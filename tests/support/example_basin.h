@@ -29,6 +29,9 @@ class ExampleBasin {
   // Replaces the body of a section (up to the next line that begins with "[").
   void SetSection(const std::string& section, const std::string& body);
   void RemoveSection(const std::string& section);
+  // Switches a submodel off: its section becomes the flow control parameter
+  // 0 and the time interval $time.
+  void SwitchOff(const std::string& section) { SetSection(section, "0\n$time"); }
   // The radiation correction, precipitation correction and regional
   // superposition as the example's control file has them.
   void SwitchOnCorrections();
