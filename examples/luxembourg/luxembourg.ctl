@@ -206,7 +206,7 @@ corr_temperature.asc   file of the corrected temperature
 0           its write code (0: not written)
 2.0         spread factor of the temperature correction (K per unit of ln factor)
 radiation_correction.asc   file of the correction factor
-3           its write code (3: at the end of the run)
+73          its write code (3: at the end of the model period, 70: monthly means)
 shadow.asc  file of the shading of every sub-step
 0           its write code
 1           steps per computation
@@ -289,7 +289,7 @@ si.stat 2024   its statistics file and code: daily zone means
 $time       time interval in minutes
 2           method: 2 with the delayed base flow QBB
 sd.asc      saturation deficit grid
-3           its write code (3: at the end of the run)
+73          its write code (3: at the end of the model period, 70: monthly means)
 suz.asc     drainage storage grid
 3           its write code
 sif.asc     interflow storage grid
