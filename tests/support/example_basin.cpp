@@ -35,7 +35,8 @@ ExampleBasin::ExampleBasin(const std::string& controlFile)
   if (controlFile == kDefaultControlFile) SetSection("[model_time]", kOneStep);
   corrections_ = SwitchOff({"[radiation_correction]", "[precipitation_correction]", "[RegionalSuperposition]"});
   if (text_.find("\n[soil_model]\n") != std::string::npos) {
-    soilModel_ = SwitchOff({"[soil_model]", "[infiltration_model]"});
+    // Routing needs the soil model: it is off with it and on again with it.
+    soilModel_ = SwitchOff({"[soil_model]", "[infiltration_model]", "[routing_model]"});
   }
 }
 

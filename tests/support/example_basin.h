@@ -5,7 +5,7 @@
 // a test sets "[model_time]" again. The terrain and gauge corrections of the
 // example (radiation and precipitation correction, regional superposition)
 // are switched off unless a test switches them on again, and so are its
-// soil and infiltration models.
+// soil and infiltration models and routing.
 #pragma once
 
 #include <initializer_list>
@@ -37,8 +37,8 @@ class ExampleBasin {
   // The radiation correction, precipitation correction and regional
   // superposition as the example's control file has them.
   void SwitchOnCorrections();
-  // The soil and infiltration models as the example's control file has them
-  // (switched off until then).
+  // The soil and infiltration models, and routing, which needs them, as the
+  // example's control file has them (switched off until then).
   void SwitchOnSoilModel();
   // Replaces the first occurrence of a text (which must be there).
   void Replace(const std::string& from, const std::string& to);
