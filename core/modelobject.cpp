@@ -41,6 +41,12 @@ const Matrix2D* modelobject::ReferenceGrid() const {
   return gridMemory ? (*gridMemory)[1].grid : nullptr;
 }
 
+ActiveDomain modelobject::CellDomain() const {
+  const int regions = gridMemory != nullptr ? FindGridIndex("MPIRegions") : 0;
+  return ActiveDomain{RowRangeTable, ReferenceGrid(), regions > 0 ? (*gridMemory)[regions].grid : nullptr,
+                      nodata_value, regionNumber, nrows};
+}
+
 void modelobject::WriteModelLog(int, const std::string& text) {
   if (regionNumber != 0) return;
   std::ofstream out("modell_" + std::to_string(regionNumber) + ".log", std::ios::app);

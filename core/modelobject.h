@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/ControlFileStream.h"
+#include "core/cell_loop.h"
 #include "core/GridMemory.h"
 #include "core/ModelDate.h"
 #include "core/exit_codes.h"
@@ -119,6 +120,10 @@ class modelobject : public memory_handling {
   void NotifyGridUpdate3(int) {}
   void NotifyRoutingHook3(int, int, int) {}
   void NotifyRoutingHook2(int, int) {}
+
+  // The cells this object computes: its row spans, the reference grid, the
+  // region grid "MPIRegions" when the pool holds it, and its region number.
+  ActiveDomain CellDomain() const;
 
   int GetInitialized() const { return initialized; }
   const ModelDate& GetEndDate() const { return endDate; }

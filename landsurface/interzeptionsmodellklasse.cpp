@@ -149,15 +149,8 @@ void interzeptionsmodellklasse::ReadStorageGrid(Layer& layer) {
 
 void interzeptionsmodellklasse::EnsureDomain() {
   if (domainReady) return;
-  domain.rowRange = RowRangeTable;
-  domain.reference = ReferenceGrid();
-  domain.nodata = nodata_value;
-  domain.regionNumber = regionNumber;
-  domain.nrows = nrows;
-  if (const int regions = FindGridIndex("MPIRegions"); regions > 0) {
-    domain.regions = (*gridMemory)[regions].grid;
-    domainReady = true;
-  }
+  domain = CellDomain();
+  domainReady = domain.regions != nullptr;
 }
 
 void interzeptionsmodellklasse::RunTimeStep(const ModelDate& date) {

@@ -54,15 +54,8 @@ void verdunstungsmodellklasse::CalcPotentialEvapotranspiration(const ModelDate& 
 
 void verdunstungsmodellklasse::EnsureDomain() {
   if (domainReady) return;
-  domain.rowRange = RowRangeTable;
-  domain.reference = ReferenceGrid();
-  domain.nodata = nodata_value;
-  domain.regionNumber = regionNumber;
-  domain.nrows = nrows;
-  if (const int regions = FindGridIndex("MPIRegions"); regions > 0) {
-    domain.regions = (*gridMemory)[regions].grid;
-    domainReady = true;
-  }
+  domain = CellDomain();
+  domainReady = domain.regions != nullptr;
 }
 
 void verdunstungsmodellklasse::PrepareStep(const ModelDate& date) {

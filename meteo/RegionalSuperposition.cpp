@@ -112,10 +112,7 @@ cSuperposition::cSuperposition(RegionalSuperposition& o, const std::string& bloc
     : owner(o), log(*o.log), text(block), regionCount(o.regionMap != nullptr ? o.regionCount : 0),
       regionMap(o.regionMap) {
   ReadName();
-  const int regions = owner.FindGridIndex("MPIRegions");
-  domain = ActiveDomain{owner.RowRangeTable, owner.ReferenceGrid(),
-                        regions > 0 ? (*owner.gridMemory)[regions].grid : nullptr, owner.nodata_value,
-                        owner.regionNumber, owner.nrows};
+  domain = owner.CellDomain();
   ReadEntities();
   CheckWeightSums();
   ReadOutputKeys();

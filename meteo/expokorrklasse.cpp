@@ -127,15 +127,8 @@ const Matrix2D* expokorrklasse::GetRadiationCorrectionGrid() const {
 // -------------------------------------------------------------------- step
 
 void expokorrklasse::LookUpRegionGrid() {
-  const int index = FindGridIndex("MPIRegions");
-  mpiRegions = index > 0 ? (*gridMemory)[index].grid : nullptr;
+  domain = CellDomain();
   regionGridsLookedUp = true;
-  domain.rowRange = RowRangeTable;
-  domain.reference = ReferenceGrid();
-  domain.regions = mpiRegions;
-  domain.nodata = nodata_value;
-  domain.regionNumber = regionNumber;
-  domain.nrows = nrows;
 }
 
 void expokorrklasse::CopyNightTemperature() {

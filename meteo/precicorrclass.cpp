@@ -146,9 +146,7 @@ void precicorrclass::RefitRegression() {
 void precicorrclass::CorrectPrecipitationGrid() {
   if (do_it == 0) return;
   if (!domainReady) {
-    const int regions = FindGridIndex("MPIRegions");
-    domain = ActiveDomain{RowRangeTable, ReferenceGrid(), regions > 0 ? (*gridMemory)[regions].grid : nullptr,
-                          nodata_value, regionNumber, nrows};
+    domain = CellDomain();
     domainReady = true;
   }
   Matrix2D& p = *precipitation.grid;

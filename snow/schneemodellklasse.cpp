@@ -34,11 +34,7 @@ try : teilmodellklasse(settings, "snow_model", 1, true), storageContentFile(sett
     throw exit_code::kNoFreeGrid;
   }
   if (traits.temperatureGrids) LookUpSlideInputs();
-  domain.rowRange = RowRangeTable;
-  domain.reference = ReferenceGrid();
-  domain.nodata = nodata_value;
-  domain.regionNumber = regionNumber;
-  domain.nrows = nrows;
+  domain = CellDomain();
   CreateGrids();
   SetUpPermafrost();
   CorrectThresholds();
