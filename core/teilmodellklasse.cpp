@@ -262,4 +262,16 @@ double teilmodellklasse::MixConcentrations(double c1, double c2, double q1, doub
 
 void teilmodellklasse::FreeTracerGrids() {}
 
+Matrix2D* teilmodellklasse::LakePondingStorage(const std::string& head) {
+  const int pond = PondingStorageIndex();
+  if (pond == 0) {
+    *log << head << "=======================================\n" << "!!!! ERROR !!!! \n\n"
+         << "\nLAKE-grid was found, but no POND-Grid. For using lakes,"
+         << "\nboth grids as well as the MAXPOND grid must be present."
+         << "\n\n=======================================\n" << "[end-entry]";
+    throw exit_code::kOpenControlFile;
+  }
+  return (*gridMemory)[pond].grid;
+}
+
 }  // namespace zentrova

@@ -133,6 +133,10 @@ class teilmodellklasse : public modelobject {
     return index > 0 ? index : FindGridIndex("ponding_storage_top");
   }
 
+  // The grid of the ponding storage index; without one the run ends (28)
+  // with a message that begins with head: lakes need it.
+  Matrix2D* LakePondingStorage(const std::string& head);
+
   double GetStepsPerDay() const { return stepsPerDay; }
   const ModelDate& GetStepDate() const { return stepDate; }
   const solar::DayNight& GetDayNight() const { return dayNight; }

@@ -182,15 +182,7 @@ void verdunstungsmodellklasse::ReadLakeModelSection(const std::string& sectionNa
   ReadControlValue(controlFile, albedoOpenWater, "Albedo_OpenWater for ");
   ReadControlValue(controlFile, z0OpenWater, "z0_OpenWater for ");
   lakeCodes = (*gridMemory)[GetGridIndex("lake_codes")].grid;
-  const int pond = PondingStorageIndex();
-  if (pond == 0) {
-    *log << "FATAL: \n=======================================\n" << "!!!! ERROR !!!! \n\n"
-         << "\nLAKE-grid was found, but no POND-Grid. For using lakes,"
-         << "\nboth grids as well as the MAXPOND grid must be present."
-         << "\n\n=======================================\n" << "[end-entry]";
-    throw exit_code::kOpenControlFile;
-  }
-  pondingStorage = (*gridMemory)[pond].grid;
+  pondingStorage = LakePondingStorage("FATAL: \n");
   if (lakeInitializationMethod != 1 && lakeInitializationMethod != 2) {
     *log << "FATAL: \n=======================================\n" << "!!!! ERROR !!!! \n\n "
          << "Error in initialization method for " << sectionName << ".\n"

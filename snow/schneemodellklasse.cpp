@@ -168,15 +168,7 @@ void schneemodellklasse::ReadLakeModelSection(const std::string& sectionName) {
   ReadControlValue(controlFile, lakeSwitch, "flow control parameter for ");
   if (lakeSwitch != 0) {
     lakeCodes = (*gridMemory)[GetGridIndex("lake_codes")].grid;
-    const int pond = PondingStorageIndex();
-    if (pond == 0) {
-      *log << "FATAL: \n\n=======================================\n" << "!!!! ERROR !!!! \n\n"
-           << "\nLAKE-grid was found, but no POND-Grid. For using lakes,"
-           << "\nboth grids as well as the MAXPOND grid must be present."
-           << "\n\n=======================================\n" << "[end-entry]";
-      throw exit_code::kOpenControlFile;
-    }
-    pondingStorage = (*gridMemory)[pond].grid;
+    pondingStorage = LakePondingStorage("FATAL: \n\n");
   }
   CloseControlFile("FATAL: error closing ", "after reading initialization method for " + sectionName);
 }

@@ -302,7 +302,8 @@ TEST(Routing, HeadValuesWrappedOverTwoLinesStillFindTheDescriptions) {
 
 TEST(Routing, BlankLineAfterTheHeadLeavesNoElementAndTheSameCodeTwiceBuildsBoth) {
   RoutingWorld w({10, 20});
-  w.Routing(Section("\n" + TG(20, 0.02, OL(10))));
+  const std::string blankLineFirst = std::string(1, '\n').append(TG(20, 0.02, OL(10)));
+  w.Routing(Section(blankLineFirst));
   const auto none = w.Build();
   ASSERT_EQ(none.thrown, 0) << w.log.console();
   EXPECT_EQ(none.model->GetElementCount(), 0);
