@@ -17,6 +17,7 @@
 #include "core/DiagLog.h"
 #include "core/GridMemory.h"
 #include "core/zone_ranking.h"
+#include "bench/bench_world.h"
 #include "meteo/expokorrklasse.h"
 
 namespace {
@@ -29,7 +30,8 @@ constexpr double kCell = 100.0;
 
 class HillBasin {
  public:
-  explicit HillBasin(int method) : dir(MakeDirectory()), log(dir + "/diag.xml", 0, &quiet) {
+  explicit HillBasin(int method)
+      : dir(zentrova::bench::MakeBenchDirectory("radiation")), log(dir + "/diag.xml", 0, &quiet) {
     Matrix2D zones = Fill([](int, int) { return 1.0; });
     Matrix2D z = Fill([](int i, int j) { return 400.0 + 150.0 * std::sin(0.05 * i) * std::cos(0.03 * j); });
     Matrix2D slope(kSide, kSide);
@@ -57,19 +59,10 @@ class HillBasin {
     section << "[radiation_correction]\n1\n60\n" << method
             << "\ntk.bin\n0\n2.0\nexkorr.bin\n0\nshadow.bin\n0\n1\n4\n";
     std::ofstream(dir + "/control.txt") << section.str();
-    settings.log = &log;
+    settings = zentrova::bench::BenchSettings(log, dir, kSide, kSide, kCell, pool, table, rowRange);
     settings.latitude = 49.6;
     settings.longitude = 6.1;
     settings.referenceMeridian = 15.0;
-    settings.cellsize = kCell;
-    settings.controlFileName = dir + "/control.txt";
-    settings.outputControl = 1000000;
-    settings.gridMemory = &pool;
-    settings.zoneTable = &table;
-    settings.rowRange = &rowRange;
-    settings.ncols = kSide;
-    settings.nrows = kSide;
-    settings.DefaultOutputDirectory = dir + "/";
     int errorCode = 0;
     model = std::make_unique<zentrova::expokorrklasse>(errorCode, settings);
   }
@@ -79,11 +72,6 @@ class HillBasin {
     std::filesystem::remove_all(dir);
   }
 
-  static std::string MakeDirectory() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zentrova_radiation_XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    return pattern;
-  }
   template <class Value>
   static Matrix2D Fill(Value value) {
     Matrix2D g(kSide, kSide);

@@ -18,6 +18,7 @@
 #include "core/DiagLog.h"
 #include "core/GridMemory.h"
 #include "core/zone_ranking.h"
+#include "bench/bench_world.h"
 #include "snow/schneemodellklasse.h"
 
 namespace {
@@ -42,7 +43,8 @@ std::string Section(int method) {
 
 class SnowBasin {
  public:
-  explicit SnowBasin(int method) : dir(MakeDirectory()), log(dir + "/diag.xml", 0, &quiet) {
+  explicit SnowBasin(int method)
+      : dir(zentrova::bench::MakeBenchDirectory("snow")), log(dir + "/diag.xml", 0, &quiet) {
     zones = Fill(1.0);
     Register("[zone_grid]", zones);
     Register("[elevation_model]", Fill(800.0));
@@ -61,16 +63,7 @@ class SnowBasin {
     input.cellsize = 100.0;
     table = zentrova::RankZoneGrid(input, &rowRange);
     std::ofstream(dir + "/control.txt") << Section(method);
-    settings.log = &log;
-    settings.cellsize = 100.0;
-    settings.controlFileName = dir + "/control.txt";
-    settings.outputControl = 1000000;
-    settings.gridMemory = &pool;
-    settings.zoneTable = &table;
-    settings.rowRange = &rowRange;
-    settings.ncols = kSide;
-    settings.nrows = kSide;
-    settings.DefaultOutputDirectory = dir + "/";
+    settings = zentrova::bench::BenchSettings(log, dir, kSide, kSide, 100.0, pool, table, rowRange);
     int errorCode = 0;
     model = std::make_unique<zentrova::schneemodellklasse>(errorCode, settings);
   }
@@ -91,11 +84,6 @@ class SnowBasin {
     }
   }
 
-  static std::string MakeDirectory() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zentrova_snow_XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    return pattern;
-  }
   static Matrix2D Fill(double value) {
     Matrix2D g(kSide, kSide);
     for (int i = 1; i <= kSide; ++i) {
