@@ -61,7 +61,6 @@ class SoilRun : public testing::Test {
 
 TEST_F(SoilRun, ProducesSubbasinRunoffStatisticsAndTheStorageSection) {
   ExampleBasin basin;
-  basin.SwitchOnSoilModel();
   basin.SetSection("[model_time]", Hours(0, 11));
   const ProgramRun run = RunZentrova({basin.Write()}, cwd.path());
   ASSERT_EQ(run.status, 0) << run.console;
@@ -96,9 +95,8 @@ TEST_F(SoilRun, ProducesSubbasinRunoffStatisticsAndTheStorageSection) {
 // evapotranspiration keep states of their own that the soil section does
 // not carry.
 void SoilModelAlone(ExampleBasin& basin) {
-  basin.SwitchOnSoilModel();
-  basin.SetSection("[evapotranspiration]", "0\n60");
-  basin.SetSection("[interception_model]", "0\n60");
+  basin.SwitchOff("[evapotranspiration]");
+  basin.SwitchOff("[interception_model]");
 }
 
 // 12 hours, then 12 more from the storage section and the state grids,
@@ -156,7 +154,6 @@ TEST_F(SoilRun, ResultsDoNotDependOnTheThreadCount) {
   std::vector<std::string> files;
   for (const char* threads : {"1", "4"}) {
     ExampleBasin basin;
-    basin.SwitchOnSoilModel();
     basin.SetSection("[model_time]", Hours(0, 5));
     setenv("OMP_NUM_THREADS", threads, 1);
     const ProgramRun run = RunZentrova({basin.Write()}, cwd.path());
@@ -187,7 +184,6 @@ class SoilRunError : public testing::TestWithParam<BadSoilRun> {
 TEST_P(SoilRunError, EndsWithItsCode) {
   const BadSoilRun& c = GetParam();
   ExampleBasin basin;
-  basin.SwitchOnSoilModel();
   basin.SetSection(c.section, Replaced(Body(basin, c.section), c.from, c.to));
   const ProgramRun run = RunZentrova({basin.Write()}, cwd.path());
   EXPECT_EQ(run.status, c.code % 256);

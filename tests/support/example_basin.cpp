@@ -34,10 +34,6 @@ ExampleBasin::ExampleBasin(const std::string& controlFile)
   // own period.
   if (controlFile == kDefaultControlFile) SetSection("[model_time]", kOneStep);
   corrections_ = SwitchOff({"[radiation_correction]", "[precipitation_correction]", "[RegionalSuperposition]"});
-  if (text_.find("\n[soil_model]\n") != std::string::npos) {
-    // Routing needs the soil model: it is off with it and on again with it.
-    soilModel_ = SwitchOff({"[soil_model]", "[infiltration_model]", "[routing_model]"});
-  }
 }
 
 ExampleBasin::Sections ExampleBasin::SwitchOff(std::initializer_list<const char*> sections) {
@@ -56,10 +52,6 @@ ExampleBasin::Sections ExampleBasin::SwitchOff(std::initializer_list<const char*
 
 void ExampleBasin::SwitchOnCorrections() {
   for (const auto& [section, body] : corrections_) SetSection(section, body);
-}
-
-void ExampleBasin::SwitchOnSoilModel() {
-  for (const auto& [section, body] : soilModel_) SetSection(section, body);
 }
 
 void ExampleBasin::SetSection(const std::string& section, const std::string& body) {

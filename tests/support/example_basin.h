@@ -4,8 +4,7 @@
 // Its model period is the first hour of the station data (one step), unless
 // a test sets "[model_time]" again. The terrain and gauge corrections of the
 // example (radiation and precipitation correction, regional superposition)
-// are switched off unless a test switches them on again, and so are its
-// soil and infiltration models and routing.
+// are switched off unless a test switches them on again.
 #pragma once
 
 #include <initializer_list>
@@ -37,9 +36,6 @@ class ExampleBasin {
   // The radiation correction, precipitation correction and regional
   // superposition as the example's control file has them.
   void SwitchOnCorrections();
-  // The soil and infiltration models, and routing, which needs them, as the
-  // example's control file has them (switched off until then).
-  void SwitchOnSoilModel();
   // Replaces the first occurrence of a text (which must be there).
   void Replace(const std::string& from, const std::string& to);
   // Writes the control file under the name and returns its path.
@@ -55,7 +51,6 @@ class ExampleBasin {
   Sections SwitchOff(std::initializer_list<const char*> sections);
 
   Sections corrections_;
-  Sections soilModel_;
 };
 
 }  // namespace zentrova::test
