@@ -5,7 +5,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/GridMemory.h"
@@ -40,5 +42,22 @@ inline SubmodelSettings BenchSettings(DiagLog& log, const std::string& dir, int 
   settings.DefaultOutputDirectory = dir + "/";
   return settings;
 }
+
+// Grids a benchmark basin owns, registered in the pool under their internal
+// names at the entries 1, 2, ... in the order in which they are given.
+class PoolGrids {
+ public:
+  Matrix2D* Register(GridMemory& pool, const std::string& name, Matrix2D grid) {
+    owned_.push_back(std::make_unique<Matrix2D>(std::move(grid)));
+    GridMemoryEntry& e = pool[static_cast<int>(owned_.size())];
+    e.internalName = name;
+    e.hasFileName = true;
+    e.grid = owned_.back().get();
+    return e.grid;
+  }
+
+ private:
+  std::vector<std::unique_ptr<Matrix2D>> owned_;
+};
 
 }  // namespace zentrova::bench

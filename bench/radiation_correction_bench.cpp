@@ -44,13 +44,13 @@ class HillBasin {
         aspect[i][j] = std::fmod(std::atan2(-east, -north) * 57.29577951307855 + 360.0, 360.0);
       }
     }
-    Register("[zone_grid]", std::move(zones));
+    const Matrix2D* zoneGrid = Register("[zone_grid]", std::move(zones));
     Register("[elevation_model]", std::move(z));
     Register("slope_angle", std::move(slope));
     Register("slope_aspect", std::move(aspect));
     Register("temperature", Fill([](int i, int j) { return 15.0 + 0.001 * (i - j); }));
     zentrova::ZoneRankingInput input;
-    input.grid = owned.front().get();
+    input.grid = zoneGrid;
     input.nrows = kSide;
     input.ncols = kSide;
     input.cellsize = kCell;
@@ -80,19 +80,13 @@ class HillBasin {
     }
     return g;
   }
-  void Register(const std::string& name, Matrix2D grid) {
-    owned.push_back(std::make_unique<Matrix2D>(std::move(grid)));
-    zentrova::GridMemoryEntry& e = pool[static_cast<int>(owned.size())];
-    e.internalName = name;
-    e.hasFileName = true;
-    e.grid = owned.back().get();
-  }
+  Matrix2D* Register(const std::string& name, Matrix2D grid) { return owned.Register(pool, name, std::move(grid)); }
 
   std::string dir;
   std::ostringstream quiet;
   zentrova::DiagLog log;
   zentrova::GridMemory pool;
-  std::vector<std::unique_ptr<Matrix2D>> owned;
+  zentrova::bench::PoolGrids owned;
   zentrova::ZoneTable table;
   std::vector<zentrova::RowRange> rowRange;
   zentrova::SubmodelSettings settings;

@@ -91,21 +91,14 @@ class SnowBasin {
     }
     return g;
   }
-  void Register(const std::string& name, Matrix2D grid) {
-    owned.push_back(std::make_unique<Matrix2D>(std::move(grid)));
-    zentrova::GridMemoryEntry& e = pool[static_cast<int>(owned.size())];
-    e.internalName = name;
-    e.hasFileName = true;
-    e.grid = owned.back().get();
-    grids[name] = owned.back().get();
-  }
+  void Register(const std::string& name, Matrix2D grid) { grids[name] = owned.Register(pool, name, std::move(grid)); }
 
   std::string dir;
   std::ostringstream quiet;
   zentrova::DiagLog log;
   zentrova::GridMemory pool;
   Matrix2D zones;
-  std::vector<std::unique_ptr<Matrix2D>> owned;
+  zentrova::bench::PoolGrids owned;
   std::map<std::string, Matrix2D*> grids;
   zentrova::ZoneTable table;
   std::vector<zentrova::RowRange> rowRange;
