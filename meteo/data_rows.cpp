@@ -1,5 +1,7 @@
 #include "meteo/data_rows.h"
 
+#include <cstdlib>
+#include <memory>
 #include <utility>
 
 #include "core/DiagLog.h"
@@ -68,17 +70,18 @@ bool TextLineReader::Open(const std::string& path, long long offset, long lineNu
 }
 
 bool TextLineReader::Next(std::string& line) {
-  line.clear();
-  char piece[4096];
-  bool any = false;
-  while (std::fgets(piece, sizeof piece, file_) != nullptr) {
-    any = true;
-    line.append(piece);
-    if (line.back() == '\n') break;
-  }
-  if (!any) return false;
+  // getline gives the length, so a NUL byte cannot cut a line short unseen.
+  char* buffer = nullptr;
+  std::size_t capacity = 0;
+  const ssize_t length = getline(&buffer, &capacity, file_);
+  const std::unique_ptr<char, decltype(&std::free)> owned(buffer, &std::free);
+  if (length < 0) return false;
+  line.assign(buffer, static_cast<std::size_t>(length));
   ++line_;
   if (line.back() == '\n') line.pop_back();
+  if (line.find('\0') != std::string::npos) {
+    rows_.FailAtLine(line_, "the line holds a NUL byte; the file is no text file");
+  }
   if (!line.empty() && line.back() == '\r') {
     rows_.FailAtLine(line_, "the line ends with a carriage return (DOS line end); convert the file to Unix line ends");
   }

@@ -357,6 +357,10 @@ INSTANTIATE_TEST_SUITE_P(
                 exit_code::kStationFile, "line 8: the date 1.1.2000 1 h does not follow"},
         BadFile{"crlf_line_ends", "head\r\nYY MM DD HH 1 2 3\r\n", exit_code::kStationFile,
                 "line 1: the line ends with a carriage return"},
+        BadFile{"nul_byte_at_line_start", "head\n" + std::string(1, '\0') + "YY MM DD HH 1 2 3\n",
+                exit_code::kStationFile, "line 2: the line holds a NUL byte"},
+        BadFile{"nul_byte_in_a_row", kHead + "2000 1 1 0 1" + std::string(1, '\0') + " 2 3\n",
+                exit_code::kStationFile, "line 6: the line holds a NUL byte"},
         BadFile{"start_date_missing", kHead + "2000 1 1 5 1 2 3\n", exit_code::kStartDateMissing,
                 "dosnt contain date 1.1.2000, hour 0(feof)!"}),
     [](const auto& p) { return p.param.name; });

@@ -1,0 +1,38 @@
+#!/bin/sh
+# Builds the reader harnesses with clang 14 and libFuzzer in build-fuzz/ and
+# runs them all at once, one process each, for the given number of seconds.
+#   fuzz/run.sh [seconds] [harness ...]      (default: 600 s, every harness)
+# Each harness keeps its corpus in build-fuzz/corpus/<harness>/ and writes
+# its log and any crash, leak or timeout input into build-fuzz/runs/<harness>/.
+set -eu
+cd "$(dirname "$0")/.."
+seconds=${1:-600}
+[ $# -gt 0 ] && shift
+build=$(pwd)/build-fuzz
+harnesses=${*:-"grid_files table_file_buffer station_file regression_file land_tables control_symbols
+  settings_startup soil_storage routing_storage snow_storage"}
+
+CC=clang-14 CXX=clang++-14 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZENTROVA_FUZZ=ON \
+  -DZENTROVA_TESTS=OFF >/dev/null
+targets=""
+for h in $harnesses; do targets="$targets fuzz_$h"; done
+# shellcheck disable=SC2086
+cmake --build "$build" -j4 --target $targets
+python3 fuzz/seeds.py "$build/corpus"
+
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export OMP_NUM_THREADS=1
+for h in $harnesses; do
+  runs="$build/runs/$h"
+  mkdir -p "$runs"
+  (cd "$runs" && exec "$build/fuzz/fuzz_$h" -jobs=1 -workers=1 -max_total_time="$seconds" -timeout=10 \
+     -rss_limit_mb=2048 -max_len=16384 -print_final_stats=1 -artifact_prefix=./ "$build/corpus/$h" \
+     >run.log 2>&1) &
+done
+wait
+for h in $harnesses; do
+  runs="$build/runs/$h"
+  found=$(find "$runs" -maxdepth 1 \( -name 'crash-*' -o -name 'leak-*' -o -name 'timeout-*' -o -name 'oom-*' \) | wc -l)
+  echo "$h: $found finding(s) in $runs"
+done

@@ -1,0 +1,95 @@
+#!/usr/bin/env python3
+"""Writes the first inputs of every harness into <corpus>/<harness>/: small
+sound files of each reader, from which the fuzzer starts."""
+import os
+import struct
+import sys
+
+GRID_HEADER = "ncols 4\nnrows 3\nxllcorner 2612345.5\nyllcorner 1234567.25\ncellsize 25\nnodata_value -9999\n"
+GRID_ROWS = "1 2 3 4\n5 -9999 7 8\n9 10 11 12\n"
+BINARY_HEADER = [4, 3, 2612345.5, 1234567.25, 25, -9999, 11, 1, 12, 77, 7, 1]
+
+
+def binary(fmt, values):
+    return b"".join(struct.pack(fmt, v) for v in values)
+
+
+def seeds():
+    values = [1, 2, 3, 4, 5, -9999, 7, 8, 9, 10, 11, 12]
+    stack = ("stack_ncols 4\nnrows 3\nxll 2612345.5\nyll 1234567.25\ncs 25\nnodata -9999\ncnt 0\nmin 0\nmax 0\n"
+             "sum 0\naverage 0\nnumlevels 2\n" + GRID_ROWS + GRID_ROWS)
+    yield "grid_files", {
+        "text": b"\x00" + (GRID_HEADER + GRID_ROWS).encode(),
+        "text_filled": b"\x02" + (GRID_HEADER + GRID_ROWS).encode(),
+        "double": b"\x00" + binary("<d", BINARY_HEADER + values),
+        "float": b"\x00" + binary("<f", BINARY_HEADER + values),
+        "stack_text": b"\x01" + stack.encode(),
+        "stack_double": b"\x01" + binary("<d", BINARY_HEADER[:11] + [2] + values + values),
+    }
+    yield "table_file_buffer", {
+        "table": b"title\nYY MM DD HH a b\n2000 1 1 0 1.5 2\n2000 1 1 1 -9999 3\n2000 1 1 2\n 4 5\n",
+    }
+    stations = ("temperature\nYY MM DD HH 300 400 500\nx x x x 1000 2000 3000\ny y y y 100 200 300\n"
+                "names a b c\n1999 12 31 23 1 2 3\n2000 1 1 0 1 2 3\n2000 1 1 1 4 -9999 6\n2000 1 1 2 7 8 9\n")
+    yield "station_file", {
+        "plain": b"\x00" + stations.encode(),
+        "additional": b"\x01" + stations.replace("HH ", "HH extra ").replace("x x x x ", "x x x x x ")
+        .replace("y y y y ", "y y y y y ").replace(" 0 1 2", " 0 q 1 2").encode(),
+    }
+    row = " 1 0.1 500 2 0.2 1000 3 0.3 1 0.01 0.02\n"
+    yield "regression_file", {
+        "text": ("jr mo tg\n1999 12 31 23" + row + "2000 1 1 0" + row + "2000 1 1 1" + row + "0 0 0 0" + row).encode(),
+        "binary": binary("<q", [2000, 1, 1, 0]) + binary("<d", [1, 0.1, 500, 2, 0.2, 1000, 3, 0.3, 1, 0.01, 0.02])
+        + binary("<q", [2000, 1, 1, 1]) + binary("<d", [0] * 11),
+    }
+    landuse = ("[landuse_table]\n2 land uses\n1 grassland 0.20 80 80 75 70 65 60 60 60 65 70 75 80 110 140 270 330 "
+               "1.0 2.0 3.0 1.5 0.02 0.04 0.06 0.03 0.6 0.8 0.9 0.7 0.2 0.3 0.4 0.3\n"
+               "2 forest { method = VariableDayCount; RootDist = 1.5; JulDays = 1 100 200 366;\n"
+               "  Albedo = 0.1 0.2 0.3 0.4; rsc = 50 60 70 80; LAI = 1 2 3 4; Z0 = 0.1 0.2 0.3 0.4;\n"
+               "  VCF = 0.5 0.6 0.7 0.8; RootDepth = 0.2 0.4 0.6 0.8; AltDep = 0 0 0 0; }\n[next]\n")
+    soil = ("[soil_table]\n2 soil types\n1 loam 28 42 0.00001 300\n"
+            "7 soil7 { method = MultipleHorizons; layers = 1; ksat = 1; thickness = 0.1; theta_sat = 0.4; "
+            "theta_res = 0.05; alpha = 0.5; Par_n = 2; }\n[next]\n")
+    multilayer = ("[multilayer_landuse]\n2 multilayer land uses\n"
+                  "1 grassland { Landuse_Layers = 1, -9999; k_extinct = 0.3; LAI_scale = 10; }\n"
+                  "3 forest_on_grass { Landuse_Layers = 3, 1; k_extinct = 0.5; LAI_scale = 10; }\n[next]\n")
+    yield "land_tables", {"landuse": b"\x00" + landuse.encode(), "soil": b"\x01" + soil.encode(),
+                          "multilayer": b"\x02" + multilayer.encode()}
+    yield "control_symbols", {
+        "symbols": b"$set $dir = /data/\n$set $n = 5\n[section]\n$dir//file.txt\nvalue $n # comment\n",
+    }
+    control = ("[output_interval]\n1\n0\n0\n60\n\n[output_list]\n0\n[coordinates]\n49.6\n6.1\n15\n0\n"
+               "[meteo_data_count]\n0\n[meteo_names]\n[zone_grid]\nzones.asc\n[elevation_model]\ndem.asc\n"
+               "[standard_grids]\n0\n[variable_grids]\n0\n[model_time]\n0\n1\n1\n2000\n23\n31\n12\n2000\n"
+               "[landuse_table]\n0\n[soil_table]\n0\n[radiation_correction]\n0\n"
+               "[region_transition_distance]\n1000\n[substance_transport]\n0\n")
+    yield "settings_startup", {"minimal": control.encode()}
+    soil_rows = "".join("0.03\t0.03\t(row %d)\n" % k for k in range(14))
+    yield "soil_storage", {
+        "section": ("[soil_model]\n2 (number of subasins)\n3\t7\t(code)\n" + soil_rows +
+                    "1 2 (zone 1 and maxzeit)\n 1.0 0.5 2.0 0.5 1.0 (z)\n 1.0 0.5 2.0 0.5 1.0 (z)\n 0.1 (QD[1])\n"
+                    "2 3 (zone 2 and maxzeit)\n 1 1 1 1 1\n 1 1 1 1 1\n 1 1 1 1 1\n 0.2 (QD[2])\n\n").encode(),
+    }
+    yield "routing_storage", {
+        "section": b"[routing_model]\n20 (routing subbasin with tributaries 10\n0 1 (tracer/flow index and tributary"
+                   b" subbasin)\n0.5 1.5 2.5 0 0 0\n",
+    }
+    row = "(TG code and Q value)\n"
+    yield "snow_storage", {
+        "section": ("[snow_model]\n2 (n)\n1\t0.5" + row + "1\t0" + row + "1\t0" + row + "2\t1" + row + "2\t1" + row
+                    + "2\t1" + row + "\n").encode(),
+    }
+
+
+def main():
+    corpus = sys.argv[1]
+    for harness, files in seeds():
+        directory = os.path.join(corpus, harness)
+        os.makedirs(directory, exist_ok=True)
+        for name, content in files.items():
+            with open(os.path.join(directory, "seed_" + name), "wb") as f:
+                f.write(content)
+
+
+if __name__ == "__main__":
+    main()
