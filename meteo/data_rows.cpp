@@ -10,6 +10,11 @@
 
 namespace zentrova {
 
+namespace {
+// Beyond this a date field would overflow the key that orders the rows.
+constexpr long kDateFieldLimit = 1000000;
+}  // namespace
+
 std::string_view NextWord(const std::string& line, std::size_t& pos) {
   const std::size_t n = line.size();
   while (pos < n && (line[pos] == ' ' || line[pos] == '\t')) ++pos;
@@ -40,6 +45,10 @@ bool DataFileRows::ParseRowDate(const std::string& line, long lineNumber, int ad
   for (long& field : fields) {
     if (!ParseLong(NextWord(line, pos), field)) {
       FailAtLine(lineNumber, "the date columns (year month day hour) must be integers");
+    }
+    if (field < -kDateFieldLimit || field > kDateFieldLimit) {
+      FailAtLine(lineNumber, "a date column lies outside -" + std::to_string(kDateFieldLimit) + " .. " +
+                                 std::to_string(kDateFieldLimit));
     }
   }
   if (fields[0] == 0 && fields[1] == 0 && fields[2] == 0) return false;

@@ -85,7 +85,9 @@ std::string& defaultini::ReplaceSymbols(std::string& text, long lineNumber,
            << "[end-entry]";
       throw exit_code::kControlFile;
     }
-    if (++replacements > allowed) {
+    // A value that names its own symbol would grow by itself at every
+    // replacement, doubling with each "$" it holds.
+    if (++replacements > allowed || &symbol->value == &text) {
       *log << "FATAL: \n"
            << kDashes << "\npossible error in control file!\n"
            << "symbol " << word << " refers to itself (directly or through other symbols) at line " << lineNumber

@@ -351,6 +351,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "line 6: the row holds 2 values for 3 stations"},
         BadFile{"date_not_a_number", kHead + "2000 1 1 0 1 2 3\n2000 1 x 1 4 5 6\n", exit_code::kStationFile,
                 "line 7: the date columns"},
+        BadFile{"month_too_large_for_the_date_order", kHead + "2000 100666666666666666 1 0 1 2 3\n",
+                exit_code::kStationFile, "line 6: a date column lies outside -1000000 .. 1000000"},
         BadFile{"dates_go_backwards", kHead + "2000 1 1 0 1 2 3\n2000 1 1 2 4 5 6\n2000 1 1 1 4 5 6\n",
                 exit_code::kStationFile, "line 8: the date 1.1.2000 1 h does not follow"},
         BadFile{"date_repeats", kHead + "2000 1 1 0 1 2 3\n2000 1 1 1 4 5 6\n2000 1 1 1 4 5 6\n",

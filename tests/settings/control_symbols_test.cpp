@@ -110,7 +110,10 @@ INSTANTIATE_TEST_SUITE_P(
                                     "undefined symbol at line 1:\n$b"},
                     SymbolErrorCase{"SymbolRefersToItself", "z\n$set $a = x$a\n", "symbol $a refers to itself"},
                     SymbolErrorCase{"SymbolGrowsWithoutEnd", "$set $a = $a$a\n", "at line 1:"},
-                    SymbolErrorCase{"SymbolIsItsOwnValue", "$set $a = $a\n", "symbol $a refers to itself"}),
+                    SymbolErrorCase{"SymbolIsItsOwnValue", "$set $a = $a\n", "symbol $a refers to itself"},
+                    SymbolErrorCase{"SelfReferenceDoublesTheText",
+                                    "$set $a = $a//$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$\n",
+                                    "symbol $a refers to itself"}),
     [](const testing::TestParamInfo<SymbolErrorCase>& c) { return c.param.name; });
 
 TEST(ControlFileSymbols, EqualTextValuesGetTheWarning) {
