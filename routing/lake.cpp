@@ -12,7 +12,6 @@
 namespace zentrova {
 namespace {
 
-constexpr double kMillimetresPerMetre = 1000.0;
 // Lake cells whose tops (elevation + maximum ponding storage) differ by more
 // than this [m] do not form one lake.
 constexpr double kTopTolerance = 0.01;

@@ -8,7 +8,6 @@
 namespace zentrova {
 namespace {
 
-constexpr double kMillimetresPerMetre = 1000.0;
 // The three bands of rows from the top down: row spacing [m] and band depth [m].
 constexpr double kFineStep = 0.01;
 constexpr double kFineDepth = 4.0;

@@ -13,6 +13,9 @@
 
 namespace zentrova {
 
+// Ponding storages are millimetres of water, levels metres.
+inline constexpr double kMillimetresPerMetre = 1000.0;
+
 struct LevelVolumeTable {
   std::vector<double> level;   // descending
   std::vector<double> volume;  // descending, the last row 0
