@@ -16,8 +16,8 @@
 // A flow control parameter of 2 replaces the simulated inflow of a channel
 // by the observed discharge of its tributary where there is one.
 //
-// Abstractions and reservoirs are not available in this version: a
-// description holding "AL" or "SP" ends the run naming it.
+// Abstractions are not available in this version: a description holding
+// "AL" ends the run naming it.
 //
 // Lakes: when a grid "lake_codes" exists, the section "[lake_model]" gives
 // on its first line the lake flow control parameter (0: no lakes, else every
@@ -100,6 +100,8 @@ class abflussmodellklasse : public teilmodellklasse {
   // current line starts none.
   bool JoinDescription(std::string& line, std::string& text);
   void EnterTopology(const routingclass& element);
+  // The settings every routing element receives.
+  ElementContext ElementSettings();
   void CheckUpstreamOrder() const;
   void ReadDischargeUnit();
   void OpenObservedTable();
