@@ -75,6 +75,7 @@ try : teilmodellklasse(RoutingSettings(settings, soilZoneTable, start), "routing
   for (auto& sums : linearSums) sums.assign(zoneSlots, FitSums{});
   for (auto& sums : logarithmicSums) sums.assign(zoneSlots, FitSums{});
   BuildElements();
+  for (auto& e : elements) e->ReadReservoirRules(controlFile);
   CheckUpstreamOrder();
   for (auto& e : elements) {
     e->CheckSubbasinArea();
@@ -229,7 +230,7 @@ void abflussmodellklasse::BuildElements() {
     *log << "reading routing description " << number << "[end-entry]";
     const RoutingDescription d = ParseRoutingDescription(text, number, checks, *log);
     elements.push_back(std::make_unique<routingclass>(log, d, head, *zoneTable, shares, observedInput, startDate,
-                                                      InitialStateDirectory));
+                                                      ElementSettings()));
     EnterTopology(*elements.back());
   }
   if (static_cast<int>(elements.size()) != descriptionCount) {
@@ -238,6 +239,19 @@ void abflussmodellklasse::BuildElements() {
          << "[end-entry]";
     throw exit_code::kRoutingDescriptions;
   }
+}
+
+ElementContext abflussmodellklasse::ElementSettings() {
+  ElementContext c;
+  c.inputDirectory = InitialStateDirectory;
+  c.outputDirectory = DefaultOutputDirectory;
+  c.grids = gridMemory;
+  c.rowRanges = RowRangeTable;
+  c.cellSize = cellsize;
+  c.nodata = nodata_value;
+  c.ncols = ncols;
+  c.nrows = nrows;
+  return c;
 }
 
 void abflussmodellklasse::EnterTopology(const routingclass& e) {
@@ -384,7 +398,7 @@ void abflussmodellklasse::InitRouting() {
   const std::vector<double> saved(flows.F.begin(), zonesEnd);
   for (int n = 0; n < initialRoutings; ++n) {
     SpreadOverSubIntervals();
-    for (auto& e : elements) e->RouteTimeStep();
+    for (auto& e : elements) e->RouteTimeStep(ModelDate{0, 0, 0, 0});
     *log << ".";
     std::copy(saved.begin(), saved.end(), flows.F.begin());
   }
@@ -399,7 +413,7 @@ void abflussmodellklasse::RunTimeStep(const ModelDate& date) {
   UpdateObservedRunoff();
   for (auto& e : elements) e->ReadExternalInflows(date);
   SpreadOverSubIntervals();
-  for (auto& e : elements) e->RouteTimeStep();
+  for (auto& e : elements) e->RouteTimeStep(date);
   if (observed.IsOpen()) {
     CompareWithObserved();
     observed.Advance(*log, date);
@@ -408,7 +422,9 @@ void abflussmodellklasse::RunTimeStep(const ModelDate& date) {
 }
 
 void abflussmodellklasse::FlushRoutingOutput() {
-  if (flowControlParameter != 0 && statistics) statistics->FlushBuffer();
+  if (flowControlParameter == 0) return;
+  if (statistics) statistics->FlushBuffer();
+  for (auto& e : elements) e->FlushElementOutputs();
 }
 
 // ------------------------------------------------------------ storage content file

@@ -16,9 +16,9 @@
 // A flow control parameter of 2 replaces the simulated inflow of a channel
 // by the observed discharge of its tributary where there is one.
 //
-// Abstractions, reservoirs and lakes are not available in this version: a
-// description holding "AL" or "SP" ends the run naming it; the lake set-up
-// is that of a basin without lakes.
+// Abstractions and lakes are not available in this version: a description
+// holding "AL" ends the run naming it; the lake set-up is that of a basin
+// without lakes.
 #pragma once
 
 #include <memory>
@@ -85,6 +85,8 @@ class abflussmodellklasse : public teilmodellklasse {
   // current line starts none.
   bool JoinDescription(std::string& line, std::string& text);
   void EnterTopology(const routingclass& element);
+  // The settings every routing element receives.
+  ElementContext ElementSettings();
   void CheckUpstreamOrder() const;
   void ReadDischargeUnit();
   void OpenObservedTable();

@@ -44,11 +44,12 @@ class DescriptionParser {
   void CheckTributary(int code, int localIndex) const;
 
   void ParseTG();
-  void RefuseAbstractionsAndReservoirs() const;
+  void RefuseAbstractions() const;
   void ParseTributaries();
   void ParseSumTributaries();
   void ParseInflows();
   void ParseInflowMode(std::size_t& pos, ChannelDescription& c, const std::string& part) const;
+  void ParseReservoirs();
 
   const std::string& text_;
   int number_;
@@ -138,14 +139,23 @@ void DescriptionParser::ParseTG() {
   afterTG_ = pos;
 }
 
-void DescriptionParser::RefuseAbstractionsAndReservoirs() const {
-  if (d_.counts.AL == 0 && d_.counts.SP == 0) return;
-  const std::string parts = d_.counts.AL > 0 && d_.counts.SP > 0 ? "abstractions (AL) and reservoirs (SP)"
-                            : d_.counts.AL > 0                   ? "abstractions (AL)"
-                                                                 : "reservoirs (SP)";
-  ModuleNotAvailable(log_, parts + " of routing description " + std::to_string(number_) + " (subbasin " +
+void DescriptionParser::RefuseAbstractions() const {
+  if (d_.counts.AL == 0) return;
+  ModuleNotAvailable(log_, "abstractions (AL) of routing description " + std::to_string(number_) + " (subbasin " +
                                std::to_string(tgCode_) + ")",
-                     "remove them from the description (an upper-case \"AL\" or \"SP\" in a comment counts as well)");
+                     "remove them from the description (an upper-case \"AL\" in a comment counts as well)");
+}
+
+void DescriptionParser::ParseReservoirs() {
+  std::size_t at = 0;
+  while ((at = text_.find("SP", at)) != std::string::npos) {
+    std::size_t pos = at + 2;
+    ReservoirPart r;
+    r.number = CodeAt(pos, "SP");
+    r.position = pos;
+    d_.reservoirs.push_back(r);
+    at = pos;
+  }
 }
 
 void DescriptionParser::CheckTributary(int code, int localIndex) const {
@@ -258,12 +268,14 @@ void DescriptionParser::ParseInflows() {
 
 RoutingDescription DescriptionParser::Parse() {
   d_.number = number_;
+  d_.text = text_;
   d_.counts = CountKeywords(text_);
   ParseTG();
-  RefuseAbstractionsAndReservoirs();
+  RefuseAbstractions();
   ParseTributaries();
   ParseSumTributaries();
   ParseInflows();
+  ParseReservoirs();
   if (d_.channels.size() != static_cast<std::size_t>(d_.counts.OL + d_.counts.SUMTRIB + d_.counts.ZL)) {
     Fail(exit_code::kControlFile, "error in control file, the parts of the description do not match its keywords");
   }
