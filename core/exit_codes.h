@@ -79,6 +79,7 @@ inline constexpr int kRuleOrder = 76;          // operating rule: start days not
 inline constexpr int kGlacierPermafrostSettings = 80;  // "[ice_firn]" or "[permafrost]": method or setting not admissible
 inline constexpr int kBufferAllocation = 81;   // byte buffer allocation failed
 inline constexpr int kSplineNodes = 82;        // two spline nodes at one abscissa
+inline constexpr int kGlacierInTwoSubbasins = 84;  // cells of one glacier in two subbasins
 inline constexpr int kOutputListOrder = 97;    // output list not strictly ascending
 inline constexpr int kManualKill = 98;         // Ctrl-C menu choice 2
 inline constexpr int kCancelled = 99;          // Ctrl-C menu choice 1 (run result)
