@@ -64,6 +64,7 @@ class StatefulBasin : public ExampleBasin {
  public:
   StatefulBasin(const char* period, bool doubleGrids) {
     SetSection("[model_time]", period);
+    SwitchOnCorrections();
     if (doubleGrids) {
       Replace("WriteAsciiGrids = 1", "WriteAsciiGrids = 0");
       Replace("WriteDoubleGrids = 0", "WriteDoubleGrids = 1");
@@ -118,36 +119,43 @@ class StatefulBasin : public ExampleBasin {
   }
 };
 
-// The outputs compared, by file: what each holds.
-const std::map<std::string, std::string> kOutputs = {
-    {"snow_storage.stat", "snow storage (mm)"},
-    {"thaw_depth.stat", "thaw depth (m)"},
-    {"si.stat", "interception storage (mm)"},
-    {"etp.stat", "potential transpiration (mm)"},
-    {"etr.stat", "real evapotranspiration (mm)"},
-    {"sb.stat", "relative soil moisture"},
-    {"sd.stat", "saturation deficit (mm)"},
-    {"qg.stat", "subbasin runoff (mm)"},
-    {"routed_discharge.stat", "routed discharge (m3/s)"},
+// The outputs compared: file, what it holds, and one unit of its last
+// printed decimal.
+struct Output {
+  const char* file;
+  const char* what;
+  double unit;
+};
+const std::vector<Output> kOutputs = {
+    {"snow_storage.stat", "snow storage (mm)", 1e-3},
+    {"thaw_depth.stat", "thaw depth (m)", 1e-4},
+    {"si.stat", "interception storage (mm)", 1e-5},
+    {"etp.stat", "potential transpiration (mm)", 1e-5},
+    {"etr.stat", "real evapotranspiration (mm)", 1e-5},
+    {"sb.stat", "relative soil moisture", 1e-5},
+    {"sd.stat", "saturation deficit (mm)", 1e-5},
+    {"qg.stat", "subbasin runoff (mm)", 1e-5},
+    {"routed_discharge.stat", "routed discharge (m3/s)", 1e-5},
 };
 
+// Absolute differences of the continued run against steps offset.. of the
+// reference run (every column of every step).
 struct Difference {
-  double largest = 0.0;   // over every step and column of the second half
-  double firstStep = 0.0;  // in its first step
-  double mean = 0.0;       // mean absolute value of the continuous run
+  double largest = 0.0;    // over every step
+  double firstStep = 0.0;  // in the first step of the continued run
+  double mean = 0.0;       // mean absolute value of the reference run
 };
 
-// The continued run's statistics against the second half of one run.
-Difference Compare(const std::string& continuedFile, const std::string& wholeFile) {
+Difference Compare(const std::string& continuedFile, const std::string& referenceFile, std::size_t offset) {
   const std::vector<std::vector<double>> continued = StatisticsRows(continuedFile);
-  const std::vector<std::vector<double>> whole = StatisticsRows(wholeFile);
+  const std::vector<std::vector<double>> reference = StatisticsRows(referenceFile);
   EXPECT_EQ(continued.size(), static_cast<std::size_t>(kSteps)) << continuedFile;
-  EXPECT_EQ(whole.size(), static_cast<std::size_t>(2 * kSteps)) << wholeFile;
+  EXPECT_EQ(reference.size(), offset + kSteps) << referenceFile;
   Difference d;
   std::size_t values = 0;
-  for (std::size_t k = 0; k < continued.size() && k + kSteps < whole.size(); ++k) {
+  for (std::size_t k = 0; k < continued.size() && k + offset < reference.size(); ++k) {
     const std::vector<double>& a = continued[k];
-    const std::vector<double>& b = whole[k + kSteps];
+    const std::vector<double>& b = reference[k + offset];
     EXPECT_EQ(a.size(), b.size()) << continuedFile;
     for (std::size_t z = 0; z < std::min(a.size(), b.size()); ++z) {
       const double diff = std::fabs(a[z] - b[z]);
@@ -161,50 +169,43 @@ Difference Compare(const std::string& continuedFile, const std::string& wholeFil
   return d;
 }
 
+std::string Tail(const std::string& console) { return console.substr(console.size() > 3000 ? console.size() - 3000 : 0); }
+
 class WarmStart : public testing::Test {
- public:
  protected:
   test::TempDir cwd;
-  test::TempDir state;
 
-  // One run over both halves, the first half, and the second half continued
-  // from the first; each must end normally.
-  void RunAll(StatefulBasin& whole, StatefulBasin& first, StatefulBasin& second) {
-    for (StatefulBasin* basin : {&whole, &first}) {
-      const ProgramRun run = RunZentrova({basin->Write()}, cwd.path());
-      ASSERT_EQ(run.status, 0) << run.console.substr(run.console.size() > 3000 ? run.console.size() - 3000 : 0);
-    }
+  void Run(const ExampleBasin& basin) {
+    const ProgramRun run = RunZentrova({basin.Write()}, cwd.path());
+    ASSERT_EQ(run.status, 0) << Tail(run.console);
+  }
+
+  // The first half, then the second half continued from its state (copied
+  // into state); routing starts from its stored channels.
+  void RunContinued(StatefulBasin& first, StatefulBasin& second, const test::TempDir& state) {
+    Run(first);
+    if (HasFatalFailure()) return;
     second.StartFrom(first, state);
     const ProgramRun run = RunZentrova({second.Write()}, cwd.path());
-    ASSERT_EQ(run.status, 0) << run.console.substr(run.console.size() > 3000 ? run.console.size() - 3000 : 0);
+    ASSERT_EQ(run.status, 0) << Tail(run.console);
     EXPECT_FALSE(Contains(run.console, "routing the initialization discharges ("));
   }
 
-  std::map<std::string, Difference> Differences(const ExampleBasin& continued, const ExampleBasin& whole) {
+  // Per output, the continued run against the reference run from offset on;
+  // the figures are printed and kept as test properties.
+  std::map<std::string, Difference> Differences(const ExampleBasin& continued, const ExampleBasin& reference,
+                                                std::size_t offset, const std::string& label) {
     std::map<std::string, Difference> result;
-    for (const auto& [file, what] : kOutputs) {
-      const Difference d = Compare(continued.file(file), whole.file(file));
-      RecordProperty(file + "_largest", std::to_string(d.largest));
-      RecordProperty(file + "_mean", std::to_string(d.mean));
-      std::printf("%-24s %-32s largest %.3g  first step %.3g  mean value %.3g\n", file.c_str(), what.c_str(),
-                  d.largest, d.firstStep, d.mean);
-      result[file] = d;
+    for (const Output& o : kOutputs) {
+      const Difference d = Compare(continued.file(o.file), reference.file(o.file), offset);
+      RecordProperty(label + "_" + o.file + "_largest", std::to_string(d.largest));
+      std::printf("%-10s %-24s %-30s largest %-9.3g first step %-9.3g mean value %.3g\n", label.c_str(), o.file,
+                  o.what, d.largest, d.firstStep, d.mean);
+      result[o.file] = d;
     }
     return result;
   }
 };
-
-TEST_F(WarmStart, DoubleGridsCarryTheCellStatesExactly) {
-  StatefulBasin whole(kBothHalves, true), first(kFirstHalf, true), second(kSecondHalf, true);
-  RunAll(whole, first, second);
-  if (HasFatalFailure()) return;
-  const std::map<std::string, Difference> d = Differences(second, whole);
-  if (getenv("KEEP")) { for (auto* b : {&whole, &first, &second}) std::filesystem::copy(b->out(), std::string("/tmp/warmkeep/") + std::to_string(b == &whole ? 0 : b == &first ? 1 : 2), std::filesystem::copy_options::recursive); std::filesystem::copy(state.path(), "/tmp/warmkeep/state", std::filesystem::copy_options::recursive);}
-  // The snow cover lies at the restart, the ground has thawed under it.
-  EXPECT_GT(d.at("snow_storage.stat").mean, 0.1);
-  EXPECT_GT(d.at("thaw_depth.stat").mean, 0.01);
-  EXPECT_GT(d.at("si.stat").mean, 0.01);
-}
 
 // The continued run stops right after start-up: its special output, built
 // last, names no count of files (exit 104) once every submodel has read its
@@ -212,13 +213,15 @@ TEST_F(WarmStart, DoubleGridsCarryTheCellStatesExactly) {
 // when it was registered. The relative soil moisture, a variable grid, is
 // registered before it is read and is left out.
 TEST_F(WarmStart, EveryStateGridReadsBackAsWritten) {
+  test::TempDir state;
   StatefulBasin first(kFirstHalf, false), second(kSecondHalf, false);
-  ASSERT_EQ(RunZentrova({first.Write()}, cwd.path()).status, 0);
+  Run(first);
+  ASSERT_FALSE(HasFatalFailure());
   second.StartFrom(first, state);
   second.WriteStateGridsAtRegistration(state);
   second.SetSection("[special_output]", "1\n$time\nno count of files");
   const ProgramRun run = RunZentrova({second.Write()}, cwd.path());
-  ASSERT_EQ(run.status, 104) << run.console.substr(run.console.size() > 3000 ? run.console.size() - 3000 : 0);
+  ASSERT_EQ(run.status, 104) << Tail(run.console);
   ASSERT_TRUE(Contains(run.console, "no valid value found for the key numfiles"));
   for (const std::string& grid : kStateGrids) {
     if (grid == "soil_storage.asc") continue;
@@ -229,12 +232,69 @@ TEST_F(WarmStart, EveryStateGridReadsBackAsWritten) {
   }
 }
 
-TEST_F(WarmStart, AsciiGrids) {
-  StatefulBasin whole(kBothHalves, false), first(kFirstHalf, false), second(kSecondHalf, false);
-  RunAll(whole, first, second);
-  if (HasFatalFailure()) return;
-  const std::map<std::string, Difference> d = Differences(second, whole);
-  if (getenv("KEEP")) { for (auto* b : {&whole, &first, &second}) std::filesystem::copy(b->out(), std::string("/tmp/warmkeepa/") + std::to_string(b == &whole ? 0 : b == &first ? 1 : 2), std::filesystem::copy_options::recursive); std::filesystem::copy(state.path(), "/tmp/warmkeepa/state", std::filesystem::copy_options::recursive);}
+// State grids as binary doubles: what differs comes from the state that
+// is not stored. The soil model restarts its mean saturation deficit from
+// the deficit grid (which holds the deficit before the last step's base
+// flow, percolation and QBB input), its delayed base flow QBB from QBBini
+// and "soil_storage_old" from "soil_storage" (after, not before, the last
+// real evapotranspiration); routing keeps six significant digits of its
+// channels and not the queue positions. Through the soil moisture the
+// differences reach evapotranspiration, and through the snow evaporation
+// the snow cover and the permafrost.
+TEST_F(WarmStart, ContinuedRunDiffersOnlyByTheStateNotStored) {
+  test::TempDir state;
+  StatefulBasin whole(kBothHalves, true), first(kFirstHalf, true), second(kSecondHalf, true),
+      cold(kSecondHalf, true);
+  Run(whole);
+  Run(cold);
+  RunContinued(first, second, state);
+  ASSERT_FALSE(HasFatalFailure());
+  const std::map<std::string, Difference> warm = Differences(second, whole, kSteps, "warm");
+  const std::map<std::string, Difference> coldStart = Differences(cold, whole, kSteps, "cold");
+
+  // Snow lies at the restart, the ground has thawed, the stores are wet.
+  EXPECT_GT(warm.at("snow_storage.stat").mean, 1.0);
+  EXPECT_GT(warm.at("thaw_depth.stat").mean, 0.01);
+  EXPECT_GT(warm.at("si.stat").mean, 0.01);
+  // The first step of the cell models follows from their grids alone: equal
+  // up to a last printed decimal of the basin mean. The snow storage written
+  // at the end holds the last step's snow evaporation.
+  for (const char* file : {"snow_storage.stat", "thaw_depth.stat", "si.stat", "etp.stat"}) {
+    const Output& o = *std::find_if(kOutputs.begin(), kOutputs.end(), [&](const Output& x) { return x.file == std::string(file); });
+    EXPECT_LE(warm.at(file).firstStep, o.unit * 1.001) << file;
+  }
+  // Bounds of the differences measured on this basin (about a third of
+  // each bound), relative to the mean of the output.
+  const std::map<std::string, double> bound = {
+      {"snow_storage.stat", 0.003}, {"thaw_depth.stat", 0.01}, {"si.stat", 0.02},  {"etp.stat", 0.003},
+      {"etr.stat", 0.003},          {"sb.stat", 0.07},         {"sd.stat", 0.015}, {"qg.stat", 0.08},
+      {"routed_discharge.stat", 0.03}};
+  for (const auto& [file, relative] : bound) {
+    EXPECT_LE(warm.at(file).largest, relative * warm.at(file).mean) << file;
+  }
+  // A cold start of the second half is far off: the warm start read every
+  // section into its place.
+  for (const char* file : {"snow_storage.stat", "si.stat", "sd.stat", "qg.stat", "routed_discharge.stat"}) {
+    EXPECT_LT(5.0 * warm.at(file).largest, coldStart.at(file).largest) << file;
+  }
+}
+
+// Written as text, every grid value keeps six significant digits (a
+// relative 5e-6): the continued run's outputs stay within a last printed
+// decimal, plus that share of their mean, of those of the run continued
+// from binary doubles.
+TEST_F(WarmStart, TextGridsAddNoVisibleDifference) {
+  test::TempDir textState, doubleState;
+  StatefulBasin textFirst(kFirstHalf, false), textSecond(kSecondHalf, false);
+  StatefulBasin doubleFirst(kFirstHalf, true), doubleSecond(kSecondHalf, true);
+  RunContinued(textFirst, textSecond, textState);
+  RunContinued(doubleFirst, doubleSecond, doubleState);
+  ASSERT_FALSE(HasFatalFailure());
+  const std::map<std::string, Difference> d = Differences(textSecond, doubleSecond, 0, "text");
+  for (const Output& o : kOutputs) {
+    const Difference& x = d.at(o.file);
+    EXPECT_LE(x.largest, o.unit * 1.001 + 5e-6 * x.mean) << o.file;
+  }
 }
 
 }  // namespace
