@@ -58,6 +58,19 @@ const char* const kPermafrostSection =
     "[permafrost]\n1        method: alpha x sqrt(snow-free days)\n1        Min_Snow_Age_Refreeze (days)\n"
     "0.5      Max_SWE_SnowFree (mm)\nthaw_depth.stat 2001\n1e-7     reduced k_sat (m/s)\n\n[interception_model]";
 
+// An external inflow into the outlet subbasin (m3/s, hourly from
+// 1 January 2000 0 h for three days): a flood wave that is in the inflow's
+// channel at the restart, which therefore keeps its own state.
+std::string InflowTable() {
+  constexpr double kBase = 2.0, kPeak = 30.0, kPeakHour = 30.0, kWidth = 4.0;
+  std::string text;
+  for (int h = 0; h < 72; ++h) {
+    const double q = kBase + kPeak * std::exp(-std::pow((h - kPeakHour) / kWidth, 2.0));
+    text += "2000\t1\t" + std::to_string(1 + h / 24) + "\t" + std::to_string(h % 24) + "\t" + std::to_string(q) + "\n";
+  }
+  return text;
+}
+
 // The example basin with every stateful submodel on; the statistics that
 // the tests compare are written every step.
 class StatefulBasin : public ExampleBasin {
@@ -74,6 +87,9 @@ class StatefulBasin : public ExampleBasin {
     Replace("7           number of standard grids", "11          number of standard grids");
     Replace("[interception_model]", kPermafrostSection);
     Replace("si.asc      interception storage grid\n0", "si.asc      interception storage grid\n3");
+    test::WriteFile(file("inflow.txt"), InflowTable());
+    Replace("ac=1927\n", "ac=1927\n ZL 1 = extern " + file("inflow.txt") +
+                             " 1 5 kh=1 kv=5 bm=10 bf=50 dm=2 mm=30 mf=15 s=0.001 l=20000 ac=500\n");
     for (const char* stat : {"si.stat 2024", "etr.stat 4024", "etp.stat 4024", "sd.stat     2024",
                              "sb.stat     2024"}) {
       std::string perStep = stat;
