@@ -506,6 +506,8 @@ void routingclass::WriteStorageState(std::ostream& out) const {
     WriteQueueBlock(out, c.flowIndex, c.table, "tributary subbasin");
     WriteStorageBlock(out, local, c.table);
   }
+  // Every inflow channel stores its own retention outflows and flood
+  // shares: water in transit from an inflow is part of the state.
   for (std::size_t j = 0; j < channels.size(); ++j) {
     const Channel& c = channels[j];
     if (c.description.kind != ChannelKind::Inflow) continue;
