@@ -8,6 +8,7 @@
 // translation rules take.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <fstream>
@@ -140,62 +141,56 @@ double LinearStorageContent(double outflow, double hours) {
   return e / (1.0 - e) * outflow;
 }
 
-class YearBalance : public testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    basin_ = std::make_unique<ExampleBasin>("year.ctl");
-    basin_->SwitchOnCorrections();
-    cwd_ = std::make_unique<test::TempDir>();
-    run_ = RunZentrova({basin_->Write()}, cwd_->path());
-  }
-  static void TearDownTestSuite() {
-    basin_.reset();
-    cwd_.reset();
-  }
-  void SetUp() override { ASSERT_EQ(run_.status, 0) << run_.console; }
+// The files of one run of year.ctl. The year runs once for all the checks
+// (about 6 s, 70 s in the sanitizer build).
+class YearRun {
+ public:
+  YearRun() : basin_("year.ctl") { basin_.SwitchOnCorrections(); }
+  ProgramRun Run() const { return RunZentrova({basin_.Write()}, cwd_.path()); }
 
-  static Statistics Stat(const std::string& name) { return ReadStatistics(basin_->file(name)); }
-  static Grid Out(const std::string& name) { return ReadDoubleGrid(basin_->file(name)); }
-  static SubbasinMeans Means() {
+  Statistics Stat(const std::string& name) const { return ReadStatistics(basin_.file(name)); }
+  Grid Out(const std::string& name) const { return ReadDoubleGrid(basin_.file(name)); }
+  bool Wrote(const std::string& name) const { return test::FileExists(basin_.file(name)); }
+  SubbasinMeans Means() const {
     return SubbasinMeans(ReadTextGrid(test::SourceDir() + "/examples/luxembourg/grids/zones.asc"), Out("zones.$rca"));
   }
 
-  static std::unique_ptr<ExampleBasin> basin_;
-  static std::unique_ptr<test::TempDir> cwd_;
-  static ProgramRun run_;
+ private:
+  ExampleBasin basin_;
+  test::TempDir cwd_;
 };
 
-std::unique_ptr<ExampleBasin> YearBalance::basin_;
-std::unique_ptr<test::TempDir> YearBalance::cwd_;
-ProgramRun YearBalance::run_;
-
-TEST_F(YearBalance, RunsEveryDayOfTheYearWithEverySubmodel) {
-  EXPECT_TRUE(Contains(run_.console, "end of simulation reached successfully!"));
+void CheckEveryDayAndOutput(const YearRun& year, const ProgramRun& run) {
+  EXPECT_TRUE(Contains(run.console, "end of simulation reached successfully!"));
   for (const char* name : {"precipitation.stat", "etr.stat", "evsnow.stat", "ei.stat", "si.stat", "throughfall.stat",
                            "snow_storage.stat", "snow_outflow.stat", "qg.stat", "sd.stat", "qd.stat", "qbb.stat",
                            "infex.stat", "routed_discharge.stat"}) {
     SCOPED_TRACE(name);
-    const Statistics s = Stat(name);
+    const Statistics s = year.Stat(name);
     EXPECT_EQ(s.rows.size(), static_cast<std::size_t>(kDays));
   }
-  // The year has a winter with snow and a summer that dries the soil.
-  EXPECT_GT(Stat("snow_storage.stat").Sum(kZones), 100.0);
-  EXPECT_GT(Stat("evsnow.stat").Sum(kZones), 1.0);
-  EXPECT_GT(Stat("ei.stat").Sum(kZones), 10.0);
+  // The year has a winter with snow, and a summer that dries the root zone
+  // below a fifth of its capacity.
+  EXPECT_GT(year.Stat("snow_storage.stat").Sum(kZones), 100.0);
+  EXPECT_GT(year.Stat("evsnow.stat").Sum(kZones), 1.0);
+  EXPECT_GT(year.Stat("ei.stat").Sum(kZones), 10.0);
+  double driest = 1.0;
+  for (const auto& row : year.Stat("sb.stat").rows) driest = std::min(driest, row.back());
+  EXPECT_LT(driest, 0.2);
   for (const char* name : {"soil_storage.asc", "sd.asc", "suz.asc", "sif.asc", "sbia.asc", "nfkia.asc",
                            "snow_solid.asc", "si.asc", "storage.ftz"}) {
-    EXPECT_TRUE(test::FileExists(basin_->file(name))) << name;
+    EXPECT_TRUE(year.Wrote(name)) << name;
   }
 }
 
 // Snow cover and interception each close on their own: what enters leaves
 // as outflow or evaporation or stays. The snow statistics of a step are
 // written before the snow evaporation of that step takes its water.
-TEST_F(YearBalance, SnowCoverAndInterceptionCloseTheirBalances) {
-  const Statistics precipitation = Stat("precipitation.stat"), snowOutflow = Stat("snow_outflow.stat"),
-                   snowEvaporation = Stat("evsnow.stat"), snowStorage = Stat("snow_storage.stat"),
-                   throughfall = Stat("throughfall.stat"), interceptionEvaporation = Stat("ei.stat"),
-                   interceptionStorage = Stat("si.stat");
+void CheckSnowCoverAndInterception(const YearRun& year) {
+  const Statistics precipitation = year.Stat("precipitation.stat"), snowOutflow = year.Stat("snow_outflow.stat"),
+                   snowEvaporation = year.Stat("evsnow.stat"), snowStorage = year.Stat("snow_storage.stat"),
+                   throughfall = year.Stat("throughfall.stat"), interceptionEvaporation = year.Stat("ei.stat"),
+                   interceptionStorage = year.Stat("si.stat");
   const double bound = kRowRounding * (3 * kDays + 2);
   for (int z = 0; z <= kZones; ++z) {
     SCOPED_TRACE("column " + std::to_string(z));
@@ -209,10 +204,10 @@ TEST_F(YearBalance, SnowCoverAndInterceptionCloseTheirBalances) {
 // The real evapotranspiration of layer 0 is the whole evaporation of a cell:
 // the transpiration of both vegetation layers, the soil evaporation, the
 // interception and the snow evaporation.
-TEST_F(YearBalance, RealEvapotranspirationIsTheSumOfItsParts) {
-  const Statistics total = Stat("etr.stat");
-  const std::vector<Statistics> parts = {Stat("etr_Layer_1.stat"), Stat("etr_Layer_2.stat"), Stat("evar.stat"),
-                                         Stat("ei.stat"), Stat("evsnow.stat")};
+void CheckEvapotranspirationParts(const YearRun& year) {
+  const Statistics total = year.Stat("etr.stat");
+  const std::vector<Statistics> parts = {year.Stat("etr_Layer_1.stat"), year.Stat("etr_Layer_2.stat"), year.Stat("evar.stat"),
+                                         year.Stat("ei.stat"), year.Stat("evsnow.stat")};
   for (int z = 0; z < kZones; ++z) {
     double sum = 0.0;
     for (const Statistics& p : parts) sum += p.Sum(z);
@@ -223,10 +218,10 @@ TEST_F(YearBalance, RealEvapotranspirationIsTheSumOfItsParts) {
 // Precipitation - evapotranspiration - runoff into routing = the change of
 // the snow, interception, root-zone (active and inactive part), drainage,
 // interflow, saturated-zone, direct-flow and delayed-base-flow stores.
-TEST_F(YearBalance, WaterBalanceOfEverySubbasinCloses) {
-  const SubbasinMeans means = Means();
-  const Grid capacity = Out("soil_types.$fk"), moisture = Out("soil_storage.asc"), inactiveMoisture = Out("sbia.asc"),
-             inactiveCapacity = Out("nfkia.asc"), drainage = Out("suz.asc"), interflow = Out("sif.asc");
+void CheckSubbasinBalances(const YearRun& year) {
+  const SubbasinMeans means = year.Means();
+  const Grid capacity = year.Out("soil_types.$fk"), moisture = year.Out("soil_storage.asc"), inactiveMoisture = year.Out("sbia.asc"),
+             inactiveCapacity = year.Out("nfkia.asc"), drainage = year.Out("suz.asc"), interflow = year.Out("sif.asc");
   const auto at = [](const Grid& g) { return [&g](std::size_t i, std::size_t j) { return g[i][j]; }; };
   const std::vector<double> rootZoneEnd =
       means.Of([&](std::size_t i, std::size_t j) { return moisture[i][j] * capacity[i][j]; });
@@ -235,10 +230,10 @@ TEST_F(YearBalance, WaterBalanceOfEverySubbasinCloses) {
   const std::vector<double> capacityMean = means.Of(at(capacity));
   const std::vector<double> drainageEnd = means.Of(at(drainage)), interflowEnd = means.Of(at(interflow));
 
-  const Statistics precipitation = Stat("precipitation.stat"), evaporation = Stat("etr.stat"),
-                   snowEvaporation = Stat("evsnow.stat"), snow = Stat("snow_storage.stat"),
-                   interception = Stat("si.stat"), runoff = Stat("qg.stat"), deficit = Stat("sd.stat"),
-                   directFlow = Stat("qd.stat"), delayedBaseFlow = Stat("qbb.stat");
+  const Statistics precipitation = year.Stat("precipitation.stat"), evaporation = year.Stat("etr.stat"),
+                   snowEvaporation = year.Stat("evsnow.stat"), snow = year.Stat("snow_storage.stat"),
+                   interception = year.Stat("si.stat"), runoff = year.Stat("qg.stat"), deficit = year.Stat("sd.stat"),
+                   directFlow = year.Stat("qd.stat"), delayedBaseFlow = year.Stat("qbb.stat");
   // Three series of kDays values are summed; six stores are read from one
   // row each.
   const double bound = kRowRounding * (3 * kDays + 6);
@@ -265,8 +260,8 @@ TEST_F(YearBalance, WaterBalanceOfEverySubbasinCloses) {
 // end beyond what it held at the start and what its translation rules
 // (overtaking and filled gaps of the queue) take; on this run that is less
 // than 1 per cent.
-TEST_F(YearBalance, RoutingCarriesTheRunoffToTheOutlet) {
-  const Statistics routed = Stat("routed_discharge.stat"), runoff = Stat("qg.stat");
+void CheckRouting(const YearRun& year) {
+  const Statistics routed = year.Stat("routed_discharge.stat"), runoff = year.Stat("qg.stat");
   ASSERT_EQ(routed.shares.size(), static_cast<std::size_t>(kZones));
   EXPECT_NEAR(routed.Sum(3), runoff.Sum(3), kRowRounding * 2 * kDays);
   EXPECT_DOUBLE_EQ(routed.shares[0], 1.0);  // the outlet drains the whole basin
@@ -278,6 +273,17 @@ TEST_F(YearBalance, RoutingCarriesTheRunoffToTheOutlet) {
     EXPECT_LT(outflow, inflow);
     EXPECT_NEAR(outflow, inflow, 0.01 * inflow);
   }
+}
+
+TEST(YearBalance, YearOfTheWholeModelClosesTheWaterBalanceOfEverySubbasin) {
+  const YearRun year;
+  const ProgramRun run = year.Run();
+  ASSERT_EQ(run.status, 0) << run.console;
+  CheckEveryDayAndOutput(year, run);
+  CheckSnowCoverAndInterception(year);
+  CheckEvapotranspirationParts(year);
+  CheckSubbasinBalances(year);
+  CheckRouting(year);
 }
 
 }  // namespace
