@@ -193,9 +193,9 @@ soil_storage.asc   soil_storage   0   0.6   file, identifier, fill code, initial
 3 forest    0.12 70 70 65 60 55 50 50 50 55 60 65 70   100 140 280 320   3.0 6.0 6.0 4.0   1.00 1.20 1.20 1.00   0.9 0.9 0.9 0.9   1.1 1.1 1.1 1.1
 
 [soil_table]
-2           number of soil types: code, name, field capacity (vol%), total pore volume (vol%), ksat (m/s), suction (mm)
-1 loam        28 42 0.00001 300
-2 sandy_loam  18 38 0.00005 150
+2           number of soil types: code, name, field capacity (vol%), total pore volume (vol%), ksat (m/s, low: heavy rain exceeds the infiltration), suction (mm)
+1 loam        28 42 0.00000005 300
+2 sandy_loam  18 38 0.0000002 150
 
 [radiation_correction]
 1           flow control parameter (1: the correction grid goes to evapotranspiration and snow)
@@ -361,7 +361,7 @@ sd.stat     2001    saturation deficit
 0.3     0.3     SDini: initial saturation deficit (fraction of the available soil moisture)
 4       4       Pgrenz: macropore threshold of the water input (mm/h)
 0.2     0.2     Rrueck: reinfiltration fraction
-0       0       QDsnow: surface runoff fraction of snowmelt
+0.1     0.1     QDsnow: surface runoff fraction of snowmelt
 0           read control parameter for storage grids (0: cold start)
 storage.ftz   storage content file (written into the output directory)
 

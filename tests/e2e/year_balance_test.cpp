@@ -169,11 +169,13 @@ void CheckEveryDayAndOutput(const YearRun& year, const ProgramRun& run) {
     const Statistics s = year.Stat(name);
     EXPECT_EQ(s.rows.size(), static_cast<std::size_t>(kDays));
   }
-  // The year has a winter with snow, and a summer that dries the root zone
-  // below a fifth of its capacity.
+  // The year has a winter with snow, rain heavy enough to exceed the
+  // infiltration, and a summer that dries the root zone below a fifth of its
+  // capacity.
   EXPECT_GT(year.Stat("snow_storage.stat").Sum(kZones), 100.0);
   EXPECT_GT(year.Stat("evsnow.stat").Sum(kZones), 1.0);
   EXPECT_GT(year.Stat("ei.stat").Sum(kZones), 10.0);
+  EXPECT_GT(year.Stat("infex.stat").Sum(kZones), 1.0);
   double driest = 1.0;
   for (const auto& row : year.Stat("sb.stat").rows) driest = std::min(driest, row.back());
   EXPECT_LT(driest, 0.2);
