@@ -183,6 +183,7 @@ void schneemodellklasse::RunTimeStep(const ModelDate& date) {
 void schneemodellklasse::AddStatistics() {
   std::vector<std::pair<Statistic, zonalstatistic*>> open;
   for (int k = 0; k < kStatisticCount; ++k) {
+    if (overSubbasins[static_cast<std::size_t>(k)]) continue;  // the glacier statistics
     if (statistics[k] && !statistics[k]->IsOff()) open.emplace_back(static_cast<Statistic>(k), statistics[k].get());
   }
   if (open.empty()) return;
@@ -210,7 +211,8 @@ void schneemodellklasse::AddStatistics() {
           case kMobileMassStat: value = mobileMass.grid[i][j]; break;
           case kDepositionStat: value = deposition.grid[i][j]; break;
           case kThawDepthStat: value = (*thawDepth)[i][j]; break;
-          case kStatisticCount: break;
+          case kFirnMeltStat: case kIceMeltStat: case kGlacierRunoffStat: case kSnowOnGlacierStat:
+          case kFirnStat: case kMassBalanceStat: case kGlacierMassBalanceStat: case kStatisticCount: break;
         }
         // Unknown pack and surface temperatures are left out.
         if ((which == kSnowTempStat || which == kSurfTempStat) && value <= validTemperature) continue;
