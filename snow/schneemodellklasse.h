@@ -28,6 +28,7 @@
 #include "core/matrix.h"
 #include "core/teilmodellklasse.h"
 #include "core/zonalstatistic.h"
+#include "snow/ice_melt.h"
 #include "snow/permafrost.h"
 #include "snow/snow_methods.h"
 #include "snow/snow_slides.h"
@@ -154,7 +155,13 @@ class schneemodellklasse : public teilmodellklasse {
   // Per subbasin 0..n: the glacier cells, and the means of the step's ice,
   // firn and snow melt over the subbasin (mm).
   std::vector<GlacierShare> glacierShare;
-  std::vector<double> meanIceMelt, meanFirnMelt, meanSnowMelt;
+  // Per subbasin 0..n, the sums of the step: cells N, cell areas W and the
+  // ice, firn and snow melt of the glacier part times the cell area.
+  struct GlacierStepSums {
+    double N = 0.0, W = 0.0, ice = 0.0, firn = 0.0, snow = 0.0;
+  };
+  std::vector<GlacierStepSums> glacierSums;
+  snow::GlacierParameters glacierParameters;
 
   // The glacier list of the dynamic glaciers with the initial volume, area
   // and elevation bands of every glacier, once the firn stack exists.
@@ -237,8 +244,25 @@ class schneemodellklasse : public teilmodellklasse {
   // The step.
   void LookUpStepGrids();
   void UpdateLanduseAlbedo();
-  void TimeStepCells(double rmf);
-  void StepCell(int row, int col, double rmf, bool twoCalls);
+  // The seasonal factors of the step and whether a cell is called twice.
+  struct StepFactors {
+    double rmf = 0.0, asnow = 0.0, aice = 0.0;
+    bool twoCalls = false;
+  };
+  void TimeStepCells(const StepFactors& k);
+  void StepCell(int row, int col, const StepFactors& k);
+  void FinishCell(int row, int col, double T, double P, const snow::SnowState& s);
+  // The glacier part of the step (snow/snow_ice_step.cpp): a glacier cell
+  // (returns the precipitation of the step), the glacier statistics, the
+  // storages with the runoff of the glacier subbasins, and the yearly
+  // mass-balance evaluation.
+  double StepGlacierCell(int row, int col, const StepFactors& k, snow::SnowState& s);
+  void TakeFirnMelt(int row, int col, double firnMelt);
+  void AddGlacierStatistics();
+  void RunGlacierStorages();
+  bool IsMassBalanceDate(const ModelDate& date) const;
+  void EvaluateMassBalance();
+  double CellAreaFactor(int row, int col) const;
   // The thaw depth of the cell and its cap on "root_depth1"; swe in mm.
   void UpdatePermafrost(int row, int col, double swe);
   snow::SnowForcing ForcingOf(int row, int col) const;

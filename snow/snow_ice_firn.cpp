@@ -86,6 +86,7 @@ void schneemodellklasse::SetUpGlaciers() {
     glacierRadiation = (*gridMemory)[GetGridIndex3("global_radiation", "Ieff_max", "global_radiation")].grid;
   }
   ComputeGlacierShares();
+  glacierParameters = snow::GlacierParameters{glacierMethod, DDFice, DDFfirn, DDFsnow, MF, T0, stepsPerDay};
   glacierModel = true;
 }
 
@@ -162,9 +163,7 @@ void schneemodellklasse::ReadIceFirnMelt() {
   Qfirn_slr.assign(n, firn);
   Qsnow_slr.assign(n, snow);
   Qice_slr[0] = Qfirn_slr[0] = Qsnow_slr[0] = 0.0;
-  meanIceMelt.assign(n, 0.0);
-  meanFirnMelt.assign(n, 0.0);
-  meanSnowMelt.assign(n, 0.0);
+  glacierSums.assign(n, GlacierStepSums{});
 }
 
 // Lines 16 to 22, and for the static glaciers the snow-on-glacier
