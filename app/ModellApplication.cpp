@@ -219,7 +219,11 @@ void ModellApplication::LinkRouting() {
 
 void ModellApplication::LinkSnowModel() {
   if (snowModel->GetFlowControlParameter() <= 0) return;
-  snowModel->SetGlacierRunoffTarget(soilModel->GetSubbasinRunoff());
+  Matrix2D* runoff = soilModel->GetSubbasinRunoff();
+  snowModel->SetGlacierRunoffTarget(runoff);
+  // The snow model writes the runoff of the glacier subbasins, to which the
+  // soil model adds that of their ice-free cells.
+  if (runoff != nullptr) soilModel->SetGlacierGrid(snowModel->GetGlacierGrid());
   snowModel->ReadStorageContent(soilModel->GetStorageFileName(), soilModel->GetStorageReadFlag());
   snowModel->SetInitialized(1);
 }
