@@ -60,6 +60,14 @@ TEST(OperatingRule, OneOrTwoNumbersOnTheFirstLineMakeOnePeriodFromDayOne) {
   }
 }
 
+TEST(OperatingRule, CommentAfterTheStartDaysAndTheTableValues) {
+  ReadRule r("2 1 182 (rows, start days)\n0 0 0 empty\n10 1 2 (full)\n");
+  ASSERT_EQ(r.thrown, -1) << r.log.console();
+  EXPECT_EQ(r.rule.periods, 2);
+  EXPECT_EQ(r.rule.startDay[2], 182);
+  EXPECT_DOUBLE_EQ(r.rule.value[2][2], 2.0);
+}
+
 TEST(OperatingRule, TargetCapIsReadBeforeTheWeekDaysOnlyForAbstractions) {
   ReadRule r("1 1 200\n0 1 2\nTargetCap = 4.5 6\nWeekDays = 1 2\n", true);
   ASSERT_EQ(r.thrown, -1) << r.log.console();
@@ -157,7 +165,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadRule{"EmptySection", "", exit_code::kControlFile, "the row count and start days are missing"},
         BadRule{"RowCountZero", "0\n", exit_code::kControlFile, "number of table rows (1 or more)"},
         BadRule{"RowCountNotANumber", "three\n", exit_code::kControlFile, "number of table rows"},
-        BadRule{"StartDayNotANumber", "1 1 x1\n0 1 2\n", exit_code::kControlFile, "start day 2 (\"x1\")"},
+        BadRule{"StartDayNotANumber", "1 1 1x0\n0 1 2\n", exit_code::kControlFile, "\"1x0\" is not a number"},
+        BadRule{"StartDayNotAWholeNumber", "1 1 1.5\n0 1 2\n", exit_code::kControlFile, "start day 2 (\"1.5\")"},
         BadRule{"StartDayBeyondTheYear", "1 1 366\n0 1 2\n", exit_code::kControlFile, "no day of the year"},
         BadRule{"EqualStartDays", "1 1 100 100\n0 1 2 3\n", exit_code::kRuleOrder,
                 "start day 3 (100) follows 100"},
