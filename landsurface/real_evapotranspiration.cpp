@@ -110,8 +110,8 @@ double verdunstungsmodellklasse::Transpire(int k, int row, int col, double sb) {
 
 double verdunstungsmodellklasse::TakeFromSoil(int row, int col, double demand) {
   const double nfk = (*availableSoilMoisture)[row][col];
-  // Without usable field capacity the root zone has no store to change.
-  if (!(nfk > 0.0) || demand <= 0.0) return std::max(0.0, demand);
+  // Without usable field capacity the root zone holds no water to give.
+  if (!(nfk > 0.0) || demand <= 0.0) return 0.0;
   double& storage = (*soilStorage)[row][col];
   storage -= demand / nfk;
   if (storage >= 0.0) return demand;

@@ -82,7 +82,10 @@ void SP_class::ReadReservoirParams(int n, const std::string& description, std::s
   number = n;
   part = &description;
   partBegin = position;
-  partEnd = std::min(description.find("SP", position), description.size());
+  partEnd = description.size();
+  for (const char* keyword : {"TG", "OL", "SUMTRIB", "ZL", "AL", "SP"}) {
+    partEnd = std::min(partEnd, description.find(keyword, position));
+  }
   const auto missing = [&](const char* key) {
     Fail(exit_code::kReservoirKey,
          std::string("for reservoir ") + std::to_string(n) + ": no \"" + key + " =\" found! (" + Describe() + ")");

@@ -52,7 +52,8 @@ class ReservoirAbstraction {
  public:
   virtual ~ReservoirAbstraction() = default;
   // What the abstraction's rule asks for [m3/s] at the reservoir volume v
-  // [m3] on the date; the reservoir cuts it to the water it holds.
+  // [m3] on the date; the reservoir cuts it to the water it holds. flows
+  // is null for the initial release at start-up.
   virtual double ReservoirRuleAbstraction(const RoutingFlows* flows, const ModelDate& date, double volume) = 0;
   // The amount of the step [m3/s], set by the reservoir after its sub-steps.
   virtual void SetReservoirAmount(double amount) = 0;
@@ -104,8 +105,9 @@ class SP_class final {
   // Buffers one row of the step's balance; a full buffer is flushed first.
   virtual void BufferBalanceRow(const ModelDate& date);
   // The keys of the part, read from the description text from position
-  // (which stands behind "SP n") up to the next "SP" (the end of the
-  // part). A missing "file", "V0" or "C0" is fatal (35).
+  // (which stands behind "SP n") up to the next part of the description
+  // (its next "TG", "OL", "SUMTRIB", "ZL", "AL" or "SP"). A missing "file",
+  // "V0" or "C0" is fatal (35), and so is a "dTmin" not above 0.
   virtual void ReadReservoirParams(int number, const std::string& description, std::size_t position);
   // Reads the section "[abstraction_rule_reservoir_n]" (34 when missing).
   virtual void ReadReservoirRule(ControlFileStream& controlFile);

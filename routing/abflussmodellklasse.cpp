@@ -78,7 +78,10 @@ try : teilmodellklasse(RoutingSettings(settings, soilZoneTable, start), "routing
   for (auto& sums : linearSums) sums.assign(zoneSlots, FitSums{});
   for (auto& sums : logarithmicSums) sums.assign(zoneSlots, FitSums{});
   BuildElements();
-  for (auto& e : elements) e->ReadReservoirRules(controlFile);
+  for (auto& e : elements) {
+    e->ReadReservoirRules(controlFile);
+    e->ReadAbstractionRules(controlFile);
+  }
   CheckUpstreamOrder();
   for (auto& e : elements) {
     e->CheckSubbasinArea();
@@ -372,16 +375,59 @@ void abflussmodellklasse::SpreadOverSubIntervals() {
   }
 }
 
-void abflussmodellklasse::CheckInternalInflows() const {
+void abflussmodellklasse::ConnectionFault(int code, const std::string& message) const {
+  *log << "FATAL: \n ---> Error in connecting internal abstractions with internal inflows:\n" << message
+       << "[end-entry]";
+  throw code;
+}
+
+void abflussmodellklasse::ConnectInflow(const routingclass& receiver, const routingclass::InternalInflow& inflow) {
+  AL_class* found = nullptr;
+  for (const auto& e : elements) {
+    for (int k = 1; k <= e->GetAbstractionCount(); ++k) {
+      AL_class& a = e->GetAbstraction(k);
+      if (!a.IsInternal() || a.GetNumber() != inflow.code) continue;
+      if (found != nullptr) {
+        ConnectionFault(exit_code::kInflowConnectedTwice,
+                        "in routing description " + std::to_string(e->GetNumber()) + " for TG " +
+                            std::to_string(e->GetTGCode()) + ":\nInflow " + std::to_string(inflow.code) +
+                            " is already connected to an internal abstraction.\nEach abstaction (AL-element) must "
+                            "be conencted to exactly one internal inflow(ZL-element)\n");
+      }
+      if (e->GetTGCode() == receiver.GetTGCode()) {
+        ConnectionFault(exit_code::kConnectionInOneSubbasin,
+                        "Abstraction AL " + std::to_string(a.GetNumber()) + " from routing description " +
+                            std::to_string(e->GetNumber()) + " and inflow ZL " + std::to_string(inflow.code) +
+                            " are both defined for the same routing-subbasin TG " + std::to_string(e->GetTGCode()) +
+                            ".\nthis is not allowed\n");
+      }
+      a.ConnectInternalInflow(receiver.GetZone(), flows.InflowIndex(a.GetNumber()), receiver.GetArea(),
+                              receiver.GetDivisor(), inflow.catchmentArea);
+      found = &a;
+    }
+  }
+  if (found == nullptr) {
+    ConnectionFault(exit_code::kUnconnectedInflow,
+                    "in routing description " + std::to_string(receiver.GetNumber()) + " for TG " +
+                        std::to_string(receiver.GetTGCode()) + ":\nInternal Inflow ZL " + std::to_string(inflow.code) +
+                        " has no conenction to an internal abstraction.\nthis is not allowed\n");
+  }
+}
+
+void abflussmodellklasse::ConnectInternalInflows() {
   *log << "checking connection of internal inflows and abstractions" << "[end-entry]";
   for (const auto& e : elements) {
-    const int code = e->FirstInternalInflow();
-    if (code == 0) continue;
-    *log << "FATAL: \n ---> Error in connecting internal abstractions with internal inflows:\n"
-         << "in routing description " << e->GetNumber() << " for TG " << e->GetTGCode() << ":\n"
-         << "Internal Inflow ZL " << code << " has no conenction to an internal abstraction.\n"
-         << "this is not allowed\n" << "[end-entry]";
-    throw exit_code::kUnconnectedInflow;
+    for (const routingclass::InternalInflow& inflow : e->InternalInflows()) ConnectInflow(*e, inflow);
+  }
+  for (const auto& e : elements) {
+    for (int k = 1; k <= e->GetAbstractionCount(); ++k) {
+      const AL_class& a = e->GetAbstraction(k);
+      if (!a.IsInternal() || a.IsConnected()) continue;
+      ConnectionFault(exit_code::kUnconnectedAbstraction,
+                      "in routing description " + std::to_string(e->GetNumber()) + " for TG " +
+                          std::to_string(e->GetTGCode()) + ":\nInternal abstraction AL " +
+                          std::to_string(a.GetNumber()) + " is not connected to any internal inflow.\n");
+    }
   }
 }
 
@@ -393,7 +439,7 @@ void abflussmodellklasse::InitRouting() {
   UpdateObservedRunoff();
   for (auto& e : elements) e->InitFlowArrays(flows);
   SpreadOverSubIntervals();
-  CheckInternalInflows();
+  ConnectInternalInflows();
   for (auto& e : elements) e->InitChannelStorages();
   double hours = 0.0;
   for (const auto& e : elements) hours += e->MaxTravelHours();

@@ -16,9 +16,6 @@
 // A flow control parameter of 2 replaces the simulated inflow of a channel
 // by the observed discharge of its tributary where there is one.
 //
-// Abstractions are not available in this version: a description holding
-// "AL" ends the run naming it.
-//
 // Lakes: when a grid "lake_codes" exists, the section "[lake_model]" gives
 // on its first line the lake flow control parameter (0: no lakes, else every
 // reservoir is a lake, routing/lake.h) and on its fifth the start of the
@@ -105,7 +102,11 @@ class abflussmodellklasse : public teilmodellklasse {
   void CheckUpstreamOrder() const;
   void ReadDischargeUnit();
   void OpenObservedTable();
-  void CheckInternalInflows() const;
+  // Pairs every internal inflow with the internal abstraction of its code
+  // in another subbasin (300 to 303 when that is not exactly one).
+  void ConnectInternalInflows();
+  void ConnectInflow(const routingclass& receiver, const routingclass::InternalInflow& inflow);
+  [[noreturn]] void ConnectionFault(int code, const std::string& message) const;
   // The observed discharges of the current step as runoff (mm per step).
   void UpdateObservedRunoff();
   void CompareWithObserved();

@@ -65,7 +65,9 @@ routingclass::routingclass(DiagLog* logRef, const RoutingDescription& d, const T
     BuildChannel(channels[j], head);
   }
   OpenInflowTables(start);
+  for (std::size_t k = 0; k < d.abstractions.size(); ++k) SetAblaufModus(d, k, start);
   for (std::size_t k = 0; k < d.reservoirs.size(); ++k) SetSpeicherParams(d, k);
+  CheckReservoirAbstractions();
 }
 
 std::string routingclass::ChannelName(const Channel& c) const {
@@ -179,13 +181,20 @@ void routingclass::ReadExternalInflows(const ModelDate& date) {
   }
 }
 
-int routingclass::FirstInternalInflow() const {
+std::vector<routingclass::InternalInflow> routingclass::InternalInflows() const {
+  std::vector<InternalInflow> result;
   for (const Channel& c : channels) {
     if (c.description.kind == ChannelKind::Inflow && c.description.mode == InflowMode::Intern) {
-      return c.description.code;
+      result.push_back(InternalInflow{c.description.code, c.values.catchmentArea});
     }
   }
-  return 0;
+  return result;
+}
+
+void routingclass::ReceiveInternalInflow(const Channel& c) {
+  const int h = c.flowIndex;
+  for (int i = 1; i <= nSub; ++i) flows->G[i][h] = FlowToMM(flows->G[i][h], c.values.catchmentArea, dt);
+  flows->F[static_cast<std::size_t>(h)] = flows->G[1][h];
 }
 
 // ------------------------------------------------------------ reservoirs
@@ -248,6 +257,7 @@ void routingclass::RouteReservoirs(const ModelDate& date) {
 }
 
 void routingclass::FlushElementOutputs() {
+  for (auto& a : abstractions) a->FlushAbstractionBuffer(1);
   for (auto& r : reservoirs) r->FlushBalanceBuffer(1);
 }
 
@@ -271,6 +281,7 @@ void routingclass::CheckSubbasinArea() {
     *log << "INFO: Basin " << tgCode << ": area in contr.file: " << area << " <-> zone-grid " << total * sum
          << " (adjusted to the latter)" << "[end-entry]";
     area = total * sum;
+    for (auto& a : abstractions) a->AdjustArea(area);
   }
 }
 
@@ -440,6 +451,9 @@ void routingclass::RouteTimeStep(const ModelDate& date) {
   for (int i = 1; i <= nSub; ++i) H[static_cast<std::size_t>(i)] = ownWeight * flows->G[i][zone];
   for (Channel& c : channels) {
     const double joinedWeight = c.memberZones.empty() ? 0.0 : JoinTributaries(c);
+    if (c.description.kind == ChannelKind::Inflow && c.description.mode == InflowMode::Intern) {
+      ReceiveInternalInflow(c);
+    }
     ChannelInput(c);
     for (int k = c.table.N; k >= 1; --k) RouteSubChannel(c, k);
     AddChannelOutflow(c, joinedWeight);
@@ -451,7 +465,9 @@ void routingclass::RouteTimeStep(const ModelDate& date) {
   }
   H[0] = sum;
   flows->F[static_cast<std::size_t>(zone)] = sum / nSub;
+  TakeAbstractions(date);
   RouteReservoirs(date);
+  HandOverReservoirAbstractions();
 }
 
 // ------------------------------------------------------------ storage file
@@ -498,6 +514,8 @@ void routingclass::WriteStorageState(std::ostream& out) const {
     WriteQueueBlock(out, c.flowIndex, c.table, "tributary subbasin");
     WriteStorageBlock(out, local, c.table);
   }
+  // Every inflow channel stores its own retention outflows and flood
+  // shares: water in transit from an inflow is part of the state.
   for (std::size_t j = 0; j < channels.size(); ++j) {
     const Channel& c = channels[j];
     if (c.description.kind != ChannelKind::Inflow) continue;
@@ -582,7 +600,14 @@ void routingclass::ReleaseModule() {
     text.append(" ").append(std::to_string(c.description.code)).append(",");
     c.inflowTable.FreeBuffers();
   }
-  text += ", --> ALs..., --> SPs...";
+  text += ", --> ALs...";
+  for (auto& a : abstractions) {
+    a->FlushAbstractionBuffer(1);
+    text.append(" ").append(std::to_string(a->GetNumber())).append(",");
+  }
+  abstractions.clear();
+  reservoirAbstractions.clear();
+  text += ", --> SPs...";
   for (auto& r : reservoirs) {
     r->FlushBalanceBuffer(1);
     text.append(" ").append(std::to_string(r->GetNumber())).append(" ");

@@ -24,6 +24,7 @@
 #include "core/TableFileBuffer.h"
 #include "core/modelobject.h"
 #include "core/zones.h"
+#include "routing/AL_class.h"
 #include "routing/routing_description.h"
 #include "routing/SP_class.h"
 #include "routing/routing_flows.h"
@@ -78,6 +79,8 @@ class routingclass : public modelobject {
   void ReadExternalInflows(const ModelDate& date);
   // Reads the operating rule of every reservoir and its initial release.
   void ReadReservoirRules(ControlFileStream& controlFile);
+  // Reads the rule of every abstraction that has one.
+  void ReadAbstractionRules(ControlFileStream& controlFile);
   // Routes the element through one step; a month below 1 marks the routing
   // of the initial discharges, which writes no file rows.
   void RouteTimeStep(const ModelDate& date);
@@ -100,8 +103,16 @@ class routingclass : public modelobject {
   double MaxTravelHours() const;
   // The zones whose outflow enters a channel of the element.
   std::vector<int> TributaryZones() const;
-  // The code of the first inflow of mode "intern"; 0 when there is none.
-  int FirstInternalInflow() const;
+  // The inflows of mode "intern": code and the catchment area [km2] of
+  // their channel.
+  struct InternalInflow {
+    int code = 0;
+    double catchmentArea = 0.0;
+  };
+  std::vector<InternalInflow> InternalInflows() const;
+  int GetAbstractionCount() const { return static_cast<int>(abstractions.size()); }
+  // Abstraction k = 1..count, in the order of the description.
+  AL_class& GetAbstraction(int k) const { return *abstractions[static_cast<std::size_t>(k) - 1]; }
   int GetReservoirCount() const { return static_cast<int>(reservoirs.size()); }
   // Reservoir k = 1..count, in the order of the description.
   const SP_class& GetReservoir(int k) const { return *reservoirs[static_cast<std::size_t>(k) - 1]; }
@@ -138,6 +149,20 @@ class routingclass : public modelobject {
   void ReadQueueBlock(StorageSectionReader& in, int flowIndex, const wqtab& table);
   void ReadStorageBlock(StorageSectionReader& in, wqtab& table);
 
+  // Creates abstraction k of the description: mode, parameters, files.
+  void SetAblaufModus(const RoutingDescription& description, std::size_t k, const ModelDate& start);
+  // An abstraction from the reservoir needs a reservoir in its element (17).
+  void CheckReservoirAbstractions() const;
+  // Takes the abstractions of the step that do not take from a reservoir
+  // out of the element's outflow and hands the internal ones to their
+  // inflows.
+  void TakeAbstractions(const ModelDate& date);
+  // Hands the water the abstractions took from the reservoir to their
+  // inflows.
+  void HandOverReservoirAbstractions();
+  // An internal inflow carries m3/s from its abstraction: mm over its
+  // channel's catchment area from here on.
+  void ReceiveInternalInflow(const Channel& c);
   // Creates reservoir k of the description: keys, balance file.
   void SetSpeicherParams(const RoutingDescription& description, std::size_t k);
   // Passes the element's outflow through its reservoirs.
@@ -161,6 +186,7 @@ class routingclass : public modelobject {
   std::vector<double> H, Y;       // per sub-interval 0..nSub: local sum and channel buffer
 
   ElementContext context;
+  std::vector<std::unique_ptr<AL_class>> abstractions;  // in the order of the description
   std::vector<std::unique_ptr<SP_class>> reservoirs;  // in the order of the description
   // The abstractions that take their water from the last reservoir within
   // its sub-steps, in element order.
