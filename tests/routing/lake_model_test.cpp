@@ -88,6 +88,11 @@ TEST(LakeRoutingModel, SwitchedOnTakesTheLakeGridsAndCountsTheLakeCells) {
   EXPECT_EQ(g.qDown, nullptr);
   EXPECT_EQ(g.baseflow, nullptr);
   b.model->InitLakeModel();
+  // The lake cell of code 1 has no reservoir "SP 1".
+  const std::vector<std::string> warnings = EntriesOfLevel(r.w.log, 2);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_EQ(warnings[0].rfind("the cells of lake code 1 in &quot;lake_codes&quot; belong to no reservoir", 0), 0u)
+      << warnings[0];
   const std::vector<std::string> debug = EntriesOfLevel(r.w.log, 4);
   EXPECT_NE(std::find(debug.begin(), debug.end(), "lakeCellsPerMPIRank[0] 1"), debug.end());
 }
@@ -116,6 +121,8 @@ TEST(LakeRoutingModel, ReservoirIsALakeThatStartsFromItsV0) {
   EXPECT_EQ(r.ponding[1][1], 0.0);
   EXPECT_NEAR(sp.LevelFromVolume(1000.0), 200.1, 1e-12);
   EXPECT_TRUE(test::FileExists(r.w.dir.file("W_V_Table_01.dat")));
+  b.model->InitLakeModel();
+  EXPECT_TRUE(EntriesOfLevel(r.w.log, 2).empty());  // every lake has its reservoir
 }
 
 TEST(LakeRoutingModel, WithReadgridsTheLakeStartsFromThePondingGrid) {
