@@ -1,16 +1,16 @@
 // A year of the whole model on the example basin
 // (examples/luxembourg/year.ctl: 2000 in daily steps, every submodel on):
-// the run ends normally, and the water balance of every subbasin, worked out
-// from the files the run writes, closes: precipitation - evapotranspiration
-// - runoff - change of every store = 0, up to the rounding of the
-// statistics files (5 decimals a value). Routing passes the runoff of the
-// subbasins on to the outlet up to what its channels hold and what their
-// translation rules take.
+// the run ends normally, and the water balances worked out from the files
+// the run writes close: the snow cover and interception of every cell to
+// 1e-9 (binary double grids), every subbasin (precipitation -
+// evapotranspiration - runoff - change of every store) to the rounding of
+// the statistics files (5 decimals a value). Routing passes the runoff of
+// the subbasins on to the outlet up to what its channels hold and what the
+// rules of its channels take.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -286,9 +286,10 @@ void CheckSubbasinBalances(const YearRun& year) {
 // An element's routed discharge over the year (millimetres over its
 // reference area, the column share) is the runoff of its own subbasin plus
 // the routed discharge of its tributary, less what the channel holds at the
-// end beyond what it held at the start and what its translation rules
-// (overtaking and filled gaps of the queue) take; on this run that is less
-// than 1 per cent.
+// end beyond what it held at the start and what its rules take (overtaking
+// and filled gaps of the translation queue, the split of the channel and
+// flood-plain storages by the previous flood share); on this run that is
+// less than 1 per cent, and water is lost, not created.
 void CheckRouting(const YearRun& year) {
   const Statistics routed = year.Stat("routed_discharge.stat"), runoff = year.Stat("qg.stat");
   ASSERT_EQ(routed.shares.size(), static_cast<std::size_t>(kZones));
