@@ -141,6 +141,14 @@ void DivideByVegetationDuration(GridMemoryEntry& e, const auto& cells, double no
 
 }  // namespace
 
+void modelobject::RewriteEndStateGrid(int index) {
+  if (gridMemory == nullptr || index < 1 || index >= GridMemory::kEntries || regionNumber != 0) return;
+  GridMemoryEntry& e = (*gridMemory)[index];
+  if (e.grid == nullptr || e.d1 != kGridAtEnd) return;
+  if (!MomentOf(actualDate, min_to_int_end_hours, endDateKey).endReached) return;
+  WriteGrid(GridFileName(e.d1, e.outputName, actualDate), *e.grid, WriteAsciiGrids, WriteDoubleGrids);
+}
+
 void modelobject::UpdateGridOutput(int index, int regionFilter) {
   if (gridMemory == nullptr || index < 1 || index >= GridMemory::kEntries) return;
   GridMemoryEntry& e = (*gridMemory)[index];

@@ -102,6 +102,11 @@ class modelobject : public memory_handling {
   // Interval output of the grids and stacks of the pool.
   virtual void WriteStackOutput(int index);
   virtual void UpdateGridOutput(int index, int regionFilter);
+  // Writes a grid that is written once the end is reached (grid digit 3)
+  // again with the values it holds now, when the end has been reached: for
+  // a state grid that another object changes after its owner's step, so
+  // that the file holds the state at the end of the run.
+  void RewriteEndStateGrid(int index);
 
   virtual void RegisterGrid(int index, const std::string& fileName, Matrix2D* grid, Matrix3D* stack,
                             int levels, const std::string& internalName, int writeCode);

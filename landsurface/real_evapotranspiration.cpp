@@ -4,6 +4,7 @@
 
 #include "core/DiagLog.h"
 #include "core/exit_codes.h"
+#include "core/lake_cells.h"
 #include "core/zonalstatistic.h"
 #include "landsurface/layer_names.h"
 #include "landsurface/verdunstungsmodellklasse.h"
@@ -50,7 +51,7 @@ double verdunstungsmodellklasse::GlacierFraction(int row, int col) const {
 }
 
 bool verdunstungsmodellklasse::IsPondedLake(int row, int col) const {
-  return lakeFlowControlParameter == 1 && lakeCodes != nullptr && (*lakeCodes)[row][col] != nodata_value &&
+  return lakeFlowControlParameter == 1 && lakeCodes != nullptr && IsLakeCell((*lakeCodes)[row][col], nodata_value) &&
          (*pondingStorage)[row][col] > kPondedLakeDepth;
 }
 

@@ -240,6 +240,35 @@ TEST(GridOutput, GridAtEndIsWrittenOnceTheEndIsReachedAndAtEveryLaterCall) {
   EXPECT_DOUBLE_EQ(d.object.writes[1].values[2][2], 4.0);
 }
 
+// A state grid that another object changes after its owner's last step is
+// written again with its final values, and only a grid written at the end.
+TEST(GridOutput, EndStateGridIsRewrittenWithItsValuesAtTheEnd) {
+  struct Case {
+    int code;
+    long lastDay;  // of the steps; the end is 3 January
+    Names expected;
+  };
+  const std::vector<Case> cases = {
+      {3, 3, {"grid out/snow.grd", "grid out/snow.grd"}},
+      {3, 2, {}},  // the data ended before the end date: never written
+      {1, 3, {"grid out/snow.grd"}},
+      {0, 3, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "write code " << c.code << ", last day " << c.lastDay);
+    Domain d(c.code, "out/snow.grd");
+    d.object.SetStepHours(24.0);
+    d.object.SetEndDate(2001, 1, 3, 0);
+    d.Step({0, c.lastDay, 1, 2001}, 5.0);
+    Domain::Fill(d.grid, 4.0);  // what the later object leaves
+    d.object.RewriteEndStateGrid(Domain::kEntry);
+    EXPECT_EQ(FileNames(d.object.writes), c.expected);
+    if (c.expected.size() == 2) {
+      EXPECT_DOUBLE_EQ(d.object.writes[1].values[2][2], 4.0);
+    }
+  }
+}
+
 TEST(GridOutput, FilledGridIsWrittenAtRegistrationAndAtEveryCall) {
   Domain d(8, "out/dem.grd");
   EXPECT_EQ(FileNames(d.object.writes), (Names{"grid out/dem.grd.filled"}));

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 
 #include "support/test_support.h"
 
@@ -66,6 +67,23 @@ std::vector<double> BasinColumn(const std::string& path) {
     values.push_back(std::stod(line.substr(line.find_last_of('\t') + 1)));
   }
   return values;
+}
+
+std::vector<std::vector<double>> StatisticsRows(const std::string& path) {
+  constexpr int kDateColumns = 4;
+  std::ifstream in(path);
+  std::string line;
+  for (int k = 0; k < 3; ++k) std::getline(in, line);
+  std::vector<std::vector<double>> rows;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    std::vector<double> values;
+    double v = 0.0;
+    while (words >> v) values.push_back(v);
+    if (values.size() <= kDateColumns || !words.eof()) break;
+    rows.emplace_back(values.begin() + kDateColumns, values.end());
+  }
+  return rows;
 }
 
 }  // namespace zentrova

@@ -33,4 +33,10 @@ bool Contains(const std::string& text, const std::string& part);
 // The last column (basin value) of the data rows of a statistics file.
 std::vector<double> BasinColumn(const std::string& path);
 
+// The data rows of a statistics file: per row its values after the date
+// (the zones, then the basin value). Reading stops at the first line after
+// the three header lines that is no data row (the goodness-of-fit tables of
+// routed discharge follow a line of dashes).
+std::vector<std::vector<double>> StatisticsRows(const std::string& path);
+
 }  // namespace zentrova

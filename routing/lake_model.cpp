@@ -1,0 +1,58 @@
+// The routing model's lakes: its reading of "[lake_model]", the lake grids
+// and the count of lake cells.
+#include <algorithm>
+
+#include "core/DiagLog.h"
+#include "core/lake_cells.h"
+#include "routing/abflussmodellklasse.h"
+
+namespace zentrova {
+
+void abflussmodellklasse::ReadLakeModelSection(const std::string& sectionName) {
+  if (FindGridIndex("lake_codes") == 0) {
+    *log << "INFO: no LAKE-grid was found in " << name << "\n"
+         << "Lake modelling is switched off for " << name << ".\n" << "[end-entry]";
+    return;
+  }
+  FindSection(sectionName, true);
+  ReadControlValue(controlFile, lakeFlowControlParameter, "flow control parameter for ");
+  for (int line = 2; line <= 4; ++line) ReadRestOfLine(controlFile);
+  ReadControlValue(controlFile, lakeStartFlag, "readgrids for " + sectionName);
+}
+
+void abflussmodellklasse::LookUpLakeGrids() {
+  const auto grid = [&](const std::string& internalName) { return (*gridMemory)[GetGridIndex(internalName)].grid; };
+  lakeGrids.lakeCodes = grid("lake_codes");
+  const int pond = FindGridIndex("ponding_storage");
+  lakeGrids.ponding = pond > 0 ? (*gridMemory)[pond].grid : grid("ponding_storage_top");
+  lakeGrids.maxPonding = grid("max_ponding_storage");
+  lakeGrids.zoneGrid = grid("zonegrid_soilmodel");
+  lakeGrids.elevation = (*gridMemory)[2].grid;
+  lakeGrids.realTranspiration = grid("real_transpiration1");
+  if (const int q = FindGridIndex("q_down"); q > 0) lakeGrids.qDown = (*gridMemory)[q].stack;
+  if (const int b = FindGridIndex("baseflow"); b > 0) lakeGrids.baseflow = (*gridMemory)[b].grid;
+  lakeGrids.waterInput = (*gridMemory)[GetGridIndex3("throughfall0", "snowcover_outflow", "precipitation")].grid;
+  lakeGeometry = LakeGeometry{nrows, ncols, cellsize, nodata_value, RowRangeTable, zoneTable};
+}
+
+void abflussmodellklasse::InitLakeModel() {
+  if (lakeFlowControlParameter == 0 || lakeGrids.lakeCodes == nullptr) return;
+  const ActiveDomain domain = CellDomain();
+  std::vector<long> lakeCells(static_cast<std::size_t>(std::max(numberOfRegions, 1)), 0);
+  for (int i = 1; i <= nrows; ++i) {
+    const RowRange span = domain.Span(i);
+    for (int j = span.first; j <= span.last; ++j) {
+      if ((*domain.reference)[i][j] == nodata_value || !IsLakeCell((*lakeGrids.lakeCodes)[i][j], nodata_value)) {
+        continue;
+      }
+      const double region = domain.regions != nullptr ? (*domain.regions)[i][j] : 0.0;
+      if (region >= 0.0 && region < static_cast<double>(lakeCells.size())) ++lakeCells[static_cast<std::size_t>(region)];
+    }
+  }
+  for (std::size_t r = 0; r < lakeCells.size(); ++r) {
+    *log << "DEBUG: lakeCellsPerMPIRank[" << static_cast<int>(r) << "] " << lakeCells[r] << "[end-entry]";
+  }
+  NotifyRoutingHook2(PondingStorageIndex(), FindGridIndex("lake_codes"));
+}
+
+}  // namespace zentrova
