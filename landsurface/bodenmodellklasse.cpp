@@ -5,6 +5,7 @@
 
 #include "core/DiagLog.h"
 #include "core/exit_codes.h"
+#include "core/lake_cells.h"
 #include "landparams/multilayer_landuse_class.h"
 #include "landparams/soiltype_class.h"
 #include "landsurface/soil_balance.h"
@@ -99,7 +100,6 @@ try : teilmodellklasse(settings, "soil_model", 1, true), storageContentFile(sett
   CreateStateGrids();
   ConvertConductivity();
   InitialiseSubbasins();
-  SetGlacierFlags();
   ReadLakeModelSection("[lake_model]");
   if (storageReadFlag != 0) ReadStorageContent();
   LookUpSlopeStability();
@@ -217,7 +217,6 @@ void bodenmodellklasse::LookUpGrids() {
   grid("soil_types");
   waterInput = (*gridMemory)[GetGridIndex3("throughfall0", "snowcover_outflow", "precipitation")].grid;
   if (const int index = FindGridIndex("snowstorage_solid"); index > 0) snowStorageSolid = (*gridMemory)[index].grid;
-  if (const int index = FindGridIndex("ice_firn"); index > 0) iceFirn = (*gridMemory)[index].grid;
 }
 
 void bodenmodellklasse::BuildCells() {
@@ -368,12 +367,12 @@ void bodenmodellklasse::InitialiseSubbasins() {
   }
 }
 
-void bodenmodellklasse::SetGlacierFlags() {
-  if (iceFirn == nullptr) return;
+void bodenmodellklasse::SetGlacierGrid(const Matrix2D* glacierFraction) {
+  if (flowControlParameter == 0) return;
+  glacierGrid = glacierFraction;
+  for (SubbasinSoilState& s : state) s.glacier = false;
   for (const DomainCell& c : cells) {
-    if ((*zoneGrid)[c.row][c.col] > nodata_value && (*iceFirn)[c.row][c.col] > nodata_value) {
-      state[static_cast<std::size_t>(c.subbasin)].glacier = true;
-    }
+    if (IsGlacierCell(c.row, c.col)) state[static_cast<std::size_t>(c.subbasin)].glacier = true;
   }
 }
 
@@ -417,11 +416,15 @@ int bodenmodellklasse::SubbasinOf(double zoneValue) const {
 }
 
 bool bodenmodellklasse::IsGlacierCell(int row, int col) const {
-  return iceFirn != nullptr && std::trunc((*iceFirn)[row][col]) != nodata_value;
+  return glacierGrid != nullptr && (*glacierGrid)[row][col] > 0.0;
+}
+
+bool bodenmodellklasse::IsLakeCellOn(int row, int col) const {
+  return lakeCodes != nullptr && IsLakeCell((*lakeCodes)[row][col], nodata_value);
 }
 
 bool bodenmodellklasse::IsGlacierOrLakeCell(int row, int col) const {
-  return IsGlacierCell(row, col) || (lakeCodes != nullptr && std::trunc((*lakeCodes)[row][col]) != nodata_value);
+  return IsGlacierCell(row, col) || IsLakeCellOn(row, col);
 }
 
 double bodenmodellklasse::RootDepth(int row, int col, bool nodataAware) const {

@@ -124,6 +124,12 @@ class bodenmodellklasse : public teilmodellklasse {
   const FlowTravelTimeZones& GetTravelTimeZones() const { return travelTimeZones; }
   int GetMethod() const { return method; }
   int GetLakeFlowControlParameter() const { return lakeFlowControlParameter; }
+  // The glacier fraction grid of the snow model's glacier model (or none).
+  // Its cells with a fraction above 0 hold no soil, and a subbasin with such
+  // a cell is a glacier subbasin: the snow model writes its glacier runoff
+  // into SubbasinRunoff before each step, and the step adds the direct flow
+  // and interflow of the subbasin's ice-free cells to it.
+  void SetGlacierGrid(const Matrix2D* glacierFraction);
 
  protected:
   // A failure is stored in errorCode (103 for anything but a thrown
@@ -132,9 +138,11 @@ class bodenmodellklasse : public teilmodellklasse {
 
   // The infiltration model's excess grid, added to the direct flow.
   void SetInfiltrationExcess(Matrix2D* grid) { infiltrationExcess = grid; }
-  // A cell on a glacier ("ice_firn") or a lake ("lake_codes", lakes on).
+  // A cell on a glacier (fraction above 0) or a lake ("lake_codes", lakes on).
   bool IsGlacierOrLakeCell(int row, int col) const;
   bool IsGlacierCell(int row, int col) const;
+  // A lake cell (core/lake_cells.h) while lakes are on.
+  bool IsLakeCellOn(int row, int col) const;
   // The largest root depth over the layers (m); with nodataAware, layers
   // 2..L count only above nodata.
   double RootDepth(int row, int col, bool nodataAware) const;
@@ -157,7 +165,7 @@ class bodenmodellklasse : public teilmodellklasse {
   Matrix2D* soilStorage = nullptr;     // SB
   const Matrix2D* availableSoilMoisture = nullptr;  // nFK, mm
   Matrix2D* waterInput = nullptr;      // P, mm per step
-  const Matrix2D* iceFirn = nullptr;
+  const Matrix2D* glacierGrid = nullptr;
   Matrix2D saturationDeficit;  // SD
   Matrix2D drainageStorage;    // SUZ
 
@@ -198,7 +206,6 @@ class bodenmodellklasse : public teilmodellklasse {
   void CreateStateGrids();
   void ConvertConductivity();
   void InitialiseSubbasins();
-  void SetGlacierFlags();
   void LookUpSlopeStability();
 
   // Step.
@@ -252,6 +259,8 @@ class bodenmodellklasse : public teilmodellklasse {
   int lakeFlowControlParameter = 0;
   int lakeInitializationMethod = 0;
   const Matrix2D* lakeCodes = nullptr;
+  // The lakes' water (mm): the water input of a lake cell is added to it.
+  Matrix2D* pondingStorage = nullptr;
 
   // Slope stability: all seven grids or none.
   struct SlopeStabilityGrids {

@@ -21,7 +21,6 @@ try : bodenmodellklasse(errorCode, settings) {
   if (infiltrationFlowControl == 0) return;
   CreateGrids();
   CloseControlFile("ERROR: error closing ");
-  if (const int index = FindGridIndex("ice_firn"); index > 0) iceFirn = (*gridMemory)[index].grid;
 } catch (...) {
   errorCode = CurrentFailureCode(exit_code::kOtherException, settings.log, "the infiltration model");
   throw errorCode;
@@ -99,7 +98,8 @@ void infiltrationsmodellklasse::ComputeExcess() {
     const DomainCell& c = cells[k];
     const int i = c.row;
     const int j = c.col;
-    if (IsGlacierCell(i, j)) {
+    if (IsGlacierOrLakeCell(i, j)) {
+      // No soil: the water input stays whole (on a lake it joins the lake).
       excess[i][j] = 0.0;
       saturation[i][j] = 0.0;
     } else {

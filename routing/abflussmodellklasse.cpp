@@ -51,6 +51,7 @@ try : teilmodellklasse(RoutingSettings(settings, soilZoneTable, start), "routing
       outputList(settings.outputList),
       startDate(start) {
   errorCode = 0;
+  lakeStartFlag = readFlag;
   if (flowControlParameter == 0) return;
   if (soilZoneTable == nullptr) NoRunoff(*log, "\n(the soil model is switched off)");
   *log << "file " << "abfluss" << ", compiled at " << __DATE__ << ", " << __TIME__ << "[end-entry]";
@@ -72,6 +73,8 @@ try : teilmodellklasse(RoutingSettings(settings, soilZoneTable, start), "routing
 
   ReadHead();
   CountDescriptions();
+  ReadLakeModelSection("[lake_model]");
+  if (lakeFlowControlParameter != 0) LookUpLakeGrids();
   for (auto& sums : linearSums) sums.assign(zoneSlots, FitSums{});
   for (auto& sums : logarithmicSums) sums.assign(zoneSlots, FitSums{});
   BuildElements();
@@ -254,6 +257,9 @@ ElementContext abflussmodellklasse::ElementSettings() {
   c.nodata = nodata_value;
   c.ncols = ncols;
   c.nrows = nrows;
+  c.lakeFlag = lakeFlowControlParameter;
+  c.lakeStartFlag = lakeStartFlag;
+  c.lakeGrids = lakeFlowControlParameter != 0 ? &lakeGrids : nullptr;
   return c;
 }
 

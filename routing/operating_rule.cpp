@@ -14,6 +14,7 @@ namespace {
 constexpr int kDaysPerYear = 365;
 constexpr std::array<int, 12> kMonthLengths{31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 constexpr int kMissing = -1;
+constexpr const char* kNumberCharacters = "0123456789.eE+-";
 
 std::vector<std::string> Tokens(std::string_view line) {
   std::vector<std::string> tokens;
@@ -65,9 +66,25 @@ class RuleReader {
     return true;
   }
 
+  // The numbers of the first line: its tokens up to the first one that
+  // begins with a letter or a bracket (the comment); a token that begins
+  // like a number but is none is refused.
+  std::vector<std::string> FirstLineNumbers() const {
+    std::vector<std::string> t = Tokens(text_);
+    for (std::size_t k = 0; k < t.size(); ++k) {
+      if (t[k].find_first_not_of(kNumberCharacters) == std::string::npos) continue;
+      if (std::string_view("0123456789.+-").find(t[k][0]) != std::string_view::npos) {
+        Fail(exit_code::kControlFile, "\"" + t[k] + "\" is not a number");
+      }
+      t.resize(k);
+      break;
+    }
+    return t;
+  }
+
   void ReadFirstLine() {
     if (!NextLine()) Fail(exit_code::kControlFile, "the row count and start days are missing");
-    const std::vector<std::string> t = Tokens(text_);
+    const std::vector<std::string> t = FirstLineNumbers();
     if (t.empty() || !ParseInt(t[0], rule_.rows) || rule_.rows < 1) {
       Fail(exit_code::kControlFile, "the first value has to be the number of table rows (1 or more): \"" +
                                         std::string(TrimWhiteSpace(text_)) + "\"");

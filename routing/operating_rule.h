@@ -6,7 +6,9 @@
 // Section layout, line by line after the head line "[name]":
 //   N d1 d2 .. dP          row count, then the start day of every period
 //                          (day of the year without leap days, strictly
-//                          ascending); one or two numbers: one period
+//                          ascending); one or two numbers: one period; a
+//                          word that begins with a letter or a bracket
+//                          begins the comment
 //   key v1 .. vP           N table rows, keys ascending
 //   TargetCap = c1 .. cP   (abstractions only) largest flow in the
 //                          receiving subbasin [m3/s]

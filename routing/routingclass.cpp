@@ -212,12 +212,20 @@ void routingclass::SetSpeicherParams(const RoutingDescription& d, std::size_t k)
   r.ncols = context.ncols;
   r.nrows = context.nrows;
   r.lakeFlag = context.lakeFlag;
+  r.lakeGrids = context.lakeGrids;
   r.inputDirectory = context.inputDirectory;
   r.outputDirectory = context.outputDirectory;
   auto reservoir = std::make_unique<SP_class>();
   reservoir->InitReservoir(r);
   reservoir->ReadReservoirParams(d.reservoirs[k].number, d.text, d.reservoirs[k].position);
+  reservoir->BuildLakeLevelVolumeTable();
   reservoir->OpenBalanceFile();
+  // A lake starts from the water on its cells, or spreads its V0 over them.
+  if (context.lakeStartFlag != 0) {
+    reservoir->InitLakeVolume();
+  } else {
+    reservoir->SetLakeLevel(reservoir->GetVolume());
+  }
   reservoirs.push_back(std::move(reservoir));
 }
 
@@ -506,6 +514,8 @@ void routingclass::WriteStorageState(std::ostream& out) const {
     WriteQueueBlock(out, c.flowIndex, c.table, "tributary subbasin");
     WriteStorageBlock(out, local, c.table);
   }
+  // Every inflow channel stores its own retention outflows and flood
+  // shares: water in transit from an inflow is part of the state.
   for (std::size_t j = 0; j < channels.size(); ++j) {
     const Channel& c = channels[j];
     if (c.description.kind != ChannelKind::Inflow) continue;

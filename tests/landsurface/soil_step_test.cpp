@@ -256,31 +256,43 @@ TEST(SoilStep, WaterBalanceClosesInEverySubbasin) {
                 (*test::PoolGrid(world, "peakflow"))[2][2], 0.0);
 }
 
-TEST(SoilStep, GlacierSubbasinKeepsTheSnowModelsRunoff) {
-  SoilWorld world(1, 3, {1, 2, 2});
-  Matrix2D ice = world.Uniform(-9999.0);
-  ice[1][3] = 1.0;
-  world.Add("ice_firn", ice);
-  SoilControl control;
-  control.codes = {1, 2};
-  control.rows.assign(2, SubbasinRow{});
-  test::Built<infiltrationsmodellklasse> b = world.Build(control);
-  ASSERT_EQ(b.thrown, 0) << world.w.log.console();
-  Matrix2D& runoff = *b.model->GetSubbasinRunoff();
-  runoff[0][2] = 7.0;  // as the snow model writes it
-  world.SetEverywhere(world.precipitation, 3.0);
-  b.model->RunTimeStep(Step(1));
-  const SubbasinSoilState& g = b.model->GetSubbasinStates()[2];
-  EXPECT_TRUE(g.glacier);
-  EXPECT_FALSE(b.model->GetSubbasinStates()[1].glacier);
-  EXPECT_EQ(g.QB, 0.0);
-  EXPECT_EQ(g.QBB, 0.0);
-  EXPECT_EQ(g.SDmean, 0.0);
-  EXPECT_EQ(runoff[0][2], 7.0);
-  // The glacier cell holds no soil; the other cell of the subbasin computes.
-  EXPECT_EQ(world.soilStorage[1][3], 1.0);
-  EXPECT_EQ((*test::PoolGrid(world, "inaktive_field_capacity"))[1][3], 1.0);
-  EXPECT_GT(world.soilStorage[1][2], 0.5);
+// The glacier grid of the snow model: "ice_firn" (nodata off the glaciers)
+// or "GlacierizedCells" (fractions, 0 off the glaciers). Cell 3 is a glacier
+// cell either way; cell 2, of the same subbasin, has soil; subbasin 1 none.
+TEST(SoilStep, GlacierSubbasinAddsItsIceFreeCellsToTheSnowModelsRunoff) {
+  for (const double offGlacier : {-9999.0, 0.0}) {
+    SCOPED_TRACE(offGlacier);
+    SoilWorld world(1, 3, {1, 2, 2});
+    Matrix2D glacier = world.Uniform(offGlacier);
+    glacier[1][3] = offGlacier == 0.0 ? 0.5 : 1.0;
+    SoilControl control;
+    control.codes = {1, 2};
+    control.rows.assign(2, SubbasinRow{});
+    control.rows[1].SUZini = 40.0;  // interflow from the first step
+    test::Built<infiltrationsmodellklasse> b = world.Build(control);
+    ASSERT_EQ(b.thrown, 0) << world.w.log.console();
+    b.model->SetGlacierGrid(&glacier);
+    Matrix2D& runoff = *b.model->GetSubbasinRunoff();
+    world.SetEverywhere(world.precipitation, 3.0);
+    for (int k = 1; k <= 3; ++k) {
+      runoff[0][2] = 7.0;  // as the snow model writes it before each step
+      b.model->RunTimeStep(Step(k));
+      const SubbasinSoilState& g = b.model->GetSubbasinStates()[2];
+      EXPECT_TRUE(g.glacier);
+      EXPECT_FALSE(b.model->GetSubbasinStates()[1].glacier);
+      EXPECT_EQ(g.QB, 0.0);
+      EXPECT_EQ(g.QBB, 0.0);
+      EXPECT_EQ(g.SDmean, 0.0);
+      EXPECT_GT(g.QImean, 0.0);
+      // Half of the subbasin has soil: its mean interflow is half that of cell 2.
+      EXPECT_NEAR(g.QImean, (*test::PoolGrid(world, "interflow"))[1][2] / 2.0, 1e-12);
+      EXPECT_DOUBLE_EQ(runoff[0][2], 7.0 + g.QD + g.QImean);
+    }
+    // The glacier cell holds no soil; the other cell of the subbasin computes.
+    EXPECT_EQ(world.soilStorage[1][3], 1.0);
+    EXPECT_EQ((*test::PoolGrid(world, "inaktive_field_capacity"))[1][3], 1.0);
+    EXPECT_GT(world.soilStorage[1][2], 0.5);
+  }
 }
 
 TEST(SoilStep, LakeCellsHaveNoSoilButWeigh) {
@@ -304,6 +316,37 @@ TEST(SoilStep, LakeCellsHaveNoSoilButWeigh) {
   // Half of the subbasin's weight adds nothing to the interflow mean.
   const double eQI = b.model->GetSubbasinParameters()[1].eQI;
   EXPECT_NEAR(b.model->GetSubbasinStates()[1].QImean, 0.5 * (1.0 - eQI) * 10.0, 1e-12);
+}
+
+// The water falling on a lake cell joins the lake's ponding storage (the
+// grid the lakes collect, "ponding_storage" before "ponding_storage_top"),
+// whole: no infiltration excess is taken from it. Codes 0 and nodata are land.
+TEST(SoilStep, WaterInputOfLakeCellsReachesThePondingStorage) {
+  SoilWorld world(1, 3, {1, 1, 1});
+  Matrix2D lakes = world.Uniform(-9999.0);
+  lakes[1][1] = 2.7;  // lake 2
+  lakes[1][2] = 0.0;
+  Matrix2D pond = world.Uniform(5.0);
+  Matrix2D pondTop = world.Uniform(0.0);
+  Matrix2D maxPond = world.Uniform(1.5);
+  world.Add("lake_codes", lakes);
+  world.Add("ponding_storage", pond);
+  world.Add("ponding_storage_top", pondTop);
+  world.Add("max_ponding_storage", maxPond);
+  SoilControl control;
+  control.infiltration = 1;
+  control.extra = "[lake_model]\n1 flow control\n1 method\n";
+  test::Built<infiltrationsmodellklasse> b = world.Build(control);
+  ASSERT_EQ(b.thrown, 0) << world.w.log.console();
+  world.SetEverywhere(world.precipitation, 40.0);
+  b.model->RunTimeStep(Step(1));
+  EXPECT_EQ(pond[1][1], 45.0);
+  EXPECT_EQ(world.precipitation[1][1], 40.0);
+  EXPECT_EQ(pond[1][2], 5.0);
+  EXPECT_EQ(pond[1][3], 5.0);
+  EXPECT_EQ(pondTop[1][1], 0.0);
+  EXPECT_EQ((*test::PoolGrid(world, "saturation_deficite"))[1][1], 0.0);
+  EXPECT_NE((*test::PoolGrid(world, "saturation_deficite"))[1][2], 0.0);  // land
 }
 
 // A cell without root-zone store keeps SB at 1 and sends its input to the

@@ -79,6 +79,11 @@ TEST_P(RoutingBadInput, EndsWithOneFatalEntryAndItsCode) {
   EXPECT_NE(console.find(c.message), std::string::npos) << console;
 }
 
+// A reservoir without channels at the outlet of subbasin 20, and the head
+// line of its operating rule.
+constexpr const char* kReservoir = "TG 20 A=0.02 f=1 SP 1 file = res1.txt V0 = 100 C0 = 0";
+constexpr const char* kRuleHead = "[abstraction_rule_reservoir_1]\n";
+
 const std::string kStoredReach =
     "[routing_model]\n20 (routing subbasin with tributaries 10\n0 1 (tracer/flow index and tributary subbasin)\n";
 
@@ -139,6 +144,21 @@ INSTANTIATE_TEST_SUITE_P(
                  {}, Stage::Start, 302, "Internal Inflow ZL 1 has no conenction to an internal abstraction."},
         BadInput{"ReservoirWithoutFile", Plain("TG 20 A=0.02 f=1 SP 1 V0 = 100 C0 = 0"), {}, Stage::Build, 35,
                  "for reservoir 1: no \"file =\" found!"},
+        BadInput{"ReservoirWithoutRule", Plain(kReservoir), {}, Stage::Build, 34,
+                 "section [abstraction_rule_reservoir_1] not found in control file"},
+        BadInput{"ReservoirRuleKeysDescending", Plain(kReservoir) + kRuleHead + "3\n0 0\n20 1\n10 2\n", {},
+                 Stage::Build, 76,
+                 "of reservoir 1 (routing description 1, subbasin 20), line 4 of the section: table row 3 of 3: the "
+                 "keys have to ascend"},
+        BadInput{"ReservoirRuleStartDaysEqual", Plain(kReservoir) + kRuleHead + "2 1 90 90\n0 0 0 0\n10 1 1 1\n", {},
+                 Stage::Build, 76, "start day 3 (90) follows 90"},
+        BadInput{"ReservoirRuleRowMissing", Plain(kReservoir) + kRuleHead + "3\n0 0\n10 1\n", {}, Stage::Build, 17,
+                 "of reservoir 1 (routing description 1, subbasin 20), line 4 of the section: table row 3 of 3"},
+        BadInput{"ReservoirRuleValueNotANumber", Plain(kReservoir) + kRuleHead + "2\n0 0\n10 one\n", {},
+                 Stage::Build, 17, "line 3 of the section: table row 2 of 2: \"one\" is not a number"},
+        BadInput{"StorageFileWithoutTheReservoir", Plain(kReservoir) + kRuleHead + "1\n0 0\n", {{"state.ftz",
+                 "[routing_model]\n20 (routing subbasin with tributaries\n0 (number of reservoirs)\n"}}, Stage::Start,
+                 71, "error reading reservoir code in file", "state.ftz"},
         BadInput{"AbstractionModeUnknown", Plain(Reach() + " AL 1 = constant 2"), {}, Stage::Build, 44,
                  "the modus \"constant\" is not supported for abstraction 1"},
         BadInput{"DescriptionsOutOfUpstreamOrder", Plain("TG 20 A=0.02 f=1 OL 10" + std::string(kChannel) + "\nTG 10 A=1 f=1"),
