@@ -100,7 +100,6 @@ try : teilmodellklasse(settings, "soil_model", 1, true), storageContentFile(sett
   CreateStateGrids();
   ConvertConductivity();
   InitialiseSubbasins();
-  SetGlacierFlags();
   ReadLakeModelSection("[lake_model]");
   if (storageReadFlag != 0) ReadStorageContent();
   LookUpSlopeStability();
@@ -218,7 +217,6 @@ void bodenmodellklasse::LookUpGrids() {
   grid("soil_types");
   waterInput = (*gridMemory)[GetGridIndex3("throughfall0", "snowcover_outflow", "precipitation")].grid;
   if (const int index = FindGridIndex("snowstorage_solid"); index > 0) snowStorageSolid = (*gridMemory)[index].grid;
-  if (const int index = FindGridIndex("ice_firn"); index > 0) iceFirn = (*gridMemory)[index].grid;
 }
 
 void bodenmodellklasse::BuildCells() {
@@ -369,12 +367,12 @@ void bodenmodellklasse::InitialiseSubbasins() {
   }
 }
 
-void bodenmodellklasse::SetGlacierFlags() {
-  if (iceFirn == nullptr) return;
+void bodenmodellklasse::SetGlacierGrid(const Matrix2D* glacierFraction) {
+  if (flowControlParameter == 0) return;
+  glacierGrid = glacierFraction;
+  for (SubbasinSoilState& s : state) s.glacier = false;
   for (const DomainCell& c : cells) {
-    if ((*zoneGrid)[c.row][c.col] > nodata_value && (*iceFirn)[c.row][c.col] > nodata_value) {
-      state[static_cast<std::size_t>(c.subbasin)].glacier = true;
-    }
+    if (IsGlacierCell(c.row, c.col)) state[static_cast<std::size_t>(c.subbasin)].glacier = true;
   }
 }
 
@@ -418,7 +416,7 @@ int bodenmodellklasse::SubbasinOf(double zoneValue) const {
 }
 
 bool bodenmodellklasse::IsGlacierCell(int row, int col) const {
-  return iceFirn != nullptr && std::trunc((*iceFirn)[row][col]) != nodata_value;
+  return glacierGrid != nullptr && (*glacierGrid)[row][col] > 0.0;
 }
 
 bool bodenmodellklasse::IsLakeCellOn(int row, int col) const {

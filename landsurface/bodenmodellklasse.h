@@ -124,6 +124,12 @@ class bodenmodellklasse : public teilmodellklasse {
   const FlowTravelTimeZones& GetTravelTimeZones() const { return travelTimeZones; }
   int GetMethod() const { return method; }
   int GetLakeFlowControlParameter() const { return lakeFlowControlParameter; }
+  // The glacier fraction grid of the snow model's glacier model (or none).
+  // Its cells with a fraction above 0 hold no soil, and a subbasin with such
+  // a cell is a glacier subbasin: the snow model writes its glacier runoff
+  // into SubbasinRunoff before each step, and the step adds the direct flow
+  // and interflow of the subbasin's ice-free cells to it.
+  void SetGlacierGrid(const Matrix2D* glacierFraction);
 
  protected:
   // A failure is stored in errorCode (103 for anything but a thrown
@@ -132,7 +138,7 @@ class bodenmodellklasse : public teilmodellklasse {
 
   // The infiltration model's excess grid, added to the direct flow.
   void SetInfiltrationExcess(Matrix2D* grid) { infiltrationExcess = grid; }
-  // A cell on a glacier ("ice_firn") or a lake ("lake_codes", lakes on).
+  // A cell on a glacier (fraction above 0) or a lake ("lake_codes", lakes on).
   bool IsGlacierOrLakeCell(int row, int col) const;
   bool IsGlacierCell(int row, int col) const;
   // A lake cell (core/lake_cells.h) while lakes are on.
@@ -159,7 +165,7 @@ class bodenmodellklasse : public teilmodellklasse {
   Matrix2D* soilStorage = nullptr;     // SB
   const Matrix2D* availableSoilMoisture = nullptr;  // nFK, mm
   Matrix2D* waterInput = nullptr;      // P, mm per step
-  const Matrix2D* iceFirn = nullptr;
+  const Matrix2D* glacierGrid = nullptr;
   Matrix2D saturationDeficit;  // SD
   Matrix2D drainageStorage;    // SUZ
 
@@ -200,7 +206,6 @@ class bodenmodellklasse : public teilmodellklasse {
   void CreateStateGrids();
   void ConvertConductivity();
   void InitialiseSubbasins();
-  void SetGlacierFlags();
   void LookUpSlopeStability();
 
   // Step.

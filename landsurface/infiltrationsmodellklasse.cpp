@@ -21,7 +21,6 @@ try : bodenmodellklasse(errorCode, settings) {
   if (infiltrationFlowControl == 0) return;
   CreateGrids();
   CloseControlFile("ERROR: error closing ");
-  if (const int index = FindGridIndex("ice_firn"); index > 0) iceFirn = (*gridMemory)[index].grid;
 } catch (...) {
   errorCode = CurrentFailureCode(exit_code::kOtherException, settings.log, "the infiltration model");
   throw errorCode;

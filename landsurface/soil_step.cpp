@@ -139,8 +139,12 @@ void bodenmodellklasse::StepSubbasins() {
     s.QImean = sum.interflow.Mean();
     s.percMean = sum.percolation.Mean();
     if (s.glacier) {
+      // The snow model has written the glacier runoff of this step; the
+      // ice-free cells add their direct flow and interflow (the glacier
+      // cells count in both means with no flow). No base flow.
       s.QB = s.QBB = s.qbbIn = s.SDmean = 0.0;
-      continue;  // its runoff is the snow model's
+      subbasinRunoff[0][i] += s.QD + s.QImean;
+      continue;
     }
     s.QB = soil::BaseFlow(s.Q0, s.SDmean, p.m);
     if (method == 2) {

@@ -16,7 +16,6 @@ namespace zentrova {
 namespace {
 
 constexpr double kSecondsPerMinute = 60.0;
-constexpr double kMillimetresPerMetre = 1000.0;
 constexpr std::size_t kMaxFileName = 1200;
 constexpr long kNoWeekDays = -1;  // a rule without a "WeekDays" line applies on every day
 constexpr double kMaxSubSteps = 1e6;  // release sub-steps of one time step
@@ -230,6 +229,7 @@ void SP_class::ReservoirTimeStep(const RoutingFlows* flows, std::span<const doub
   const auto term = [&](Term t, Unit u) -> double& { return terms[static_cast<std::size_t>(3 * t + u)]; };
   term(Qin, CubicMetres) = inflow[0] * S;
   term(Qin, CubicMetresPerSecond) = inflow[0];
+  if (lake) TakeLakeWater(S);
 
   // What is taken from the reservoir before the step, no more than it holds.
   const double irrigation = std::clamp(withdrawal, 0.0, V[0]);
@@ -260,11 +260,19 @@ void SP_class::ReservoirTimeStep(const RoutingFlows* flows, std::span<const doub
   }
   V[0] += inflowVolume;
   if (V[0] < dt * releaseRate * kSecondsPerMinute) releaseRate = std::max(V[0], 0.0) / kSecondsPerMinute / dt;
-  if (d.year >= 1) V[0] = std::max(0.0, V[0] - releaseRate * S);
+  if (d.year >= 1) {
+    V[0] = std::max(0.0, V[0] - releaseRate * S);
+    SetLakeLevel(V[0]);
+  }
 
   term(Qout, CubicMetres) = S * releaseRate;
   term(Qout, CubicMetresPerSecond) = releaseRate;
   term(Abstr, CubicMetres) = abstracted;
+  if (lake) {
+    const auto m3 = [&](Term t) { return term(t, CubicMetres); };
+    term(dV, CubicMetres) = m3(Qin) + m3(QGW) + m3(PREC) - m3(ETR) - m3(Irrig) - m3(Abstr) - m3(Qout);
+    term(Err, CubicMetres) = (V[0] - P[0]) - m3(dV);
+  }
   FillBalanceTerms(S, lakeArea);
 }
 
@@ -295,7 +303,7 @@ void SP_class::BufferBalanceRow(const ModelDate& d) {
   std::vector<double>& row = balanceRows[rowsUsed++];
   std::size_t k = 0;
   for (long field : {d.year, d.month, d.day, d.hour}) row[k++] = static_cast<double>(field);
-  row[k++] = 0.0;       // water level: none for a plain reservoir
+  row[k++] = LevelFromVolume(V[0]);  // 0 for a plain reservoir
   row[k++] = lakeArea;
   row[k++] = V[0];
   for (double t : terms) row[k++] = t;

@@ -17,15 +17,24 @@
 // routing step: date, level W [m], lake area A [m2], volume V [m3] and the
 // terms Qin, Qout, Irrig, QGW, ETR, PREC, dV, Abstr, Err of the step, each
 // as a volume [m3], a depth over the lake area [mm] and a mean flow [m3/s].
+//
+// With lakes on (a lake flag other than 0) the reservoir is a lake
+// (routing/lake.h): each step starts from the water the other submodels left
+// on its cells, and ends by spreading the new volume over them again. The
+// balance then holds the lake's level, its wet area and the exchange with
+// its cells (QGW, ETR, PREC), and Err is the change of volume that the
+// fluxes do not explain.
 #pragma once
 
 #include <array>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "core/ModelDate.h"
 #include "core/tracer_info.h"
+#include "routing/lake.h"
 #include "routing/operating_rule.h"
 
 namespace zentrova {
@@ -66,6 +75,7 @@ struct ReservoirContext {
   int ncols = 0;
   int nrows = 0;
   int lakeFlag = 0;  // the flow control parameter of "[lake_model]"
+  const LakeGrids* lakeGrids = nullptr;  // lakes on: the grids of the lakes
   std::string inputDirectory;
   std::string outputDirectory;
 };
@@ -105,12 +115,26 @@ class SP_class final {
   virtual void SeekControlSection(ControlFileStream& controlFile, const std::string& section) const;
   // Stores the context and zeroes the volume vectors.
   virtual void InitReservoir(const ReservoirContext& context);
+  // Lakes on: finds the lake's cells and builds its waterlevel-volume table
+  // (routing/lake.h); nothing for a plain reservoir.
+  virtual void BuildLakeLevelVolumeTable();
+  // The lake level [m a.s.l.] of volume v [m3]; 0 for a plain reservoir.
+  virtual double LevelFromVolume(double v) const;
+  // The volume [m3] of lake level x [m a.s.l.]; 0 for a plain reservoir.
+  virtual double VolumeFromLevel(double x) const;
+  // G[0] = the water on the lake's cells [m3], G[1..m] its concentrations.
+  virtual void SumLakeStorage(std::vector<double>& sums) const;
   // The mean release of the step [m3/s] by the operating rule, in sub-steps
   // of dTmin seconds starting from the volume V[0] with the inflow qin
   // [m3/s]; sets the amount of every abstraction from the reservoir. dt in
   // minutes.
   virtual double RuleRelease(const RoutingFlows* flows, std::span<ReservoirAbstraction* const> abstractions,
                              const ModelDate& date, double qin, double dt);
+  // Spreads volume v [m3] over the lake's cells as one flat surface, with
+  // the reservoir's concentrations; nothing for a plain reservoir.
+  virtual void SetLakeLevel(double v);
+  // The start volume of a lake from the level of its first wet cell.
+  virtual void InitLakeVolume();
   // Creates the balance file with its three header lines (37 when it
   // cannot be created).
   virtual void OpenBalanceFile();
@@ -126,6 +150,7 @@ class SP_class final {
   ~SP_class() = default;
 
   int GetNumber() const { return number; }
+  bool IsLake() const { return lake != nullptr; }
   double GetVolume() const { return V[0]; }
   // Volume and concentrations (V[0] [m3], V[1..m]).
   const std::vector<double>& GetState() const { return V; }
@@ -176,6 +201,12 @@ class SP_class final {
   // balance of the step: every term in three units
   std::array<double, 3 * kBalanceTerms> terms{};
   double lakeArea = 0.0;  // A [m2]; 0 for a plain reservoir
+
+  // lakes on: the lake's cells and table
+  std::unique_ptr<Lake> lake;
+  // Steps 2.1-2.4 of a lake's step: fluxes, the water of the cells as one
+  // surface, the wet area; P takes V, V the water of the cells.
+  void TakeLakeWater(double seconds);
 
   // the part of the description holding the keys: [partBegin, partEnd)
   const std::string* part = nullptr;

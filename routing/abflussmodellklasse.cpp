@@ -257,6 +257,9 @@ ElementContext abflussmodellklasse::ElementSettings() {
   c.nodata = nodata_value;
   c.ncols = ncols;
   c.nrows = nrows;
+  c.lakeFlag = lakeFlowControlParameter;
+  c.lakeStartFlag = lakeStartFlag;
+  c.lakeGrids = lakeFlowControlParameter != 0 ? &lakeGrids : nullptr;
   return c;
 }
 

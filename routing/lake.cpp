@@ -20,9 +20,10 @@ constexpr double kNoSubsurfaceExchange = 1e-10;
 
 }  // namespace
 
-Lake::Lake(DiagLog& logRef, const LakeGrids& g, const LakeGeometry& geo, int n, int subbasinCode)
+Lake::Lake(DiagLog& logRef, const LakeGrids& g, const LakeGeometry& geo, int n, int subbasinCode,
+           const std::string& owner)
     : log(logRef), grids(g), geometry(geo), number(n), cellArea(geo.cellSize * geo.cellSize) {
-  FindCells(subbasinCode);
+  FindCells(subbasinCode, owner);
   std::vector<LakeCellHeight> heights;
   heights.reserve(cells.size());
   for (const Cell& c : cells) {
@@ -37,7 +38,7 @@ void Lake::Fail(int code, const std::string& text) const {
   throw code;
 }
 
-void Lake::FindCells(int subbasinCode) {
+void Lake::FindCells(int subbasinCode, const std::string& owner) {
   const ZoneTable& zones = *geometry.zones;
   const auto zoneOf = [&](double code) {
     if (!(code >= 0.0 && code <= zones.highestCode)) return -1;
@@ -53,8 +54,9 @@ void Lake::FindCells(int subbasinCode) {
       const double e = (*grids.elevation)[i][j];
       const double p = (*grids.maxPonding)[i][j];
       if (!std::isfinite(e) || e == geometry.nodata || !std::isfinite(p) || p < 0.0) {
-        Fail(exit_code::kLakeCells, "FATAL: the waterlevel-volume-table of lake " + std::to_string(number) +
-                                        " cannot be built: the lake cell at row " + std::to_string(i) + ", col " +
+        Fail(exit_code::kLakeCells, "FATAL: the waterlevel-volume-table of lake " + std::to_string(number) + " of " +
+                                        owner + " cannot be built: the lake cell at row " + std::to_string(i) +
+                                        ", col " +
                                         std::to_string(j) + " has the elevation " + std::to_string(e) +
                                         " m and the maximum ponding storage " + std::to_string(p) +
                                         " mm\n(both must be valid, the maximum ponding storage not below 0)");
@@ -78,8 +80,7 @@ void Lake::FindCells(int subbasinCode) {
     }
   }
   if (cells.empty()) {
-    Fail(exit_code::kLakeCells, "FATAL: lake modelling is on, but reservoir SP " + std::to_string(number) +
-                                    " of subbasin " + std::to_string(subbasinCode) +
+    Fail(exit_code::kLakeCells, "FATAL: lake modelling is on, but " + owner +
                                     " has no lake cell: no cell of the subbasins carries the lake code " +
                                     std::to_string(number) + " in the grid \"lake_codes\"");
   }
@@ -109,8 +110,8 @@ void Lake::SumStorage(std::vector<double>& G) const {
   for (std::size_t k = 1; k < G.size(); ++k) G[k] = G[0] > 0.0 ? G[k] / G[0] : 0.0;
 }
 
-void Lake::SetLevel(const std::vector<double>& V) {
-  const double level = LevelFromVolume(V[0]);
+void Lake::SetLevel(double v, const std::vector<double>& V) {
+  const double level = LevelFromVolume(v);
   for (const Cell& c : cells) {
     const double e = (*grids.elevation)[c.row][c.col];
     const bool wet = level > e;

@@ -62,8 +62,10 @@ class Lake {
   // `subbasinCode`, builds the table and writes "W_V_Table_%02d.dat" to the
   // working directory. A lake without cells (226), cells with different tops
   // (213) or outside the subbasin (224), and a table file that cannot be
-  // written (225) are logged and thrown.
-  Lake(DiagLog& log, const LakeGrids& grids, const LakeGeometry& geometry, int number, int subbasinCode);
+  // written (225) are logged and thrown; owner names the reservoir in the
+  // messages.
+  Lake(DiagLog& log, const LakeGrids& grids, const LakeGeometry& geometry, int number, int subbasinCode,
+       const std::string& owner);
 
   double LevelFromVolume(double v) const { return zentrova::LevelFromVolume(table, v); }
   double VolumeFromLevel(double x) const { return zentrova::VolumeFromLevel(table, x); }
@@ -71,10 +73,10 @@ class Lake {
   // G[0] = the water on the cells [m3], G[1..m] its volume-weighted
   // concentrations (0 without water).
   void SumStorage(std::vector<double>& G) const;
-  // Spreads volume V[0] as one flat surface over the cells: the depth above
+  // Spreads volume v as one flat surface over the cells: the depth above
   // each cell's elevation, 0 where the level lies lower; the wet cells take
   // the concentrations V[1..m].
-  void SetLevel(const std::vector<double>& V);
+  void SetLevel(double v, const std::vector<double>& V);
   // The volume of the level of the first wet cell (row by row) and its
   // concentrations; all 0 when no cell holds water.
   void InitialState(std::vector<double>& V) const;
@@ -92,7 +94,7 @@ class Lake {
     int row = 0;
     int col = 0;
   };
-  void FindCells(int subbasinCode);
+  void FindCells(int subbasinCode, const std::string& owner);
   [[noreturn]] void Fail(int code, const std::string& text) const;
   void WriteTable() const;
   double Ponding(const Cell& c) const { return (*grids.ponding)[c.row][c.col]; }

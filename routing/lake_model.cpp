@@ -1,6 +1,7 @@
 // The routing model's lakes: its reading of "[lake_model]", the lake grids
 // and the count of lake cells.
 #include <algorithm>
+#include <set>
 
 #include "core/DiagLog.h"
 #include "core/lake_cells.h"
@@ -39,15 +40,24 @@ void abflussmodellklasse::InitLakeModel() {
   if (lakeFlowControlParameter == 0 || lakeGrids.lakeCodes == nullptr) return;
   const ActiveDomain domain = CellDomain();
   std::vector<long> lakeCells(static_cast<std::size_t>(std::max(numberOfRegions, 1)), 0);
+  std::set<int> reservoirs, orphans;
+  for (const auto& e : elements) {
+    for (int k = 1; k <= e->GetReservoirCount(); ++k) reservoirs.insert(e->GetReservoir(k).GetNumber());
+  }
   for (int i = 1; i <= nrows; ++i) {
     const RowRange span = domain.Span(i);
     for (int j = span.first; j <= span.last; ++j) {
-      if ((*domain.reference)[i][j] == nodata_value || !IsLakeCell((*lakeGrids.lakeCodes)[i][j], nodata_value)) {
-        continue;
-      }
+      const int lake = LakeNumberOf((*lakeGrids.lakeCodes)[i][j], nodata_value);
+      if ((*domain.reference)[i][j] == nodata_value || lake == 0) continue;
+      if (reservoirs.count(lake) == 0) orphans.insert(lake);
       const double region = domain.regions != nullptr ? (*domain.regions)[i][j] : 0.0;
       if (region >= 0.0 && region < static_cast<double>(lakeCells.size())) ++lakeCells[static_cast<std::size_t>(region)];
     }
+  }
+  for (int lake : orphans) {
+    *log << "WARNING: the cells of lake code " << lake << " in \"lake_codes\" belong to no reservoir (no \"SP "
+         << lake << "\" in the routing descriptions): the water on them is no lake's and never leaves them"
+         << "[end-entry]";
   }
   for (std::size_t r = 0; r < lakeCells.size(); ++r) {
     *log << "DEBUG: lakeCellsPerMPIRank[" << static_cast<int>(r) << "] " << lakeCells[r] << "[end-entry]";

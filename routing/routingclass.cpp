@@ -212,12 +212,20 @@ void routingclass::SetSpeicherParams(const RoutingDescription& d, std::size_t k)
   r.ncols = context.ncols;
   r.nrows = context.nrows;
   r.lakeFlag = context.lakeFlag;
+  r.lakeGrids = context.lakeGrids;
   r.inputDirectory = context.inputDirectory;
   r.outputDirectory = context.outputDirectory;
   auto reservoir = std::make_unique<SP_class>();
   reservoir->InitReservoir(r);
   reservoir->ReadReservoirParams(d.reservoirs[k].number, d.text, d.reservoirs[k].position);
+  reservoir->BuildLakeLevelVolumeTable();
   reservoir->OpenBalanceFile();
+  // A lake starts from the water on its cells, or spreads its V0 over them.
+  if (context.lakeStartFlag != 0) {
+    reservoir->InitLakeVolume();
+  } else {
+    reservoir->SetLakeLevel(reservoir->GetVolume());
+  }
   reservoirs.push_back(std::move(reservoir));
 }
 

@@ -48,6 +48,7 @@ struct ElementContext {
   int nrows = 0;
   int lakeFlag = 0;       // the flow control parameter of "[lake_model]"
   int lakeStartFlag = 0;  // its "readgrids" value
+  const LakeGrids* lakeGrids = nullptr;  // lakes on
 };
 
 class routingclass : public modelobject {

@@ -2,7 +2,6 @@
 
 #include "core/DiagLog.h"
 #include "core/exit_codes.h"
-#include "core/not_available.h"
 #include "landparams/multilayer_landuse_class.h"
 
 namespace zentrova {
@@ -25,7 +24,7 @@ try : teilmodellklasse(settings, "snow_model", 1, true), storageContentFile(sett
   CreateStatistics();
   rmfMean = RMFMIN + (RMFMAX - RMFMIN) / 2.0;
   rmfAmplitude = (RMFMAX - RMFMIN) / 2.0;
-  RefuseGlaciers();
+  SetUpGlaciers();
   LookUpInputGrids();
   if (gridMemory->FirstFreeEntry() == 0) {
     *log << "FATAL: no free grid left. Please contact the author to set the number of available grids to a "
@@ -36,12 +35,15 @@ try : teilmodellklasse(settings, "snow_model", 1, true), storageContentFile(sett
   if (traits.temperatureGrids) LookUpSlideInputs();
   domain = CellDomain();
   CreateGrids();
+  if (glacierModel) CreateGlacierGrids();
   SetUpPermafrost();
   CorrectThresholds();
   const std::size_t n = static_cast<std::size_t>(subbasins.zoneCount) + 1;
-  Qice_slr.assign(n, 0.0);
-  Qfirn_slr.assign(n, 0.0);
-  Qsnow_slr.assign(n, 0.0);
+  if (!glacierModel) {
+    Qice_slr.assign(n, 0.0);
+    Qfirn_slr.assign(n, 0.0);
+    Qsnow_slr.assign(n, 0.0);
+  }
   storageWrite = false;
 } catch (...) {
   errorCode = CurrentFailureCode(exit_code::kOtherException, settings.log, "the snow model");
@@ -49,16 +51,6 @@ try : teilmodellklasse(settings, "snow_model", 1, true), storageContentFile(sett
 }
 
 schneemodellklasse::~schneemodellklasse() = default;
-
-void schneemodellklasse::RefuseGlaciers() {
-  std::string grids;
-  for (const char* grid : {"ice_firn", "GlacierizedCells"}) {
-    if (FindGridIndex(grid) > 0) grids.append("\"").append(grid).append("\" ");
-  }
-  if (grids.empty()) return;
-  ModuleNotAvailable(*log, "glacier model of snow_model",
-                     "remove the grids " + grids + "from the standard or variable grids of the control file");
-}
 
 const Matrix2D* schneemodellklasse::InputGrid(const std::string& gridName) {
   return (*gridMemory)[GetGridIndex(gridName)].grid;
@@ -207,12 +199,15 @@ void schneemodellklasse::ReleaseModule() {
     for (auto& s : statistics) s.reset();
     for (OwnedGrid* g : {&solid, &liquid, &total, &daysSnow, &snowAge, &snowTemp, &surfTemp, &maxDepositionGrid,
                          &elevOrderRow, &elevOrderCol, &inputMass, &mobileMass, &deposition, &snowFraction,
-                         &rainFraction, &outflow, &meltOutflow, &snowFreeDays, &snowCoverDays}) {
+                         &rainFraction, &outflow, &meltOutflow, &snowFreeDays, &snowCoverDays, &meltFromFirn,
+                         &meltFromIce, &firnTotal, &massBalance, &oldMassBalance}) {
       if (g->index > 0) ReleaseGrid(g->index);
       g->index = 0;
       free_matrix(g->grid);
     }
     free_matrix(landuseAlbedo);
+    firnStack.reset();
+    glacierShare.clear();
   }
   teilmodellklasse::ReleaseModule();
 }

@@ -9,8 +9,12 @@
 // the head of its section, creates no grid and writes no file; it still
 // reads its lake switch. With the grids "ThawCoeffPermaFrost" and
 // "PermafrostThawDepth" in the pool it follows the permafrost thaw depth
-// (snow/permafrost.h), set up by "[permafrost]". Glaciers are not available
-// yet: a grid "ice_firn" or "GlacierizedCells" ends the run at construction.
+// (snow/permafrost.h), set up by "[permafrost]". With a grid "ice_firn" or
+// "GlacierizedCells" it melts firn and ice on glacier cells (snow/ice_melt.h)
+// and passes the melt through three linear storages per subbasin into the
+// soil model's SubbasinRunoff, set up by "[ice_firn]"; the dynamic glacier
+// methods 11 to 13 keep a firn stack and a mass balance per cell and change
+// the glacier extent once a year.
 #pragma once
 
 #include <array>
@@ -24,6 +28,7 @@
 #include "core/matrix.h"
 #include "core/teilmodellklasse.h"
 #include "core/zonalstatistic.h"
+#include "snow/ice_melt.h"
 #include "snow/permafrost.h"
 #include "snow/snow_methods.h"
 #include "snow/snow_slides.h"
@@ -90,6 +95,81 @@ class schneemodellklasse : public teilmodellklasse {
   // Set up by the glacier model, whose storages the section keeps.
   bool glacierModel = false;
 
+ public:
+  // The glacier fraction grid the model melts ("GlacierizedCells" or
+  // "ice_firn"); none without a glacier model.
+  const Matrix2D* GetGlacierGrid() const { return glacierModel ? glacierFraction : nullptr; }
+  int GetGlacierMethod() const { return glacierMethod; }
+  // Outflows of the ice, firn and snow storages of subbasin 1..n (mm per step).
+  double GetQice(int subbasin) const { return Qice_slr[static_cast<std::size_t>(subbasin)]; }
+  double GetQfirn(int subbasin) const { return Qfirn_slr[static_cast<std::size_t>(subbasin)]; }
+  double GetQsnow(int subbasin) const { return Qsnow_slr[static_cast<std::size_t>(subbasin)]; }
+
+ protected:
+  // The glacier cells of one subbasin: the flag (any cell with a glacier
+  // fraction above 0) and the sums of the fractions of its cells clamped to
+  // [0, 1], glacier and ice-free.
+  struct GlacierShare {
+    bool glacier = false;
+    double glacierSum = 0.0;
+    double nonGlacierSum = 0.0;
+  };
+  // The glacier methods of "[ice_firn]".
+  static constexpr int kStaticGlacierDegreeDay = 1;
+  static constexpr int kStaticGlacierRadiation = 2;
+  static constexpr int kDynamicGlacierDegreeDay = 11;
+  static constexpr int kDynamicGlacierRadiation = 12;
+  static constexpr int kDynamicGlacierSnowModel = 13;
+  bool DynamicGlaciers() const { return glacierMethod > kStaticGlacierRadiation; }
+  bool RadiationIndex() const {
+    return glacierMethod == kStaticGlacierRadiation || glacierMethod == kDynamicGlacierRadiation ||
+           glacierMethod == kDynamicGlacierSnowModel;
+  }
+
+  // "[ice_firn]".
+  int glacierMethod = 0;
+  double DDFice = 0.0, DDFfirn = 0.0, DDFsnow = 0.0;  // mm/(degree C day)
+  double MF = 0.0;                                     // mm/(degree C day), radiation-corrected index
+  double Aice_min = 0.0, Aice_max = 0.0, Asnow_min = 0.0, Asnow_max = 0.0;  // mm m2/(W degree C step)
+  double kice_els = 0.0, kfirn_els = 0.0, ksnow_els = 0.0;  // recession constants, steps
+  int glacierReadGridFlag = 0;
+  int firn_levels = 0;            // yearly firn layers
+  double firn_base = 0.0;         // m, elevation of the initial firn
+  double deltafirnper100m = 0.0;  // mm of firn per m above firn_base
+  int GMBEvalDay = 0, GMBEvalMonth = 0;
+  double VAscaling = 28.5, VAexponent = 1.36;  // volume = VAscaling x area^VAexponent
+  int numElevBands = 1, extraWeightFactorBand0 = 0;
+  double debrisScaling = 1.0;  // factor on "debris_on_glaciers"
+
+  // Glacier grids: the fraction ("GlacierizedCells", 0..1, or "ice_firn",
+  // 1 ice and 2 firn) and the codes of the dynamic glaciers, changed in
+  // place by the yearly update; debris factors and the radiation (W/m2) of
+  // the radiation-corrected index, when used.
+  Matrix2D* glacierFraction = nullptr;
+  Matrix2D* glacierCodes = nullptr;
+  const Matrix2D* debris = nullptr;
+  const Matrix2D* glacierRadiation = nullptr;
+  // The firn water equivalent (mm) of every yearly layer 1..firn_levels,
+  // their sum in level 0 and in firnTotal.grid ("firn_WE_stack").
+  Matrix3D firnStack;
+  // Per subbasin 0..n: the glacier cells, and the means of the step's ice,
+  // firn and snow melt over the subbasin (mm).
+  std::vector<GlacierShare> glacierShare;
+  // Per subbasin 0..n, the sums of the step: cells N, cell areas W and the
+  // ice, firn and snow melt of the glacier part times the cell area.
+  struct GlacierStepSums {
+    double N = 0.0, W = 0.0, ice = 0.0, firn = 0.0, snow = 0.0;
+  };
+  std::vector<GlacierStepSums> glacierSums;
+  snow::GlacierParameters glacierParameters;
+
+  // The glacier list of the dynamic glaciers with the initial volume, area
+  // and elevation bands of every glacier, once the firn stack exists.
+  void BuildGlacierGeometry();
+  // The yearly change of the glacier extent by volume-area scaling, at the
+  // mass-balance evaluation date after the firn layers have moved.
+  void UpdateGlacierGeometry();
+
  private:
   // A grid the model owns, with its pool entry, file name and write code.
   struct OwnedGrid {
@@ -101,8 +181,11 @@ class schneemodellklasse : public teilmodellklasse {
   // The statistics files in the order of their creation.
   enum Statistic : int {
     kOutflowStat, kMeltOnlyStat, kStorageStat, kDaysStat, kAgeStat, kSnowStat, kRainStat, kAlbedoStat,
-    kSnowTempStat, kSurfTempStat, kInputMassStat, kMobileMassStat, kDepositionStat, kThawDepthStat,
-    kStatisticCount
+    kSnowTempStat, kSurfTempStat, kInputMassStat, kMobileMassStat, kDepositionStat,
+    // The glacier statistics, over the subbasins.
+    kFirnMeltStat, kIceMeltStat, kGlacierRunoffStat, kSnowOnGlacierStat, kFirnStat, kMassBalanceStat,
+    kGlacierMassBalanceStat,
+    kThawDepthStat, kStatisticCount
   };
   struct StatisticFile {
     std::string fileName;
@@ -115,9 +198,33 @@ class schneemodellklasse : public teilmodellklasse {
   void ReadGridLine(OwnedGrid& grid, const std::string& what);
   void ReadStatisticsLine(Statistic which, const std::string& label);
   void CheckBounds(double value, bool inside, const std::string& message, int code);
-  void RefuseGlaciers();
+  [[noreturn]] void ValueReadFailed(const std::string& label, const std::string& nextWord) override;
   void CreateStatistics();
   void CreateStatistic(Statistic which);
+  // The glacier model (snow/snow_ice_firn.cpp): "[ice_firn]" and the
+  // glacier inputs, then, after the snow grids, the glacier grids.
+  void SetUpGlaciers();
+  void TakeGlacierGrids();
+  void CheckGlacierCodes() const;
+  void ReadIceFirnSection();
+  void ReadIceFirnMelt();
+  void ReadIceFirnFiles();
+  void ReadDynamicGlacierSettings();
+  void ReadDynamicGlacierGroups();
+  void CreateGlacierStatistics();
+  void ComputeGlacierShares();
+  void CreateGlacierGrids();
+  void ReadFirnState();
+  void InitialFirnState();
+  void RegisterFirnStack();
+  // The glacier fraction of a cell clamped to [0, 1].
+  double GlacierFractionOf(int row, int col) const;
+  // The subbasin index 1..n of a cell, 0 outside every subbasin.
+  int SubbasinOf(int row, int col) const;
+  // The section and module a value that cannot be read is reported for.
+  std::string ReadContext() const;
+  // The next free pool entry after the snow grids; none ends the run (12).
+  int NextGridEntry();
   void SetUpPermafrost();
   void ReadPermafrostSection();
   // Uses the grid of the pool, or creates it with 0 in the domain.
@@ -137,8 +244,25 @@ class schneemodellklasse : public teilmodellklasse {
   // The step.
   void LookUpStepGrids();
   void UpdateLanduseAlbedo();
-  void TimeStepCells(double rmf);
-  void StepCell(int row, int col, double rmf, bool twoCalls);
+  // The seasonal factors of the step and whether a cell is called twice.
+  struct StepFactors {
+    double rmf = 0.0, asnow = 0.0, aice = 0.0;
+    bool twoCalls = false;
+  };
+  void TimeStepCells(const StepFactors& k);
+  void StepCell(int row, int col, const StepFactors& k);
+  void FinishCell(int row, int col, double T, double P, const snow::SnowState& s);
+  // The glacier part of the step (snow/snow_ice_step.cpp): a glacier cell
+  // (returns the precipitation of the step), the glacier statistics, the
+  // storages with the runoff of the glacier subbasins, and the yearly
+  // mass-balance evaluation.
+  double StepGlacierCell(int row, int col, const StepFactors& k, snow::SnowState& s);
+  void TakeFirnMelt(int row, int col, double firnMelt);
+  void AddGlacierStatistics();
+  void RunGlacierStorages();
+  bool IsMassBalanceDate(const ModelDate& date) const;
+  void EvaluateMassBalance();
+  double CellAreaFactor(int row, int col) const;
   // The thaw depth of the cell and its cap on "root_depth1"; swe in mm.
   void UpdatePermafrost(int row, int col, double swe);
   snow::SnowForcing ForcingOf(int row, int col) const;
@@ -207,6 +331,17 @@ class schneemodellklasse : public teilmodellklasse {
   snow::PermafrostSettings permafrost;
   double reducedKsat = 0.0;  // m/s, read and not used
   OwnedGrid snowFreeDays, snowCoverDays;  // created when the pool has no such grid
+
+  // Owned glacier grids: the melt of the step (mm) and, for the dynamic
+  // glaciers, the firn total (level 0 of "firn_WE_stack") and the mass
+  // balance since the start and at the last evaluation date (mm).
+  OwnedGrid meltFromFirn, meltFromIce, firnTotal, massBalance, oldMassBalance;
+  // Statistics over the subbasins (their accumulators need a zone table
+  // that outlives them).
+  std::array<bool, kStatisticCount> overSubbasins{};
+  // Read into while a section other than "[snow_model]" is read, so that a
+  // value that cannot be read names it.
+  std::string readingSection;
   Matrix2D* snowFreeDaysGrid = nullptr;   // d
   Matrix2D* snowCoverDaysGrid = nullptr;  // d
   const Matrix2D* thawCoefficient = nullptr;  // m / sqrt(d)

@@ -16,7 +16,7 @@ struct StatisticTitle {
 };
 
 // Titles and decimals in the order of the statistics enumeration.
-constexpr std::array<StatisticTitle, 14> kStatisticTitles{{
+constexpr std::array<StatisticTitle, 21> kStatisticTitles{{
     {4, "snow_melt_(effective_outflow_from_snow_cover)___"},
     {4, "snow_melt_only(effective_outflow_from_snow_cover)___"},
     {3, "snow_storage_in_mm___"},
@@ -30,38 +30,51 @@ constexpr std::array<StatisticTitle, 14> kStatisticTitles{{
     {3, "input_mass____"},
     {3, "mobile_mass____"},
     {3, "deposition____"},
+    {5, "glacier_melt_from_firn_areas__"},
+    {5, "glacier_melt_from_ice_areas__"},
+    {5, "glacier_melt_total(firn+ice)__"},
+    {5, "snow_melt_from_ice_areas__"},
+    {4, "WE_in_firn_[mm_per_subbasin]"},
+    {5, "glacier_mass_balance_[mm_per_subbasin]"},
+    {5, "glacier_mass_balance_[mm_GlacierPartOfSubbasin]"},
     {4, "thaw_depth_in_m_"},
 }};
 
 }  // namespace
 
 void schneemodellklasse::CreateStatistics() {
-  const int count = traits.temperatureGrids ? kThawDepthStat : kSnowTempStat;
+  const int count = traits.temperatureGrids ? kFirnMeltStat : kSnowTempStat;
   for (int k = 0; k < count; ++k) CreateStatistic(static_cast<Statistic>(k));
 }
 
 void schneemodellklasse::CreateStatistic(Statistic which) {
   const std::vector<int> listed(OutputList.size() > 1 ? OutputList.begin() + 1 : OutputList.end(), OutputList.end());
   const StatisticFile& file = statisticFiles[static_cast<std::size_t>(which)];
+  const ZoneTable& zones = overSubbasins[static_cast<std::size_t>(which)] ? subbasins : *zoneTable;
   int errorCode = 0;
-  auto s = std::make_unique<zonalstatistic>(errorCode, *log, CellAreaGrid, nrows, ncols, zoneTable->zones,
-                                            zoneTable->zoneCount, file.code, kStatisticTitles[which].decimals,
+  auto s = std::make_unique<zonalstatistic>(errorCode, *log, CellAreaGrid, nrows, ncols, zones.zones,
+                                            zones.zoneCount, file.code, kStatisticTitles[which].decimals,
                                             file.fileName, DefaultOutputDirectory, listed);
   if (errorCode != 0) throw errorCode;
   s->WriteHeader(kStatisticTitles[which].title, name, statisticsRegistry);
   statistics[static_cast<std::size_t>(which)] = std::move(s);
 }
 
-void schneemodellklasse::CreateGrid(OwnedGrid& g, const std::string& internalName, bool readState, bool fillNodata,
-                                    double initial, bool initialEverywhere) {
+int schneemodellklasse::NextGridEntry() {
   const int from = solid.index > 0 ? solid.index + 1 : 1;
-  int index = gridMemory->FirstFreeEntry(from);
+  const int index = gridMemory->FirstFreeEntry(from);
   if (index == 0) {
     *log << "FATAL: no free grid left. Please contact the author to set the number of available grids to a "
             "larger number "
          << GridMemory::kEntries - 1 << "[end-entry]";
     throw exit_code::kNoFreeGrid;
   }
+  return index;
+}
+
+void schneemodellklasse::CreateGrid(OwnedGrid& g, const std::string& internalName, bool readState, bool fillNodata,
+                                    double initial, bool initialEverywhere) {
+  const int index = NextGridEntry();
   if (readState) {
     ReadGridFile(g.fileName, g.grid, fillNodata ? 1 : 0, true, true, 0.0);
   } else {

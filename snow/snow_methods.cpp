@@ -408,16 +408,25 @@ SnowStepResult StepSnowCell(const SnowParameters& p, double rmf, const SnowForci
   out.precipitation =
       p.traits.deposition ? f.precipitation + f.depositionIndex * snowOfPrecipitation : f.precipitation;
 
-  out.melt = std::clamp(out.melt, 0.0, std::max(s.solid, 0.0));
-  s.liquid += out.melt;
-  s.solid -= out.melt;
-  const double capacity = p.CWH * s.solid;
+  const MeltRelease released = ReleaseMelt(p.CWH, out.melt, s);
+  out.melt = released.melt;
+  out.outflow = released.outflow;
+  out.meltOutflow = released.meltOutflow;
+  return out;
+}
+
+MeltRelease ReleaseMelt(double CWH, double potentialMelt, SnowState& s) {
+  MeltRelease r;
+  r.melt = std::clamp(potentialMelt, 0.0, std::max(s.solid, 0.0));
+  s.liquid += r.melt;
+  s.solid -= r.melt;
+  const double capacity = CWH * s.solid;
   if (s.liquid > capacity) {
-    out.outflow = s.liquid - capacity;
-    if (out.melt > 0.0) out.meltOutflow = out.outflow;
+    r.outflow = s.liquid - capacity;
+    if (r.melt > 0.0) r.meltOutflow = r.outflow;
     s.liquid = capacity;
   }
-  return out;
+  return r;
 }
 
 }  // namespace zentrova::snow

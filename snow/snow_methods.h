@@ -153,6 +153,17 @@ struct SnowStepResult {
   double melt = 0.0;           // mm, taken from the solid storage
 };
 
+struct MeltRelease {
+  double melt = 0.0;         // mm, taken from the solid storage
+  double outflow = 0.0;      // mm, water leaving the snow cover
+  double meltOutflow = 0.0;  // mm, the outflow when snow melted, else 0
+};
+
+// Takes the potential melt [mm], at most the solid storage, from the solid
+// into the liquid storage; the liquid water above CWH x solid leaves the
+// snow cover.
+MeltRelease ReleaseMelt(double CWH, double potentialMelt, SnowState& s);
+
 // One step of a cell without glacier: one call with the day temperature T,
 // or (two calls) a night call with Tnight and the night share followed by a
 // day call with T and the day share; then melt, liquid water holding and

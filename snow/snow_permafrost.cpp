@@ -32,6 +32,7 @@ void schneemodellklasse::SetUpPermafrost() {
 void schneemodellklasse::ReadPermafrostSection() {
   OpenControlFile();
   FindSection("[permafrost]", true);
+  readingSection = "[permafrost]";
   ReadControlValue(controlFile, permafrostMethod, "Permafrost-Method for ");
   if (permafrostMethod != kThawSquareRootMethod) {
     *log << "FATAL: method for permafrost melt must be 1 (alpha*sqrt(time))" << "[end-entry]";
@@ -39,9 +40,9 @@ void schneemodellklasse::ReadPermafrostSection() {
   }
   ReadControlValue(controlFile, permafrost.minSnowAgeRefreeze, "Min_Snow_Age_Refreeze for ");
   ReadControlValue(controlFile, permafrost.maxSweSnowFree, "Max_SWE_SnowFree for ");
-  StatisticFile& s = statisticFiles[kThawDepthStat];
-  ReadControlValuePair(controlFile, s.fileName, s.code, "name of thaw depth statistics file ");
+  ReadStatisticsLine(kThawDepthStat, "name of thaw depth statistics file ");
   ReadControlValue(controlFile, reducedKsat, "reduced k_sat (in m/s)");
+  readingSection.clear();
   CreateStatistic(kThawDepthStat);
   CloseControlFile("FATAL: cannot close ");
 }

@@ -23,7 +23,12 @@ void schneemodellklasse::ReadGridLine(OwnedGrid& grid, const std::string& what) 
 
 void schneemodellklasse::ReadStatisticsLine(Statistic which, const std::string& label) {
   StatisticFile& s = statisticFiles[which];
-  ReadControlValuePair(controlFile, s.fileName, s.code, label);
+  std::string fileName, code;
+  if (!controlFile.ReadWord(fileName) || !controlFile.ReadWord(code) || !ParseInt(code, s.code)) {
+    ControlFileError(label, ReadContext());
+  }
+  s.fileName = fileName;
+  ReadRestOfLine(controlFile);
 }
 
 void schneemodellklasse::CheckBounds(double value, bool inside, const std::string& message, int code) {

@@ -98,20 +98,33 @@ double schneemodellklasse::CalcSnowCell(double T, double w, int row, int col, do
   return r.melt;
 }
 
-void schneemodellklasse::StepCell(int row, int col, double rmf, bool twoCalls) {
-  const snow::SnowForcing f = ForcingOf(row, col);
+void schneemodellklasse::StepCell(int row, int col, const StepFactors& k) {
   snow::SnowState s = LoadState(row, col);
   const double T = (*temperature)[row][col];
-  const snow::SnowStepResult r = snow::StepSnowCell(parameters, rmf, f, T, (*temperatureNight)[row][col], twoCalls,
-                                                    dayNight.nightFraction, dayNight.dayFraction, s);
-  StoreState(row, col, s, r.evaporation);
-  outflow.grid[row][col] = r.outflow;
-  meltOutflow.grid[row][col] = r.meltOutflow;
-  const double P = r.precipitation;
-  if (traits.deposition) (*precipitation)[row][col] = P;
-  snowFraction.grid[row][col] = P * r.snowShare;
-  rainFraction.grid[row][col] = (1.0 - r.snowShare) * P;
+  double P = 0.0;
+  if (glacierModel) {
+    meltFromFirn.grid[row][col] = 0.0;
+    meltFromIce.grid[row][col] = 0.0;
+  }
+  if (glacierModel && GlacierFractionOf(row, col) > 0.0) {
+    P = StepGlacierCell(row, col, k, s);
+  } else {
+    const snow::SnowForcing f = ForcingOf(row, col);
+    const snow::SnowStepResult r = snow::StepSnowCell(parameters, k.rmf, f, T, (*temperatureNight)[row][col],
+                                                      k.twoCalls, dayNight.nightFraction, dayNight.dayFraction, s);
+    StoreState(row, col, s, r.evaporation);
+    outflow.grid[row][col] = r.outflow;
+    meltOutflow.grid[row][col] = r.meltOutflow;
+    P = r.precipitation;
+    if (traits.deposition) (*precipitation)[row][col] = P;
+    snowFraction.grid[row][col] = P * r.snowShare;
+    rainFraction.grid[row][col] = (1.0 - r.snowShare) * P;
+  }
+  FinishCell(row, col, T, P, s);
+}
 
+// Snow days, snow age, albedo, total storage and permafrost of every cell.
+void schneemodellklasse::FinishCell(int row, int col, double T, double P, const snow::SnowState& s) {
   const double swe = s.solid + s.liquid;
   const double perStep = 1.0 / stepsPerDay;
   daysSnow.grid[row][col] = swe > kSnowDaySWE ? perStep : 0.0;
@@ -148,20 +161,22 @@ void schneemodellklasse::UpdatePermafrost(int row, int col, double swe) {
   depth = cell.thawDepth;
 }
 
-void schneemodellklasse::TimeStepCells(double rmf) {
-  const bool twoCalls = timeInterval > snow::kSingleCallInterval;
-  ForEachActiveCell(*log, domain, [&](int row, int col) { StepCell(row, col, rmf, twoCalls); });
+void schneemodellklasse::TimeStepCells(const StepFactors& k) {
+  ForEachActiveCell(*log, domain, [&](int row, int col) { StepCell(row, col, k); });
 }
 
 void schneemodellklasse::RunTimeStep(const ModelDate& date) {
   teilmodellklasse::RunTimeStep(date);
   if (flowControlParameter == 0) return;
   LookUpStepGrids();
-  const double rmf = GetSeasonalRMF(static_cast<int>(date.day), static_cast<int>(date.month));
+  const int day = static_cast<int>(date.day);
+  const int month = static_cast<int>(date.month);
+  const StepFactors factors{GetSeasonalRMF(day, month), GetSeasonalAsnow(day, month), GetSeasonalAice(day, month),
+                            timeInterval > snow::kSingleCallInterval};
   ComputeDayNightFractions();
   ForEachStatistic([](zonalstatistic& s) { s.BeginStep(); });
   UpdateLanduseAlbedo();
-  TimeStepCells(rmf);
+  TimeStepCells(factors);
   if (traits.slides) {
     snow::SlideGrids g;
     g.total = &total.grid;
@@ -177,13 +192,22 @@ void schneemodellklasse::RunTimeStep(const ModelDate& date) {
     slideEdgeLoss = snow::RunSnowSlides(g, settings, elevationOrder, domain, ncols);
   }
   AddStatistics();
-  ForEachStatistic([&](zonalstatistic& s) { s.EndStep(date.year, date.month, date.day, date.hour); });
+  if (glacierModel) AddGlacierStatistics();
+  for (int k = 0; k < kStatisticCount; ++k) {
+    if (statistics[k] && k != kGlacierRunoffStat) statistics[k]->EndStep(date.year, date.month, date.day, date.hour);
+  }
+  if (glacierModel && regionNumber == 0) {
+    RunGlacierStorages();
+    statistics[kGlacierRunoffStat]->EndStep(date.year, date.month, date.day, date.hour);
+  }
+  if (DynamicGlaciers() && IsMassBalanceDate(date)) EvaluateMassBalance();
   WriteStepGrids();
 }
 
 void schneemodellklasse::AddStatistics() {
   std::vector<std::pair<Statistic, zonalstatistic*>> open;
   for (int k = 0; k < kStatisticCount; ++k) {
+    if (overSubbasins[static_cast<std::size_t>(k)]) continue;  // the glacier statistics
     if (statistics[k] && !statistics[k]->IsOff()) open.emplace_back(static_cast<Statistic>(k), statistics[k].get());
   }
   if (open.empty()) return;
@@ -211,7 +235,8 @@ void schneemodellklasse::AddStatistics() {
           case kMobileMassStat: value = mobileMass.grid[i][j]; break;
           case kDepositionStat: value = deposition.grid[i][j]; break;
           case kThawDepthStat: value = (*thawDepth)[i][j]; break;
-          case kStatisticCount: break;
+          case kFirnMeltStat: case kIceMeltStat: case kGlacierRunoffStat: case kSnowOnGlacierStat:
+          case kFirnStat: case kMassBalanceStat: case kGlacierMassBalanceStat: case kStatisticCount: break;
         }
         // Unknown pack and surface temperatures are left out.
         if ((which == kSnowTempStat || which == kSurfTempStat) && value <= validTemperature) continue;
@@ -229,10 +254,18 @@ void schneemodellklasse::WriteStepGrids() {
                              &meltOutflow}) {
     UpdateGridOutput(g->index, 1);
   }
-  if (!traits.temperatureGrids) return;
-  for (const OwnedGrid* g : {&snowTemp, &surfTemp, &inputMass, &mobileMass, &deposition}) {
-    UpdateGridOutput(g->index, 1);
+  if (traits.temperatureGrids) {
+    for (const OwnedGrid* g : {&snowTemp, &surfTemp, &inputMass, &mobileMass, &deposition}) {
+      UpdateGridOutput(g->index, 1);
+    }
   }
+  if (!glacierModel) return;
+  UpdateGridOutput(meltFromFirn.index, 1);
+  UpdateGridOutput(meltFromIce.index, 1);
+  if (!DynamicGlaciers()) return;
+  WriteStackOutput(firnTotal.index);
+  UpdateGridOutput(massBalance.index, 1);
+  UpdateGridOutput(oldMassBalance.index, 1);
 }
 
 }  // namespace zentrova

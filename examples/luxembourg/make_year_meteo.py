@@ -7,7 +7,7 @@ humidity (%), wind speed (m/s) and global radiation (Wh/m2 per day).
 The values are made up but plausible for the Ardennes and the Gutland: an
 annual temperature cycle around 9 degrees C with a cold spell in late January
 and February (snow on the heights) and a mild end of December; rain on about
-half of the days, more of it in winter and on the heights, about 850 mm in
+half of the days, more of it in winter and on the heights, about 870 mm in
 the year; humidity that is higher in winter and on rainy days; wind that is
 stronger in stormy weather; daily radiation sums from the sun's course over
 the day, dimmed by clouds. A few values are missing and marked -9999. The

@@ -50,7 +50,7 @@ global_radiation
 $meteo//temperature.dat
 none        regression file (not used by methods 1, 4 and 9)
 temperature.asc   result grid
-0           grid write code (0: not written)
+50          grid write code (50: the mean over the run)
 1.0         scaling factor
 temperature.stat 2001   statistics file and code: 2001 zone means of every step
 999         station nodata value: values below -999 or above 999 are missing
@@ -70,7 +70,7 @@ temperature.stat 2001   statistics file and code: 2001 zone means of every step
 $meteo//precipitation.dat
 none        regression file (not used by methods 1, 4 and 9)
 precipitation.asc   result grid
-0           grid write code (0: not written)
+10          grid write code (10: the sum over the run)
 1.0         scaling factor
 precipitation.stat 2001   statistics file and code: 2001 zone means of every step
 999         station nodata value: values below -999 or above 999 are missing
@@ -90,7 +90,7 @@ precipitation.stat 2001   statistics file and code: 2001 zone means of every ste
 $meteo//air_humidity.dat
 none        regression file (not used by methods 1, 4 and 9)
 air_humidity.asc   result grid
-0           grid write code (0: not written)
+50          grid write code (50: the mean over the run)
 0.01        scaling factor: per cent to a fraction
 air_humidity.stat 2001   statistics file and code: 2001 zone means of every step
 999         station nodata value: values below -999 or above 999 are missing
@@ -110,7 +110,7 @@ air_humidity.stat 2001   statistics file and code: 2001 zone means of every step
 $meteo//wind_speed.dat
 none        regression file (not used by methods 1, 4 and 9)
 wind_speed.asc   result grid
-0           grid write code (0: not written)
+50          grid write code (50: the mean over the run)
 1.0         scaling factor
 wind_speed.stat 2001   statistics file and code: 2001 zone means of every step
 999         station nodata value: values below -999 or above 999 are missing
@@ -130,7 +130,7 @@ wind_speed.stat 2001   statistics file and code: 2001 zone means of every step
 $meteo//global_radiation.dat
 none        regression file (not used by methods 1, 4 and 9)
 global_radiation.asc   result grid
-0           grid write code (0: not written)
+10          grid write code (10: the sum over the run)
 1.0         scaling factor
 global_radiation.stat 2001   statistics file and code: 2001 zone means of every step
 999         station nodata value: values below -999 or above 999 are missing
@@ -202,7 +202,7 @@ soil_storage.asc   soil_storage   0   0.6   file, identifier, fill code, initial
 $time       time interval in minutes
 2           method: 1 shading, 2 shading and temperature, 3 slope only, 4 slope and temperature
 corr_temperature.asc   file of the corrected temperature
-0           its write code (0: not written)
+50          its write code (50: the mean over the run)
 2.0         spread factor of the temperature correction (K per unit of ln factor)
 radiation_correction.asc   file of the correction factor
 3           its write code (3: at the end of the model period)
@@ -230,22 +230,22 @@ $time       time interval in minutes
 0.22 0.22 0.22 0.29 0.29 0.28 0.26 0.25 0.23 0.22 0.22 0.22
 0.5         fk: coast factor of WENDLING; above: 12 PEC values of HAMON, 12 fh factors of HAUDE
 etp.asc     potential transpiration grid (layers: etp_Layer_1.asc, ...)
-0           its write code (0: not written)
+10          its write code (10: the sum over the run)
 etp.stat 2001   its statistics file and code: 2001 zone means of every step
 etr.asc     real evapotranspiration grid (layer 0: the cell total)
-0           its write code
+10          its write code (10: the sum over the run)
 etr.stat 2001   its statistics file and code
 evap.asc    potential soil evaporation grid
-0           its write code
+10          its write code (10: the sum over the run)
 evap.stat 2001   its statistics file and code
 evar.asc    real soil evaporation grid
-0           its write code
+10          its write code (10: the sum over the run)
 evar.stat 2001   its statistics file and code
 evsnow.asc  snow evaporation grid
-0           its write code
+13          its write code (13: the sum over the run and the last step)
 evsnow.stat 2001   its statistics file and code
 eip.asc     potential interception evaporation grid
-0           its write code
+10          its write code (10: the sum over the run)
 eip.stat 2001   its statistics file and code
 rgex.stat 2001   statistics of the exposition-corrected global radiation: zone means of every step
 0.23 0.5 0.27 0   a0..a3: relative global radiation = a0 + a1 S + a2 S^2 + a3 S^3 (S relative sunshine)
@@ -274,10 +274,10 @@ $time       time interval in minutes
 0.45        ALBsnow_min
 0.90        ALBsnow_max
 rain.asc                 rain grid
-0                        its write code
+10                       its write code (10: the sum over the run)
 p_rain.stat 2001            rain statistics and code
 snow.asc                 snow grid
-0                        its write code
+10                       its write code (10: the sum over the run)
 p_snow.stat 2001            snow statistics and code
 snowdays.asc             snow days grid
 3                        its write code (3: at the end of the run)
@@ -287,11 +287,11 @@ snowage.asc              snow age grid
 snowage.stat 0           snow age statistics and code
 snow_albedo.stat 0       albedo statistics and code
 snow_outflow.asc         outflow from the snow cover
-0                        its write code
+10                       its write code (10: the sum over the run)
 snow_outflow.stat 2001   outflow statistics and code (2001: every zone, every step)
 snow_melt.asc            outflow after melt only
-0                        its write code
-snow_melt.stat 0         its statistics and code
+10                       its write code (10: the sum over the run)
+snow_melt.stat 2001      its statistics and code
 snow_solid.asc           solid snow storage
 3                        its write code
 snow_liquid.asc          liquid snow storage
@@ -306,10 +306,10 @@ snow_total.asc           total snow storage
 $time       time interval in minutes
 2           method: 1 evaporation against the potential transpiration, 2 against the interception demand
 throughfall.asc   throughfall grid (layer 0: the water leaving the lowest layer)
-0           its write code
+10          its write code (10: the sum over the run)
 throughfall.stat 2001   its statistics file and code: zone means of every step
 ei.asc      interception evaporation grid
-0           its write code
+10          its write code (10: the sum over the run)
 ei.stat 2001   its statistics file and code
 si.asc      interception storage grid
 3           its write code (3: at the end of the model period)
@@ -334,9 +334,9 @@ nfkia.asc   grid of the capacity of the inactive soil storage
 ssp.asc     saturated soil partition grid
 3           its write code
 qd.asc      direct flow grid
-0           its write code
+10          its write code (10: the sum over the run)
 qi.asc      interflow grid
-0           its write code
+10          its write code (10: the sum over the run)
 peakflow.asc   largest direct flow of every cell (written at the end)
 qd.stat     2001    statistics of direct flow (zone means of every step)
 qi.stat     2001    interflow
@@ -369,7 +369,7 @@ storage.ftz   storage content file (written into the output directory)
 1           flow control parameter (0 off)
 $time       time interval in minutes
 infex.asc   infiltration excess grid
-0           its write code
+10          its write code (10: the sum over the run)
 infex.stat  2001    statistics of the infiltration excess (zone means of every step)
 satt.asc    saturation marker grid
 0           its write code

@@ -1,5 +1,6 @@
 #include "e2e/program_run.h"
 
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -84,6 +85,18 @@ std::vector<std::vector<double>> StatisticsRows(const std::string& path) {
     rows.emplace_back(values.begin() + kDateColumns, values.end());
   }
   return rows;
+}
+
+AsciiGrid ReadAsciiGrid(const std::string& path) {
+  std::istringstream in(test::ReadFile(path));
+  AsciiGrid g;
+  std::string key;
+  double xll = 0.0, yll = 0.0;
+  in >> key >> g.ncols >> key >> g.nrows >> key >> xll >> key >> yll >> key >> g.cellsize >> key >> g.nodata;
+  g.cells.resize(static_cast<std::size_t>(g.ncols) * static_cast<std::size_t>(g.nrows));
+  for (double& v : g.cells) in >> v;
+  if (in.fail()) ADD_FAILURE() << "cannot read the grid " << path;
+  return g;
 }
 
 }  // namespace zentrova

@@ -100,15 +100,14 @@ TEST_F(SnowRun, ContinuedFromTheStateGridsEndsLikeOneRun) {
   EXPECT_EQ(tail.back(), all.back());
 }
 
-TEST_F(SnowRun, GlacierGridEndsTheRunNamingIt) {
+TEST_F(SnowRun, GlacierGridWithoutIceFirnSectionEndsTheRunNamingIt) {
   Winter basin;
   basin.Replace("zones.asc     zonegrid_soilmodel   fillcode = 0",
                 "zones.asc     zonegrid_soilmodel   fillcode = 0\nzones.asc     ice_firn   fillcode = 0");
   basin.Replace("5           number of standard grids", "6           number of standard grids");
   const ProgramRun run = RunZentrova({basin.Write()}, cwd.path());
-  EXPECT_EQ(run.status, 103);
-  EXPECT_TRUE(Contains(run.console, "\"ice_firn\"")) << run.console;
-  EXPECT_TRUE(Contains(run.console, "not available yet"));
+  EXPECT_EQ(run.status, 17);
+  EXPECT_TRUE(Contains(run.console, "error in control file, [ice_firn]")) << run.console;
 }
 
 }  // namespace

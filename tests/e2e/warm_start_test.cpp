@@ -295,6 +295,31 @@ TEST_F(WarmStart, ContinuedRunDiffersOnlyByTheStateNotStored) {
   }
 }
 
+// Station data that end before the end of the model period end the run
+// with them: the state grids of its last step are written as at the end of
+// the period, and so is the storage content file.
+TEST_F(WarmStart, RunEndingWithItsDataWritesItsEndState) {
+  const char* const kUntilData = "8\n1\n1\n2000\n23\n31\n12\n2000";
+  const char* const kUntilLastRecord = "8\n1\n1\n2000\n19\n1\n1\n2000";
+  test::TempDir meteo;
+  for (const char* variable : {"temperature", "precipitation", "air_humidity", "wind_speed", "global_radiation"}) {
+    const std::string all = test::ReadFile(test::SourceDir() + "/examples/luxembourg/meteo/" + variable + ".dat");
+    test::WriteFile(meteo.file(std::string(variable) + ".dat"), all.substr(0, all.find("\n2000\t1\t1\t20\t") + 1));
+  }
+  StatefulBasin withTheData(kUntilData, false), period(kUntilLastRecord, false);
+  withTheData.Replace("$set $meteo = $base//meteo/", "$set $meteo = " + meteo.path() + "/");
+  Run(withTheData);
+  Run(period);
+  ASSERT_FALSE(HasFatalFailure());
+  for (const std::string& grid : kStateGrids) {
+    SCOPED_TRACE(grid);
+    const std::string expected = test::ReadFile(period.file(grid));
+    ASSERT_GT(expected.size(), 1000u);
+    EXPECT_TRUE(test::ReadFile(withTheData.file(grid)) == expected);
+  }
+  EXPECT_EQ(test::ReadFile(withTheData.file("storage.ftz")), test::ReadFile(period.file("storage.ftz")));
+}
+
 // Written as text, every grid value keeps six significant digits (a
 // relative 5e-6): the continued run's outputs stay within a last printed
 // decimal, plus that share of their mean, of those of the run continued

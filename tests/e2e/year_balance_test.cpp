@@ -1,16 +1,16 @@
 // A year of the whole model on the example basin
 // (examples/luxembourg/year.ctl: 2000 in daily steps, every submodel on):
-// the run ends normally, and the water balance of every subbasin, worked out
-// from the files the run writes, closes: precipitation - evapotranspiration
-// - runoff - change of every store = 0, up to the rounding of the
-// statistics files (5 decimals a value). Routing passes the runoff of the
-// subbasins on to the outlet up to what its channels hold and what their
-// translation rules take.
+// the run ends normally, and the water balances worked out from the files
+// the run writes close: the snow cover and interception of every cell to
+// 1e-9 (binary double grids), every subbasin (precipitation -
+// evapotranspiration - runoff - change of every store) to the rounding of
+// the statistics files (5 decimals a value). Routing passes the runoff of
+// the subbasins on to the outlet up to what its channels hold and what the
+// rules of its channels take.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -185,73 +185,100 @@ void CheckEveryDayAndOutput(const YearRun& year, const ProgramRun& run) {
   }
 }
 
-// Snow cover and interception each close on their own: what enters leaves
-// as outflow or evaporation or stays. The snow statistics of a step are
-// written before the snow evaporation of that step takes its water.
-void CheckSnowCoverAndInterception(const YearRun& year) {
-  const Statistics precipitation = year.Stat("precipitation.stat"), snowOutflow = year.Stat("snow_outflow.stat"),
-                   snowEvaporation = year.Stat("evsnow.stat"), snowStorage = year.Stat("snow_storage.stat"),
-                   throughfall = year.Stat("throughfall.stat"), interceptionEvaporation = year.Stat("ei.stat"),
-                   interceptionStorage = year.Stat("si.stat");
-  const double bound = kRowRounding * (3 * kDays + 2);
-  for (int z = 0; z <= kZones; ++z) {
-    SCOPED_TRACE("column " + std::to_string(z));
-    const double snowLeft = snowStorage.Last(z) - snowEvaporation.Last(z);
-    EXPECT_NEAR(precipitation.Sum(z) - snowOutflow.Sum(z) - snowEvaporation.Sum(z), snowLeft, bound);
-    EXPECT_NEAR(snowOutflow.Sum(z) - throughfall.Sum(z) - interceptionEvaporation.Sum(z),
-                interceptionStorage.Last(z), bound);
+// Every domain cell of a grid, row and column 0-based.
+template <typename CellCheck>
+void ForEachCell(const Grid& zones, CellCheck check) {
+  for (std::size_t i = 0; i < zones.size(); ++i) {
+    for (std::size_t j = 0; j < zones[i].size(); ++j) {
+      if (zones[i][j] >= 10.0) check(i, j);
+    }
   }
 }
 
-// The real evapotranspiration of layer 0 is the whole evaporation of a cell:
-// the transpiration of both vegetation layers, the soil evaporation, the
-// interception and the snow evaporation.
-void CheckEvapotranspirationParts(const YearRun& year) {
-  const Statistics total = year.Stat("etr.stat");
-  const std::vector<Statistics> parts = {year.Stat("etr_Layer_1.stat"), year.Stat("etr_Layer_2.stat"), year.Stat("evar.stat"),
-                                         year.Stat("ei.stat"), year.Stat("evsnow.stat")};
-  for (int z = 0; z < kZones; ++z) {
-    double sum = 0.0;
-    for (const Statistics& p : parts) sum += p.Sum(z);
-    EXPECT_NEAR(total.Sum(z), sum, kRowRounding * 6 * kDays) << "column " << z;
+// In every cell the snow cover and the interception close their balances
+// on their own, and the real evapotranspiration of layer 0 is the sum of
+// its parts; the sums over the year and the grids at the end are binary
+// doubles, so only the rounding of the additions remains. The snow grids
+// at the end are written by the snow step, before the snow evaporation of
+// that step takes its water (evsnow.asc: the last step).
+void CheckCellBalances(const YearRun& year) {
+  const Grid zones = ReadTextGrid(test::SourceDir() + "/examples/luxembourg/grids/zones.asc");
+  const Grid precipitation = year.Out("precipitation.sum"), rain = year.Out("rain.sum"), snowfall = year.Out("snow.sum"),
+             snowOutflow = year.Out("snow_outflow.sum"), snowEvaporation = year.Out("evsnow.sum"),
+             lastSnowEvaporation = year.Out("evsnow.asc"), snow = year.Out("snow_total.asc"),
+             throughfall = year.Out("throughfall.sum"), interceptionEvaporation = year.Out("ei.sum"),
+             interception = year.Out("si.asc"), evapotranspiration = year.Out("etr.sum"),
+             transpiration1 = year.Out("etr_Layer_1.sum"), transpiration2 = year.Out("etr_Layer_2.sum"),
+             soilEvaporation = year.Out("evar.sum");
+  int failures = 0;
+  ForEachCell(zones, [&](std::size_t i, std::size_t j) {
+    const double p = precipitation[i][j];
+    const double tolerance = 1e-9 * p;
+    const double snowLeft = snow[i][j] - lastSnowEvaporation[i][j];
+    const bool closes =
+        std::abs(rain[i][j] + snowfall[i][j] - p) <= tolerance &&
+        std::abs(p - snowOutflow[i][j] - snowEvaporation[i][j] - snowLeft) <= tolerance &&
+        std::abs(snowOutflow[i][j] - throughfall[i][j] - interceptionEvaporation[i][j] - interception[i][j]) <=
+            tolerance &&
+        std::abs(evapotranspiration[i][j] - transpiration1[i][j] - transpiration2[i][j] - soilEvaporation[i][j] -
+                 interceptionEvaporation[i][j] - snowEvaporation[i][j]) <= tolerance;
+    if (!closes && ++failures <= 3) ADD_FAILURE() << "the balances of cell (" << i + 1 << ", " << j + 1 << ") do not close";
+  });
+  EXPECT_EQ(failures, 0);
+}
+
+// The statistics files hold the subbasin means of the same water, rounded to
+// 5 decimals a row.
+void CheckStatisticsAgreeWithTheGrids(const YearRun& year) {
+  const SubbasinMeans means = year.Means();
+  for (const auto& [stat, grid] : {std::pair{"precipitation.stat", "precipitation.sum"},
+                                   std::pair{"etr.stat", "etr.sum"}, std::pair{"snow_outflow.stat", "snow_outflow.sum"},
+                                   std::pair{"throughfall.stat", "throughfall.sum"}}) {
+    SCOPED_TRACE(stat);
+    const Statistics s = year.Stat(stat);
+    const Grid g = year.Out(grid);
+    const std::vector<double> m = means.Of([&g](std::size_t i, std::size_t j) { return g[i][j]; });
+    for (int z = 0; z < kZones; ++z) EXPECT_NEAR(s.Sum(z), m[static_cast<std::size_t>(z)], kRowRounding * kDays);
   }
 }
 
 // Precipitation - evapotranspiration - runoff into routing = the change of
 // the snow, interception, root-zone (active and inactive part), drainage,
-// interflow, saturated-zone, direct-flow and delayed-base-flow stores.
+// interflow, saturated-zone, direct-flow and delayed-base-flow stores. The
+// runoff, the mean deficit and the two flows come from statistics files.
 void CheckSubbasinBalances(const YearRun& year) {
   const SubbasinMeans means = year.Means();
-  const Grid capacity = year.Out("soil_types.$fk"), moisture = year.Out("soil_storage.asc"), inactiveMoisture = year.Out("sbia.asc"),
-             inactiveCapacity = year.Out("nfkia.asc"), drainage = year.Out("suz.asc"), interflow = year.Out("sif.asc");
-  const auto at = [](const Grid& g) { return [&g](std::size_t i, std::size_t j) { return g[i][j]; }; };
-  const std::vector<double> rootZoneEnd =
+  const Grid capacity = year.Out("soil_types.$fk"), moisture = year.Out("soil_storage.asc"),
+             inactiveMoisture = year.Out("sbia.asc"), inactiveCapacity = year.Out("nfkia.asc"),
+             snow = year.Out("snow_total.asc"), lastSnowEvaporation = year.Out("evsnow.asc");
+  const auto mean = [&means](const Grid& g) {
+    return means.Of([&g](std::size_t i, std::size_t j) { return g[i][j]; });
+  };
+  const std::vector<double> precipitation = mean(year.Out("precipitation.sum")),
+                            evaporation = mean(year.Out("etr.sum")), interception = mean(year.Out("si.asc")),
+                            drainage = mean(year.Out("suz.asc")), interflow = mean(year.Out("sif.asc")),
+                            capacityMean = mean(capacity);
+  const std::vector<double> snowLeft =
+      means.Of([&](std::size_t i, std::size_t j) { return snow[i][j] - lastSnowEvaporation[i][j]; });
+  const std::vector<double> rootZone =
       means.Of([&](std::size_t i, std::size_t j) { return moisture[i][j] * capacity[i][j]; });
-  const std::vector<double> inactiveEnd =
+  const std::vector<double> inactive =
       means.Of([&](std::size_t i, std::size_t j) { return inactiveMoisture[i][j] * inactiveCapacity[i][j]; });
-  const std::vector<double> capacityMean = means.Of(at(capacity));
-  const std::vector<double> drainageEnd = means.Of(at(drainage)), interflowEnd = means.Of(at(interflow));
 
-  const Statistics precipitation = year.Stat("precipitation.stat"), evaporation = year.Stat("etr.stat"),
-                   snowEvaporation = year.Stat("evsnow.stat"), snow = year.Stat("snow_storage.stat"),
-                   interception = year.Stat("si.stat"), runoff = year.Stat("qg.stat"), deficit = year.Stat("sd.stat"),
-                   directFlow = year.Stat("qd.stat"), delayedBaseFlow = year.Stat("qbb.stat");
-  // Three series of kDays values are summed; six stores are read from one
-  // row each.
-  const double bound = kRowRounding * (3 * kDays + 6);
+  const Statistics runoff = year.Stat("qg.stat"), deficit = year.Stat("sd.stat"), directFlow = year.Stat("qd.stat"),
+                   delayedBaseFlow = year.Stat("qbb.stat");
+  const double bound = kRowRounding * (kDays + 3);
   for (int z = 0; z < kZones; ++z) {
     SCOPED_TRACE("subbasin " + std::to_string(10 * (z + 1)));
     const auto zs = static_cast<std::size_t>(z);
     const double storageChange =
-        snow.Last(z) - snowEvaporation.Last(z) + interception.Last(z) +
-        (rootZoneEnd[zs] - kInitialSoilMoisture * capacityMean[zs]) + inactiveEnd[zs] + drainageEnd[zs] +
-        interflowEnd[zs] - (deficit.Last(z) - kInitialDeficitShare * capacityMean[zs]) +
+        snowLeft[zs] + interception[zs] + (rootZone[zs] - kInitialSoilMoisture * capacityMean[zs]) + inactive[zs] +
+        drainage[zs] + interflow[zs] - (deficit.Last(z) - kInitialDeficitShare * capacityMean[zs]) +
         LinearStorageContent(directFlow.Last(z), kDirectFlowHours[z]) +
         LinearStorageContent(delayedBaseFlow.Last(z), kDelayedBaseFlowHours[z]) -
         LinearStorageContent(kInitialDelayedBaseFlow, kDelayedBaseFlowHours[z]);
-    const double residual = precipitation.Sum(z) - evaporation.Sum(z) - runoff.Sum(z) - storageChange;
-    EXPECT_GT(precipitation.Sum(z), 700.0);
-    EXPECT_NEAR(residual, 0.0, bound);
+    EXPECT_GT(precipitation[zs], 700.0);
+    EXPECT_NEAR(precipitation[zs] - evaporation[zs] - runoff.Sum(z) - storageChange, 0.0, bound);
   }
 }
 
@@ -259,9 +286,10 @@ void CheckSubbasinBalances(const YearRun& year) {
 // An element's routed discharge over the year (millimetres over its
 // reference area, the column share) is the runoff of its own subbasin plus
 // the routed discharge of its tributary, less what the channel holds at the
-// end beyond what it held at the start and what its translation rules
-// (overtaking and filled gaps of the queue) take; on this run that is less
-// than 1 per cent.
+// end beyond what it held at the start and what its rules take (overtaking
+// and filled gaps of the translation queue, the split of the channel and
+// flood-plain storages by the previous flood share); on this run that is
+// less than 1 per cent, and water is lost, not created.
 void CheckRouting(const YearRun& year) {
   const Statistics routed = year.Stat("routed_discharge.stat"), runoff = year.Stat("qg.stat");
   ASSERT_EQ(routed.shares.size(), static_cast<std::size_t>(kZones));
@@ -282,8 +310,8 @@ TEST(YearBalance, YearOfTheWholeModelClosesTheWaterBalanceOfEverySubbasin) {
   const ProgramRun run = year.Run();
   ASSERT_EQ(run.status, 0) << run.console;
   CheckEveryDayAndOutput(year, run);
-  CheckSnowCoverAndInterception(year);
-  CheckEvapotranspirationParts(year);
+  CheckCellBalances(year);
+  CheckStatisticsAgreeWithTheGrids(year);
   CheckSubbasinBalances(year);
   CheckRouting(year);
 }

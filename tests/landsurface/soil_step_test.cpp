@@ -256,31 +256,43 @@ TEST(SoilStep, WaterBalanceClosesInEverySubbasin) {
                 (*test::PoolGrid(world, "peakflow"))[2][2], 0.0);
 }
 
-TEST(SoilStep, GlacierSubbasinKeepsTheSnowModelsRunoff) {
-  SoilWorld world(1, 3, {1, 2, 2});
-  Matrix2D ice = world.Uniform(-9999.0);
-  ice[1][3] = 1.0;
-  world.Add("ice_firn", ice);
-  SoilControl control;
-  control.codes = {1, 2};
-  control.rows.assign(2, SubbasinRow{});
-  test::Built<infiltrationsmodellklasse> b = world.Build(control);
-  ASSERT_EQ(b.thrown, 0) << world.w.log.console();
-  Matrix2D& runoff = *b.model->GetSubbasinRunoff();
-  runoff[0][2] = 7.0;  // as the snow model writes it
-  world.SetEverywhere(world.precipitation, 3.0);
-  b.model->RunTimeStep(Step(1));
-  const SubbasinSoilState& g = b.model->GetSubbasinStates()[2];
-  EXPECT_TRUE(g.glacier);
-  EXPECT_FALSE(b.model->GetSubbasinStates()[1].glacier);
-  EXPECT_EQ(g.QB, 0.0);
-  EXPECT_EQ(g.QBB, 0.0);
-  EXPECT_EQ(g.SDmean, 0.0);
-  EXPECT_EQ(runoff[0][2], 7.0);
-  // The glacier cell holds no soil; the other cell of the subbasin computes.
-  EXPECT_EQ(world.soilStorage[1][3], 1.0);
-  EXPECT_EQ((*test::PoolGrid(world, "inaktive_field_capacity"))[1][3], 1.0);
-  EXPECT_GT(world.soilStorage[1][2], 0.5);
+// The glacier grid of the snow model: "ice_firn" (nodata off the glaciers)
+// or "GlacierizedCells" (fractions, 0 off the glaciers). Cell 3 is a glacier
+// cell either way; cell 2, of the same subbasin, has soil; subbasin 1 none.
+TEST(SoilStep, GlacierSubbasinAddsItsIceFreeCellsToTheSnowModelsRunoff) {
+  for (const double offGlacier : {-9999.0, 0.0}) {
+    SCOPED_TRACE(offGlacier);
+    SoilWorld world(1, 3, {1, 2, 2});
+    Matrix2D glacier = world.Uniform(offGlacier);
+    glacier[1][3] = offGlacier == 0.0 ? 0.5 : 1.0;
+    SoilControl control;
+    control.codes = {1, 2};
+    control.rows.assign(2, SubbasinRow{});
+    control.rows[1].SUZini = 40.0;  // interflow from the first step
+    test::Built<infiltrationsmodellklasse> b = world.Build(control);
+    ASSERT_EQ(b.thrown, 0) << world.w.log.console();
+    b.model->SetGlacierGrid(&glacier);
+    Matrix2D& runoff = *b.model->GetSubbasinRunoff();
+    world.SetEverywhere(world.precipitation, 3.0);
+    for (int k = 1; k <= 3; ++k) {
+      runoff[0][2] = 7.0;  // as the snow model writes it before each step
+      b.model->RunTimeStep(Step(k));
+      const SubbasinSoilState& g = b.model->GetSubbasinStates()[2];
+      EXPECT_TRUE(g.glacier);
+      EXPECT_FALSE(b.model->GetSubbasinStates()[1].glacier);
+      EXPECT_EQ(g.QB, 0.0);
+      EXPECT_EQ(g.QBB, 0.0);
+      EXPECT_EQ(g.SDmean, 0.0);
+      EXPECT_GT(g.QImean, 0.0);
+      // Half of the subbasin has soil: its mean interflow is half that of cell 2.
+      EXPECT_NEAR(g.QImean, (*test::PoolGrid(world, "interflow"))[1][2] / 2.0, 1e-12);
+      EXPECT_DOUBLE_EQ(runoff[0][2], 7.0 + g.QD + g.QImean);
+    }
+    // The glacier cell holds no soil; the other cell of the subbasin computes.
+    EXPECT_EQ(world.soilStorage[1][3], 1.0);
+    EXPECT_EQ((*test::PoolGrid(world, "inaktive_field_capacity"))[1][3], 1.0);
+    EXPECT_GT(world.soilStorage[1][2], 0.5);
+  }
 }
 
 TEST(SoilStep, LakeCellsHaveNoSoilButWeigh) {

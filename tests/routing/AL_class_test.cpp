@@ -97,7 +97,8 @@ INSTANTIATE_TEST_SUITE_P(
         FixedCase{"LimitsInCubicMetresPerSecond", "AL 2 = intern 0.5 0.8 10 m3/s", 1.18, 0.0, 0.8},
         FixedCase{"QmaxInCubicMetresPerSecond", "AL 2 = intern 0.5 0.8 10 m3/s)", 100.0, 0.0, 3.6},
         FixedCase{"UnitWordOfTheReservoirStyle", "AL 2 = extern) out.txt 0 1 1 m^3/s", 100.0, 0.0, 0.36},
-        FixedCase{"MillimetresStayMillimetres", "AL 4 = extern out4.txt 0 1 2 mm", 100.0, 0.0, 2.0}));
+        FixedCase{"MillimetresStayMillimetres", "AL 4 = extern out4.txt 0 1 2 mm", 100.0, 0.0, 2.0}),
+    [](const testing::TestParamInfo<FixedCase>& p) { return p.param.name; });
 
 TEST(Abstraction, TheAreaCheckKeepsTheFlowOfTheLimits) {
   Abstraction a("AL 2 = intern 0.5 0.8 10 m3/s");

@@ -34,11 +34,13 @@ class LakeRouting {
     add("real_transpiration1", transpiration, 0.0);
     add("precipitation", precipitation, 0.0);
   }
-  void Control(const std::string& lakeSection) {
+  // The routing section with the reservoir part of subbasin 20's element
+  // (and its rule section), then the lake section.
+  void Control(const std::string& lakeSection, const std::string& reservoir = "") {
     w.Routing("1 flow control\n60 interval\n1 1000 20 2 head\nqstat.txt 2001 statistics\nobserved.txt observed\n"
               "0 column descriptors\n0 offset\nTG 20 A=0.02 f=1 OL 10 kh=1 kv=5 bm=10 bf=50 dm=2 mm=30 mf=15 "
-              "s=0.001 l=5000 ac=100\nend of the descriptions\n" +
-              lakeSection);
+              "s=0.001 l=5000 ac=100 " + reservoir + "\nend of the descriptions\n" +
+              (reservoir.empty() ? "" : "[abstraction_rule_reservoir_1]\n2\n0 0\n1e6 100\n") + lakeSection);
   }
 
   test::RoutingWorld w;
@@ -86,6 +88,11 @@ TEST(LakeRoutingModel, SwitchedOnTakesTheLakeGridsAndCountsTheLakeCells) {
   EXPECT_EQ(g.qDown, nullptr);
   EXPECT_EQ(g.baseflow, nullptr);
   b.model->InitLakeModel();
+  // The lake cell of code 1 has no reservoir "SP 1".
+  const std::vector<std::string> warnings = EntriesOfLevel(r.w.log, 2);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_EQ(warnings[0].rfind("the cells of lake code 1 in &quot;lake_codes&quot; belong to no reservoir", 0), 0u)
+      << warnings[0];
   const std::vector<std::string> debug = EntriesOfLevel(r.w.log, 4);
   EXPECT_NE(std::find(debug.begin(), debug.end(), "lakeCellsPerMPIRank[0] 1"), debug.end());
 }
@@ -96,6 +103,48 @@ TEST(LakeRoutingModel, OnlyTheUpperPondingGridIsEnough) {
   const auto b = r.w.Build();
   ASSERT_EQ(b.thrown, 0) << r.w.log.console();
   EXPECT_EQ(b.model->GetLakeGrids().ponding, &r.pondingTop);
+}
+
+constexpr const char* kReservoir = "SP 1 file = lake.txt V0 = 1000 C0 = 0";
+constexpr const char* kLakesOn = "[lake_model]\n1 lakes\n1 method\n0.1 albedo\n0.001 z0\n0 readgrids\n";
+
+// The reservoir of subbasin 20 is lake 1 on the cell of that subbasin
+// (1 ha): its V0 of 1000 m3 stands 100 mm deep there.
+TEST(LakeRoutingModel, ReservoirIsALakeThatStartsFromItsV0) {
+  LakeRouting r;
+  r.Control(kLakesOn, kReservoir);
+  const auto b = r.w.Build();
+  ASSERT_EQ(b.thrown, 0) << r.w.log.console();
+  const SP_class& sp = b.model->GetElement(1).GetReservoir(1);
+  EXPECT_TRUE(sp.IsLake());
+  EXPECT_NEAR(r.ponding[1][2], 100.0, 1e-9);
+  EXPECT_EQ(r.ponding[1][1], 0.0);
+  EXPECT_NEAR(sp.LevelFromVolume(1000.0), 200.1, 1e-12);
+  EXPECT_TRUE(test::FileExists(r.w.dir.file("W_V_Table_01.dat")));
+  b.model->InitLakeModel();
+  EXPECT_TRUE(EntriesOfLevel(r.w.log, 2).empty());  // every lake has its reservoir
+}
+
+TEST(LakeRoutingModel, WithReadgridsTheLakeStartsFromThePondingGrid) {
+  LakeRouting r;
+  r.ponding[1][2] = 300.0;
+  r.Control("[lake_model]\n1 lakes\n1 method\n0.1 albedo\n0.001 z0\n1 readgrids\n", kReservoir);
+  const auto b = r.w.Build();
+  ASSERT_EQ(b.thrown, 0) << r.w.log.console();
+  EXPECT_NEAR(b.model->GetElement(1).GetReservoir(1).GetVolume(), 3000.0, 1e-9);
+  EXPECT_EQ(r.ponding[1][2], 300.0);
+}
+
+TEST(LakeRoutingModel, LakesOffLeaveTheReservoirPlain) {
+  LakeRouting r;
+  r.Control("[lake_model]\n0 lakes\n1 method\n0.1 albedo\n0.001 z0\n0 readgrids\n", kReservoir);
+  const auto b = r.w.Build();
+  ASSERT_EQ(b.thrown, 0) << r.w.log.console();
+  const SP_class& sp = b.model->GetElement(1).GetReservoir(1);
+  EXPECT_FALSE(sp.IsLake());
+  EXPECT_EQ(sp.LevelFromVolume(1000.0), 0.0);
+  EXPECT_EQ(r.ponding[1][2], 0.0);
+  EXPECT_FALSE(test::FileExists(r.w.dir.file("W_V_Table_01.dat")));
 }
 
 struct BadLakeSection {
@@ -110,7 +159,13 @@ class LakeRoutingBadInput : public testing::TestWithParam<BadLakeSection> {};
 
 TEST_P(LakeRoutingBadInput, EndsTheRunWithOneEntry) {
   LakeRouting r(GetParam().missing);
-  r.Control(GetParam().section);
+  if (std::string(GetParam().name).rfind("Lake", 0) == 0) {
+    r.lakeCodes[1][1] = GetParam().code == exit_code::kLakeSubbasin ? 1.0 : -9999.0;
+    r.lakeCodes[1][2] = GetParam().code == exit_code::kLakeSubbasin ? 1.0 : 2.0;
+    r.Control(GetParam().section, kReservoir);
+  } else {
+    r.Control(GetParam().section);
+  }
   const auto b = r.w.Build();
   EXPECT_EQ(b.thrown, GetParam().code);
   const std::vector<std::string> fatal = EntriesOfLevel(r.w.log, 0);
@@ -133,7 +188,12 @@ INSTANTIATE_TEST_SUITE_P(
                                    "real_transpiration1"},
                     BadLakeSection{"NoPondingGrid", {"ponding_storage", "ponding_storage_top"},
                                    "[lake_model]\n1\n1\n0.1\n0.001\n0\n", exit_code::kGridMissing,
-                                   "ponding_storage_top"}),
+                                   "ponding_storage_top"},
+                    // Lakes on, the reservoir of subbasin 20 is lake 1:
+                    BadLakeSection{"LakeWithoutCells", {}, kLakesOn, exit_code::kLakeCells,
+                                   "reservoir 1 (routing description 1, subbasin 20) has no lake cell"},
+                    BadLakeSection{"LakeReachingIntoAnotherSubbasin", {}, kLakesOn, exit_code::kLakeSubbasin,
+                                   "Lake 1 must be located completely within subbasin 20."}),
     [](const testing::TestParamInfo<BadLakeSection>& p) { return std::string(p.param.name); });
 
 }  // namespace

@@ -50,7 +50,9 @@ class LakeWorld {
     elevation[i][j] = e;
     maxPonding[i][j] = maxPondingMM;
   }
-  Lake Build(int number = 1, int subbasin = 10) { return Lake(log.log(), grids, geometry, number, subbasin); }
+  Lake Build(int number = 1, int subbasin = 10) {
+    return Lake(log.log(), grids, geometry, number, subbasin, "reservoir " + std::to_string(number));
+  }
 
   test::TempDir dir;
   test::CapturedLog log;
@@ -75,7 +77,7 @@ TEST(Lake, FlatLakeSpreadsAndSumsItsVolume) {
   Lake lake = w.Build();
   EXPECT_EQ(lake.CellCount(), 4);
   EXPECT_NEAR(lake.VolumeFromLevel(251.0), 400.0, 1e-9);
-  lake.SetLevel({300.0});
+  lake.SetLevel(300.0, {0.0});
   for (int i = 1; i <= 2; ++i) {
     for (int j = 2; j <= 3; ++j) EXPECT_NEAR(w.ponding[i][j], 750.0, 1e-9) << i << "," << j;
   }
@@ -98,7 +100,7 @@ TEST(Lake, SlopingLakeFloodsOnlyTheCellsBelowItsLevel) {
   w.ponding[1][4] = 3.0;
   Lake lake = w.Build(2);
   EXPECT_NEAR(lake.GetTable().volume.front(), 450.0, 1e-9);  // 2 + 1.5 + 1 m over 100 m2
-  lake.SetLevel({100.0});
+  lake.SetLevel(100.0, {0.0});
   EXPECT_NEAR(w.ponding[1][2], 750.0, 1e-6);
   EXPECT_NEAR(w.ponding[1][3], 250.0, 1e-6);
   EXPECT_EQ(w.ponding[1][4], 0.0);
@@ -167,10 +169,10 @@ INSTANTIATE_TEST_SUITE_P(
     Lakes, LakeBadInput,
     testing::Values(
         BadLake{"NoCellCarriesTheCode", [](LakeWorld& w) { w.lakeCodes[1][1] = 2.0; }, exit_code::kLakeCells,
-                "reservoir SP 1 of subbasin 10 has no lake cell"},
+                "reservoir 1 has no lake cell: no cell of the subbasins carries the lake code 1"},
         BadLake{"CellOutsideTheDomainDoesNotCount",
                 [](LakeWorld& w) { w.zoneGrid[1][1] = kNodata; }, exit_code::kLakeCells,
-                "reservoir SP 1 of subbasin 10 has no lake cell"},
+                "reservoir 1 has no lake cell: no cell of the subbasins carries the lake code 1"},
         BadLake{"TopsDiffer", [](LakeWorld& w) { w.LakeCell(2, 2, 1.0, 200.0, 1020.0); }, exit_code::kLakeTop,
                 "Error in initialization for lake 1.All Cells for a lake must have the same Altitude value"},
         BadLake{"CellInAnotherSubbasin",
@@ -180,9 +182,9 @@ INSTANTIATE_TEST_SUITE_P(
                 },
                 exit_code::kLakeSubbasin, "Lake 1 must be located completely within subbasin 10."},
         BadLake{"NegativeMaximumPonding", [](LakeWorld& w) { w.LakeCell(2, 1, 1.0, 201.0, -1.0); },
-                exit_code::kLakeCells, "waterlevel-volume-table of lake 1 cannot be built: the lake cell at row 2"},
+                exit_code::kLakeCells, "waterlevel-volume-table of lake 1 of reservoir 1 cannot be built: the lake cell at row 2"},
         BadLake{"ElevationIsNodata", [](LakeWorld& w) { w.elevation[1][1] = kNodata; }, exit_code::kLakeCells,
-                "waterlevel-volume-table of lake 1 cannot be built: the lake cell at row 1, col 1"},
+                "waterlevel-volume-table of lake 1 of reservoir 1 cannot be built: the lake cell at row 1, col 1"},
         BadLake{"TableFileCannotBeCreated",
                 [](LakeWorld& w) { std::filesystem::create_directory(w.dir.file("W_V_Table_01.dat")); },
                 exit_code::kLakeTableFile,

@@ -299,7 +299,7 @@ TEST(SnowConstruction, SlideSharesAboveOneAreRefused) {
   EXPECT_EQ(w.Build(section).thrown, 0);
 }
 
-TEST(SnowConstruction, GlacierGridsEndTheRunNamingThem) {
+TEST(SnowConstruction, GlacierGridsNeedTheIceFirnSection) {
   for (const std::vector<std::string>& present :
        std::vector<std::vector<std::string>>{{"ice_firn"}, {"GlacierizedCells"},
                                              {"GlacierizedCells", "ice_firn"}}) {
@@ -307,10 +307,10 @@ TEST(SnowConstruction, GlacierGridsEndTheRunNamingThem) {
     SnowWorld w(2, 2);
     for (const std::string& g : present) w.Add(g, 0.0);
     const test::Built<schneemodellklasse> b = w.Build(SnowSection{});
-    EXPECT_EQ(b.thrown, exit_code::kOtherException);
+    EXPECT_EQ(b.thrown, exit_code::kControlFile);
     const std::vector<std::string> fatal = test::EntriesOfLevel(w.world.log, 0);
     ASSERT_EQ(fatal.size(), 1u);
-    for (const std::string& g : present) EXPECT_NE(fatal[0].find(g), std::string::npos) << fatal[0];
+    EXPECT_NE(fatal[0].find("[ice_firn]"), std::string::npos) << fatal[0];
   }
   SnowWorld w(2, 2);
   w.Add("ThawCoeffPermaFrost", 0.0);  // alone it sets up no permafrost model
