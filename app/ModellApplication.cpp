@@ -345,13 +345,26 @@ void ModellApplication::HandleInterruptMenu() {
 void ModellApplication::CancelAfterThisStep() {
   for (auto& i : interpolators) i->SetEndDateToActual();
   if (!interpolators.empty()) stepDate = interpolators.front()->GetActualDate();
-  const ModelDate& d = stepDate;
+  SetEndDateOfEveryObject(stepDate);
+  ctrlCState = kCancelAfterStep;
+}
+
+void ModellApplication::SetEndDateOfEveryObject(const ModelDate& d) {
   for (modelobject* object : std::initializer_list<modelobject*>{
            radiationCorrection.get(), superposition.get(), evapotranspiration.get(), snowModel.get(),
            interception.get(), soilModel.get(), routing.get(), settings.get(), specialOutput.get()}) {
     object->SetEndDate(d.year, d.month, d.day, d.hour);
   }
-  ctrlCState = kCancelAfterStep;
+}
+
+// A run whose meteorological data end before the end of its model period
+// ends with them: its last step is the end for every output written once
+// the end is reached (the state grids of a warm start among them), now and
+// in the releases that follow.
+void ModellApplication::EndWithTheData() {
+  if (interpolators.empty() || DateKey(stepDate) >= DateKey(parameters.end)) return;
+  SetEndDateOfEveryObject(stepDate);
+  for (int index = 1; index < GridMemory::kEntries; ++index) settings->WriteEndOfRunFiles(index);
 }
 
 // Menu choice 3: every buffer goes to its file and the run goes on.
@@ -382,6 +395,7 @@ void ModellApplication::ClearMemory() {
     superposition->FlushStatistics();
     specialOutput->FlushAllFiles();
     settings->FlushGridStatistics();
+    EndWithTheData();
     ReleaseAll();
   } catch (int code) {
     *log << "FATAL: Exception in Modellapplication::ClearMemory() caught!" << "[end-entry]";

@@ -70,6 +70,8 @@ class ModellApplication : public memory_handling {
   void RunTimeStep();
   void HandleInterruptMenu();
   void CancelAfterThisStep();
+  void SetEndDateOfEveryObject(const ModelDate& d);
+  void EndWithTheData();
   void FlushAllStatistics();
   bool EveryInterpolatorAtEnd();
   // The time interval (minutes) of the daily vegetation update.

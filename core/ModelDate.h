@@ -45,6 +45,43 @@ constexpr long DayOfYear(long day, long month, long year) {
   return dayOfYear;
 }
 
+// Days from 1970-01-01 to year-month-day of the proleptic Gregorian
+// calendar; a month outside 1..12 moves into the neighbouring years and a
+// day beyond its month (or below 1) runs on into the neighbouring months.
+// (Civil-from-days arithmetic of H. Hinnant, "chrono-Compatible Low-Level
+// Date Algorithms", 2013.)
+constexpr long DaysSinceEpoch(long year, long month, long day) {
+  const long monthsFromMarch = month - 3;
+  const long yearShift = monthsFromMarch >= 0 ? monthsFromMarch / 12 : -((11 - monthsFromMarch) / 12);
+  const long y = year + yearShift;
+  const long m = monthsFromMarch - 12 * yearShift;  // 0 = March .. 11 = February
+  const long era = (y >= 0 ? y : y - 399) / 400;
+  const long yearOfEra = y - era * 400;
+  const long dayOfYear = (153 * m + 2) / 5;  // days from 1 March to the first of month m
+  const long dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+  return era * 146097 + dayOfEra - 719468 + (day - 1);
+}
+
+inline constexpr int kDaysPerWeek = 7;
+inline constexpr int kThursday = 4;  // 1970-01-01
+
+// Day of the week of a date, 1 Monday .. 7 Sunday; the same under every
+// time zone.
+constexpr int Weekday(long year, long month, long day) {
+  const long days = DaysSinceEpoch(year, month, day) + (kThursday - 1);
+  const long r = days % kDaysPerWeek;
+  return static_cast<int>(r < 0 ? r + kDaysPerWeek : r) + 1;
+}
+
+// Day of the week (1 Monday .. 7 Sunday) of the step of this date: the hour
+// entry marks the end of the hour, so hour 0 still belongs to the day before
+// (and hour 24 to the day itself).
+constexpr int StepWeekday(long year, long month, long day, long hour) {
+  const long h = hour - 1;
+  const long dayShift = h >= 0 ? h / 24 : -((23 - h) / 24);
+  return Weekday(year, month, day + dayShift);
+}
+
 // A step ends a day when its hour plus the whole hours of min_to_int_end is 24.
 constexpr bool EndsDay(long hour, double minToIntEndHours) {
   return hour + static_cast<long>(minToIntEndHours) == 24;

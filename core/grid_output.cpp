@@ -141,16 +141,38 @@ void DivideByVegetationDuration(GridMemoryEntry& e, const auto& cells, double no
 
 }  // namespace
 
+void modelobject::RewriteEndStateGrid(int index) {
+  if (gridMemory == nullptr || index < 1 || index >= GridMemory::kEntries || regionNumber != 0) return;
+  GridMemoryEntry& e = (*gridMemory)[index];
+  if (e.grid == nullptr || e.d1 != kGridAtEnd) return;
+  if (!MomentOf(actualDate, min_to_int_end_hours, endDateKey).endReached) return;
+  WriteGrid(GridFileName(e.d1, e.outputName, actualDate), *e.grid, WriteAsciiGrids, WriteDoubleGrids);
+}
+
+// When the region grids exist, "MPIRegions" and "MPIHelper" are kept once.
+void modelobject::LookUpRegionGrids() {
+  if (regionGridsLookedUp || FindGridIndex("MPIRegions") <= 0) return;
+  mpiRegions = (*gridMemory)[GetGridIndex("MPIRegions")].grid;
+  mpiHelper = (*gridMemory)[GetGridIndex("MPIHelper")].grid;
+  regionGridsLookedUp = true;
+}
+
+void modelobject::WriteEndOfRunFiles(int index) {
+  if (gridMemory == nullptr || index < 1 || index >= GridMemory::kEntries) return;
+  GridMemoryEntry& e = (*gridMemory)[index];
+  if (!HasIntervalOutput(e) || e.grid == nullptr) return;
+  OutputMoment moment;
+  moment.date = actualDate;
+  moment.endReached = true;
+  WriteDueFiles(e, moment, 1);
+}
+
 void modelobject::UpdateGridOutput(int index, int regionFilter) {
   if (gridMemory == nullptr || index < 1 || index >= GridMemory::kEntries) return;
   GridMemoryEntry& e = (*gridMemory)[index];
   if (!HasIntervalOutput(e) || e.grid == nullptr) return;
 
-  if (!regionGridsLookedUp && FindGridIndex("MPIRegions") > 0) {
-    mpiRegions = (*gridMemory)[GetGridIndex("MPIRegions")].grid;
-    mpiHelper = (*gridMemory)[GetGridIndex("MPIHelper")].grid;
-    regionGridsLookedUp = true;
-  }
+  LookUpRegionGrids();
   const SpanCells cells(nrows, ncols, [this](int row) { return SpanOfRow(row); }, ReferenceGrid(),
                         regionFilter != 0 ? mpiRegions : nullptr, regionNumber, nodata_value);
   const OutputMoment moment = MomentOf(actualDate, min_to_int_end_hours, endDateKey);
@@ -185,6 +207,17 @@ void modelobject::UpdateGridOutput(int index, int regionFilter) {
     }
   }
 
+  WriteDueFiles(e, moment, regionFilter);
+}
+
+// The files of the entry that are due at the moment; a sum or mean written
+// restarts (one that has collected no step since it was written last has
+// nothing to write).
+void modelobject::WriteDueFiles(GridMemoryEntry& e, const OutputMoment& moment, int regionFilter) {
+  LookUpRegionGrids();
+  const SpanCells cells(nrows, ncols, [this](int row) { return SpanOfRow(row); }, ReferenceGrid(),
+                        regionFilter != 0 ? mpiRegions : nullptr, regionNumber, nodata_value);
+  const bool writes = regionNumber == 0;
   if (writes && GridWriteDue(e.d1, moment)) {
     WriteGrid(GridFileName(e.d1, e.outputName, actualDate), *e.grid, WriteAsciiGrids, WriteDoubleGrids);
   }
@@ -192,7 +225,7 @@ void modelobject::UpdateGridOutput(int index, int regionFilter) {
     if (KeepsMinimum(e)) WriteGrid(MinimumFileName(e.minFileName), e.minGrid, WriteAsciiGrids, WriteDoubleGrids);
     if (KeepsMaximum(e)) WriteGrid(MaximumFileName(e.maxFileName), e.maxGrid, WriteAsciiGrids, WriteDoubleGrids);
   }
-  if (KeepsSum(e) && SumWriteDue(e.d2, moment)) {
+  if (KeepsSum(e) && e.stepsAccumulated > 0.0 && SumWriteDue(e.d2, moment)) {
     if (IsMeanDigit(e.d2)) {
       const double steps = e.stepsAccumulated;
       Matrix2D& sum = e.sumGrid;

@@ -24,6 +24,8 @@
 
 namespace zentrova {
 
+struct OutputMoment;
+
 // What the region partition hands to every object: the number of active
 // cells per instance (element 0: all active cells).
 struct ProcessRegionTables {
@@ -102,6 +104,15 @@ class modelobject : public memory_handling {
   // Interval output of the grids and stacks of the pool.
   virtual void WriteStackOutput(int index);
   virtual void UpdateGridOutput(int index, int regionFilter);
+  // Writes a grid that is written once the end is reached (grid digit 3)
+  // again with the values it holds now, when the end has been reached: for
+  // a state grid that another object changes after its owner's step, so
+  // that the file holds the state at the end of the run.
+  void RewriteEndStateGrid(int index);
+  // Writes what the entry writes once the end is reached (the grid of grid
+  // digit 3, minimum and maximum, the sum or mean over the run), at the
+  // current date: for a run that ends with its data before its end date.
+  void WriteEndOfRunFiles(int index);
 
   virtual void RegisterGrid(int index, const std::string& fileName, Matrix2D* grid, Matrix3D* stack,
                             int levels, const std::string& internalName, int writeCode);
@@ -167,6 +178,9 @@ class modelobject : public memory_handling {
                   double fillValue);
   // Logs that the header just read does not have the model's geometry.
   void LogGridMeasures(const std::string& path, bool stack);
+  // Helpers of the interval output.
+  void LookUpRegionGrids();
+  void WriteDueFiles(GridMemoryEntry& e, const OutputMoment& moment, int regionFilter);
 
   std::string controlFileName;
   ControlFileStream controlFile;

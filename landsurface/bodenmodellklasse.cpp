@@ -5,6 +5,7 @@
 
 #include "core/DiagLog.h"
 #include "core/exit_codes.h"
+#include "core/lake_cells.h"
 #include "landparams/multilayer_landuse_class.h"
 #include "landparams/soiltype_class.h"
 #include "landsurface/soil_balance.h"
@@ -418,8 +419,12 @@ bool bodenmodellklasse::IsGlacierCell(int row, int col) const {
   return glacierGrid != nullptr && (*glacierGrid)[row][col] > 0.0;
 }
 
+bool bodenmodellklasse::IsLakeCellOn(int row, int col) const {
+  return lakeCodes != nullptr && IsLakeCell((*lakeCodes)[row][col], nodata_value);
+}
+
 bool bodenmodellklasse::IsGlacierOrLakeCell(int row, int col) const {
-  return IsGlacierCell(row, col) || (lakeCodes != nullptr && std::trunc((*lakeCodes)[row][col]) != nodata_value);
+  return IsGlacierCell(row, col) || IsLakeCellOn(row, col);
 }
 
 double bodenmodellklasse::RootDepth(int row, int col, bool nodataAware) const {

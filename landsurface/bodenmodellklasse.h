@@ -141,6 +141,8 @@ class bodenmodellklasse : public teilmodellklasse {
   // A cell on a glacier (fraction above 0) or a lake ("lake_codes", lakes on).
   bool IsGlacierOrLakeCell(int row, int col) const;
   bool IsGlacierCell(int row, int col) const;
+  // A lake cell (core/lake_cells.h) while lakes are on.
+  bool IsLakeCellOn(int row, int col) const;
   // The largest root depth over the layers (m); with nodataAware, layers
   // 2..L count only above nodata.
   double RootDepth(int row, int col, bool nodataAware) const;
@@ -257,6 +259,8 @@ class bodenmodellklasse : public teilmodellklasse {
   int lakeFlowControlParameter = 0;
   int lakeInitializationMethod = 0;
   const Matrix2D* lakeCodes = nullptr;
+  // The lakes' water (mm): the water input of a lake cell is added to it.
+  Matrix2D* pondingStorage = nullptr;
 
   // Slope stability: all seven grids or none.
   struct SlopeStabilityGrids {

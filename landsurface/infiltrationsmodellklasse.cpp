@@ -98,7 +98,8 @@ void infiltrationsmodellklasse::ComputeExcess() {
     const DomainCell& c = cells[k];
     const int i = c.row;
     const int j = c.col;
-    if (IsGlacierCell(i, j)) {
+    if (IsGlacierOrLakeCell(i, j)) {
+      // No soil: the water input stays whole (on a lake it joins the lake).
       excess[i][j] = 0.0;
       saturation[i][j] = 0.0;
     } else {

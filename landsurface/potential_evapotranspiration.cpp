@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "core/DiagLog.h"
+#include "core/lake_cells.h"
 #include "core/vapour_pressure.h"
 #include "core/zonalstatistic.h"
 #include "landparams/multilayer_landuse_class.h"
@@ -363,7 +364,7 @@ double verdunstungsmodellklasse::AirPressureAt(int row, int col, double T, Clamp
 }
 
 bool verdunstungsmodellklasse::IsOpenWater(int row, int col) const {
-  return lakeCodes != nullptr && pondingStorage != nullptr && (*lakeCodes)[row][col] > 0.0 &&
+  return lakeCodes != nullptr && pondingStorage != nullptr && IsLakeCell((*lakeCodes)[row][col], nodata_value) &&
          (*pondingStorage)[row][col] > 0.0;
 }
 

@@ -4,6 +4,7 @@
 
 #include "core/DiagLog.h"
 #include "core/exit_codes.h"
+#include "core/lake_cells.h"
 #include "core/zonalstatistic.h"
 #include "landsurface/layer_names.h"
 #include "landsurface/verdunstungsmodellklasse.h"
@@ -50,7 +51,7 @@ double verdunstungsmodellklasse::GlacierFraction(int row, int col) const {
 }
 
 bool verdunstungsmodellklasse::IsPondedLake(int row, int col) const {
-  return lakeFlowControlParameter == 1 && lakeCodes != nullptr && (*lakeCodes)[row][col] != nodata_value &&
+  return lakeFlowControlParameter == 1 && lakeCodes != nullptr && IsLakeCell((*lakeCodes)[row][col], nodata_value) &&
          (*pondingStorage)[row][col] > kPondedLakeDepth;
 }
 
@@ -109,8 +110,8 @@ double verdunstungsmodellklasse::Transpire(int k, int row, int col, double sb) {
 
 double verdunstungsmodellklasse::TakeFromSoil(int row, int col, double demand) {
   const double nfk = (*availableSoilMoisture)[row][col];
-  // Without usable field capacity the root zone has no store to change.
-  if (!(nfk > 0.0) || demand <= 0.0) return std::max(0.0, demand);
+  // Without usable field capacity the root zone holds no water to give.
+  if (!(nfk > 0.0) || demand <= 0.0) return 0.0;
   double& storage = (*soilStorage)[row][col];
   storage -= demand / nfk;
   if (storage >= 0.0) return demand;

@@ -2,6 +2,7 @@
 // substance hooks.
 #include "core/DiagLog.h"
 #include "core/exit_codes.h"
+#include "core/lake_cells.h"
 #include "landsurface/bodenmodellklasse.h"
 #include "landsurface/soil_balance.h"
 
@@ -34,7 +35,10 @@ void bodenmodellklasse::ReadLakeModelSection(const std::string& sectionName) {
          << "will be set to 0." << "\n\n=======================================\n" << "[end-entry]";
     throw exit_code::kLakeInitMethod;
   }
-  GetGridIndex("ponding_storage_top");
+  // The water input of lake cells goes to the grid the lakes collect:
+  // "ponding_storage" when it exists, else "ponding_storage_top" (required).
+  const int pond = FindGridIndex("ponding_storage");
+  pondingStorage = (*gridMemory)[pond > 0 ? pond : GetGridIndex("ponding_storage_top")].grid;
   Matrix2D& maxPonding = *(*gridMemory)[GetGridIndex("max_ponding_storage")].grid;
   // Metres to millimetres, in the cells of the subbasins only: nodata stays.
   for (int i = 1; i <= nrows; ++i) {
@@ -48,7 +52,7 @@ void bodenmodellklasse::ReadLakeModelSection(const std::string& sectionName) {
   Matrix2D& elevation = *(*gridMemory)[2].grid;
   for (int i = 1; i <= nrows; ++i) {
     for (int j = 1; j <= ncols; ++j) {
-      if ((*zoneGrid)[i][j] != nodata_value && (*lakeCodes)[i][j] >= 0.0) {
+      if ((*zoneGrid)[i][j] != nodata_value && IsLakeCell((*lakeCodes)[i][j], nodata_value)) {
         elevation[i][j] -= maxPonding[i][j] / soil::kMillimetresPerMetre;
       }
     }

@@ -34,10 +34,15 @@ void bodenmodellklasse::RunTimeStep(const ModelDate& date) {
 }
 
 // Glaciers and lakes have no soil: the cell is saturated, generates no flow
-// and adds only its weight to the subbasin's means.
+// and adds only its weight to the subbasin's means. The water input of a
+// lake cell joins the lake's water in the ponding storage.
 void bodenmodellklasse::StepGlacierOrLakeCell(const DomainCell& c, StepSums& s) {
   const int i = c.row;
   const int j = c.col;
+  if (!IsGlacierCell(i, j) && IsLakeCellOn(i, j)) {
+    const double input = (*waterInput)[i][j];
+    if (input > 0.0) (*pondingStorage)[i][j] = std::max(0.0, (*pondingStorage)[i][j]) + input;
+  }
   if (infiltrationExcess != nullptr) (*infiltrationExcess)[i][j] = 0.0;
   directFlow[i][j] = 0.0;
   peakflow[i][j] = 0.0;

@@ -51,6 +51,7 @@ try : teilmodellklasse(RoutingSettings(settings, soilZoneTable, start), "routing
       outputList(settings.outputList),
       startDate(start) {
   errorCode = 0;
+  lakeStartFlag = readFlag;
   if (flowControlParameter == 0) return;
   if (soilZoneTable == nullptr) NoRunoff(*log, "\n(the soil model is switched off)");
   *log << "file " << "abfluss" << ", compiled at " << __DATE__ << ", " << __TIME__ << "[end-entry]";
@@ -72,9 +73,15 @@ try : teilmodellklasse(RoutingSettings(settings, soilZoneTable, start), "routing
 
   ReadHead();
   CountDescriptions();
+  ReadLakeModelSection("[lake_model]");
+  if (lakeFlowControlParameter != 0) LookUpLakeGrids();
   for (auto& sums : linearSums) sums.assign(zoneSlots, FitSums{});
   for (auto& sums : logarithmicSums) sums.assign(zoneSlots, FitSums{});
   BuildElements();
+  for (auto& e : elements) {
+    e->ReadReservoirRules(controlFile);
+    e->ReadAbstractionRules(controlFile);
+  }
   CheckUpstreamOrder();
   for (auto& e : elements) {
     e->CheckSubbasinArea();
@@ -229,7 +236,7 @@ void abflussmodellklasse::BuildElements() {
     *log << "reading routing description " << number << "[end-entry]";
     const RoutingDescription d = ParseRoutingDescription(text, number, checks, *log);
     elements.push_back(std::make_unique<routingclass>(log, d, head, *zoneTable, shares, observedInput, startDate,
-                                                      InitialStateDirectory));
+                                                      ElementSettings()));
     EnterTopology(*elements.back());
   }
   if (static_cast<int>(elements.size()) != descriptionCount) {
@@ -238,6 +245,22 @@ void abflussmodellklasse::BuildElements() {
          << "[end-entry]";
     throw exit_code::kRoutingDescriptions;
   }
+}
+
+ElementContext abflussmodellklasse::ElementSettings() {
+  ElementContext c;
+  c.inputDirectory = InitialStateDirectory;
+  c.outputDirectory = DefaultOutputDirectory;
+  c.grids = gridMemory;
+  c.rowRanges = RowRangeTable;
+  c.cellSize = cellsize;
+  c.nodata = nodata_value;
+  c.ncols = ncols;
+  c.nrows = nrows;
+  c.lakeFlag = lakeFlowControlParameter;
+  c.lakeStartFlag = lakeStartFlag;
+  c.lakeGrids = lakeFlowControlParameter != 0 ? &lakeGrids : nullptr;
+  return c;
 }
 
 void abflussmodellklasse::EnterTopology(const routingclass& e) {
@@ -352,16 +375,59 @@ void abflussmodellklasse::SpreadOverSubIntervals() {
   }
 }
 
-void abflussmodellklasse::CheckInternalInflows() const {
+void abflussmodellklasse::ConnectionFault(int code, const std::string& message) const {
+  *log << "FATAL: \n ---> Error in connecting internal abstractions with internal inflows:\n" << message
+       << "[end-entry]";
+  throw code;
+}
+
+void abflussmodellklasse::ConnectInflow(const routingclass& receiver, const routingclass::InternalInflow& inflow) {
+  AL_class* found = nullptr;
+  for (const auto& e : elements) {
+    for (int k = 1; k <= e->GetAbstractionCount(); ++k) {
+      AL_class& a = e->GetAbstraction(k);
+      if (!a.IsInternal() || a.GetNumber() != inflow.code) continue;
+      if (found != nullptr) {
+        ConnectionFault(exit_code::kInflowConnectedTwice,
+                        "in routing description " + std::to_string(e->GetNumber()) + " for TG " +
+                            std::to_string(e->GetTGCode()) + ":\nInflow " + std::to_string(inflow.code) +
+                            " is already connected to an internal abstraction.\nEach abstaction (AL-element) must "
+                            "be conencted to exactly one internal inflow(ZL-element)\n");
+      }
+      if (e->GetTGCode() == receiver.GetTGCode()) {
+        ConnectionFault(exit_code::kConnectionInOneSubbasin,
+                        "Abstraction AL " + std::to_string(a.GetNumber()) + " from routing description " +
+                            std::to_string(e->GetNumber()) + " and inflow ZL " + std::to_string(inflow.code) +
+                            " are both defined for the same routing-subbasin TG " + std::to_string(e->GetTGCode()) +
+                            ".\nthis is not allowed\n");
+      }
+      a.ConnectInternalInflow(receiver.GetZone(), flows.InflowIndex(a.GetNumber()), receiver.GetArea(),
+                              receiver.GetDivisor(), inflow.catchmentArea);
+      found = &a;
+    }
+  }
+  if (found == nullptr) {
+    ConnectionFault(exit_code::kUnconnectedInflow,
+                    "in routing description " + std::to_string(receiver.GetNumber()) + " for TG " +
+                        std::to_string(receiver.GetTGCode()) + ":\nInternal Inflow ZL " + std::to_string(inflow.code) +
+                        " has no conenction to an internal abstraction.\nthis is not allowed\n");
+  }
+}
+
+void abflussmodellklasse::ConnectInternalInflows() {
   *log << "checking connection of internal inflows and abstractions" << "[end-entry]";
   for (const auto& e : elements) {
-    const int code = e->FirstInternalInflow();
-    if (code == 0) continue;
-    *log << "FATAL: \n ---> Error in connecting internal abstractions with internal inflows:\n"
-         << "in routing description " << e->GetNumber() << " for TG " << e->GetTGCode() << ":\n"
-         << "Internal Inflow ZL " << code << " has no conenction to an internal abstraction.\n"
-         << "this is not allowed\n" << "[end-entry]";
-    throw exit_code::kUnconnectedInflow;
+    for (const routingclass::InternalInflow& inflow : e->InternalInflows()) ConnectInflow(*e, inflow);
+  }
+  for (const auto& e : elements) {
+    for (int k = 1; k <= e->GetAbstractionCount(); ++k) {
+      const AL_class& a = e->GetAbstraction(k);
+      if (!a.IsInternal() || a.IsConnected()) continue;
+      ConnectionFault(exit_code::kUnconnectedAbstraction,
+                      "in routing description " + std::to_string(e->GetNumber()) + " for TG " +
+                          std::to_string(e->GetTGCode()) + ":\nInternal abstraction AL " +
+                          std::to_string(a.GetNumber()) + " is not connected to any internal inflow.\n");
+    }
   }
 }
 
@@ -373,7 +439,7 @@ void abflussmodellklasse::InitRouting() {
   UpdateObservedRunoff();
   for (auto& e : elements) e->InitFlowArrays(flows);
   SpreadOverSubIntervals();
-  CheckInternalInflows();
+  ConnectInternalInflows();
   for (auto& e : elements) e->InitChannelStorages();
   double hours = 0.0;
   for (const auto& e : elements) hours += e->MaxTravelHours();
@@ -384,7 +450,7 @@ void abflussmodellklasse::InitRouting() {
   const std::vector<double> saved(flows.F.begin(), zonesEnd);
   for (int n = 0; n < initialRoutings; ++n) {
     SpreadOverSubIntervals();
-    for (auto& e : elements) e->RouteTimeStep();
+    for (auto& e : elements) e->RouteTimeStep(ModelDate{0, 0, 0, 0});
     *log << ".";
     std::copy(saved.begin(), saved.end(), flows.F.begin());
   }
@@ -399,7 +465,7 @@ void abflussmodellklasse::RunTimeStep(const ModelDate& date) {
   UpdateObservedRunoff();
   for (auto& e : elements) e->ReadExternalInflows(date);
   SpreadOverSubIntervals();
-  for (auto& e : elements) e->RouteTimeStep();
+  for (auto& e : elements) e->RouteTimeStep(date);
   if (observed.IsOpen()) {
     CompareWithObserved();
     observed.Advance(*log, date);
@@ -408,7 +474,9 @@ void abflussmodellklasse::RunTimeStep(const ModelDate& date) {
 }
 
 void abflussmodellklasse::FlushRoutingOutput() {
-  if (flowControlParameter != 0 && statistics) statistics->FlushBuffer();
+  if (flowControlParameter == 0) return;
+  if (statistics) statistics->FlushBuffer();
+  for (auto& e : elements) e->FlushElementOutputs();
 }
 
 // ------------------------------------------------------------ storage content file

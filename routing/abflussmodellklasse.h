@@ -16,9 +16,12 @@
 // A flow control parameter of 2 replaces the simulated inflow of a channel
 // by the observed discharge of its tributary where there is one.
 //
-// Abstractions, reservoirs and lakes are not available in this version: a
-// description holding "AL" or "SP" ends the run naming it; the lake set-up
-// is that of a basin without lakes.
+// Lakes: when a grid "lake_codes" exists, the section "[lake_model]" gives
+// on its first line the lake flow control parameter (0: no lakes, else every
+// reservoir is a lake, routing/lake.h) and on its fifth the start of the
+// lakes (readgrids: not 0, every lake starts from the water in the ponding
+// grid; 0, from its "V0"). Lines 2 to 4 belong to the soil and
+// evapotranspiration models.
 #pragma once
 
 #include <memory>
@@ -32,6 +35,7 @@
 #include "core/routstatistic.h"
 #include "core/teilmodellklasse.h"
 #include "core/zones.h"
+#include "routing/lake.h"
 #include "routing/observed_discharge.h"
 #include "routing/routing_flows.h"
 #include "routing/routingclass.h"
@@ -51,8 +55,6 @@ class abflussmodellklasse : public teilmodellklasse {
   void ReleaseModule() override;
   void RunTimeStep(const ModelDate& date) override;
 
-  // A basin without lakes: nothing to set up.
-  virtual void InitLakeModel() {}
   // The soil model's SubbasinRunoff (row 0, columns 1..n, mm per step);
   // none ends the run (43).
   virtual void SetRunoffInput(const Matrix2D* runoff);
@@ -66,6 +68,16 @@ class abflussmodellklasse : public teilmodellklasse {
   // Creates the storage content file with the routing section.
   virtual void WriteStorageContent();
   virtual void FlushRoutingOutput();
+  // Reads the lake flow control parameter and the readgrids value; with no
+  // grid "lake_codes" lakes stay off.
+  virtual void ReadLakeModelSection(const std::string& sectionName);
+  // Lakes on: counts the lake cells of the domain and logs the count.
+  virtual void InitLakeModel();
+
+  int GetLakeFlowControlParameter() const { return lakeFlowControlParameter; }
+  int GetLakeStartFlag() const { return lakeStartFlag; }
+  // The lakes' grids and geometry (lakes on).
+  const LakeGrids& GetLakeGrids() const { return lakeGrids; }
 
   // The routed discharge of a zone in the output unit (m3/s for unit 1,
   // else mm per step).
@@ -85,10 +97,16 @@ class abflussmodellklasse : public teilmodellklasse {
   // current line starts none.
   bool JoinDescription(std::string& line, std::string& text);
   void EnterTopology(const routingclass& element);
+  // The settings every routing element receives.
+  ElementContext ElementSettings();
   void CheckUpstreamOrder() const;
   void ReadDischargeUnit();
   void OpenObservedTable();
-  void CheckInternalInflows() const;
+  // Pairs every internal inflow with the internal abstraction of its code
+  // in another subbasin (300 to 303 when that is not exactly one).
+  void ConnectInternalInflows();
+  void ConnectInflow(const routingclass& receiver, const routingclass::InternalInflow& inflow);
+  [[noreturn]] void ConnectionFault(int code, const std::string& message) const;
   // The observed discharges of the current step as runoff (mm per step).
   void UpdateObservedRunoff();
   void CompareWithObserved();
@@ -97,6 +115,8 @@ class abflussmodellklasse : public teilmodellklasse {
   double CubicMetresPerSecondFactor(int zone) const;
   void CopySubbasinRunoff();
   void SpreadOverSubIntervals();
+  // Lakes on: the lake grids (a missing required one ends the run, 33).
+  void LookUpLakeGrids();
 
   int storageReadFlag = 0;
   StorageContentFile* storageContentFile = nullptr;
@@ -130,6 +150,11 @@ class abflussmodellklasse : public teilmodellklasse {
   long comparedSteps = 0;
   std::unique_ptr<routstatistic> statistics;
   int initialRoutings = 0;
+
+  int lakeFlowControlParameter = 0;  // 0: no lakes
+  int lakeStartFlag = 0;             // readgrids; the storage read flag until read
+  LakeGrids lakeGrids;
+  LakeGeometry lakeGeometry;
 };
 
 }  // namespace zentrova

@@ -1,11 +1,11 @@
 #include "routing/routing_description.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 
 #include "core/DiagLog.h"
 #include "core/exit_codes.h"
-#include "core/not_available.h"
 #include "core/strings.h"
 
 namespace zentrova {
@@ -44,11 +44,12 @@ class DescriptionParser {
   void CheckTributary(int code, int localIndex) const;
 
   void ParseTG();
-  void RefuseAbstractionsAndReservoirs() const;
+  void ParseAbstractions();
   void ParseTributaries();
   void ParseSumTributaries();
   void ParseInflows();
   void ParseInflowMode(std::size_t& pos, ChannelDescription& c, const std::string& part) const;
+  void ParseReservoirs();
 
   const std::string& text_;
   int number_;
@@ -138,14 +139,36 @@ void DescriptionParser::ParseTG() {
   afterTG_ = pos;
 }
 
-void DescriptionParser::RefuseAbstractionsAndReservoirs() const {
-  if (d_.counts.AL == 0 && d_.counts.SP == 0) return;
-  const std::string parts = d_.counts.AL > 0 && d_.counts.SP > 0 ? "abstractions (AL) and reservoirs (SP)"
-                            : d_.counts.AL > 0                   ? "abstractions (AL)"
-                                                                 : "reservoirs (SP)";
-  ModuleNotAvailable(log_, parts + " of routing description " + std::to_string(number_) + " (subbasin " +
-                               std::to_string(tgCode_) + ")",
-                     "remove them from the description (an upper-case \"AL\" or \"SP\" in a comment counts as well)");
+// The end of the part that begins at pos: the next part keyword.
+std::size_t PartEnd(const std::string& text, std::size_t pos) {
+  std::size_t end = text.size();
+  for (std::string_view k : kListKeywords) end = std::min(end, text.find(k, pos));
+  return end;
+}
+
+void DescriptionParser::ParseAbstractions() {
+  std::size_t at = 0;
+  while ((at = text_.find("AL", at)) != std::string::npos) {
+    std::size_t pos = at + 2;
+    AbstractionPart a;
+    a.number = CodeAt(pos, "AL");
+    a.position = pos;
+    a.end = PartEnd(text_, pos);
+    d_.abstractions.push_back(a);
+    at = pos;
+  }
+}
+
+void DescriptionParser::ParseReservoirs() {
+  std::size_t at = 0;
+  while ((at = text_.find("SP", at)) != std::string::npos) {
+    std::size_t pos = at + 2;
+    ReservoirPart r;
+    r.number = CodeAt(pos, "SP");
+    r.position = pos;
+    d_.reservoirs.push_back(r);
+    at = pos;
+  }
 }
 
 void DescriptionParser::CheckTributary(int code, int localIndex) const {
@@ -258,12 +281,14 @@ void DescriptionParser::ParseInflows() {
 
 RoutingDescription DescriptionParser::Parse() {
   d_.number = number_;
+  d_.text = text_;
   d_.counts = CountKeywords(text_);
   ParseTG();
-  RefuseAbstractionsAndReservoirs();
   ParseTributaries();
   ParseSumTributaries();
   ParseInflows();
+  ParseAbstractions();
+  ParseReservoirs();
   if (d_.channels.size() != static_cast<std::size_t>(d_.counts.OL + d_.counts.SUMTRIB + d_.counts.ZL)) {
     Fail(exit_code::kControlFile, "error in control file, the parts of the description do not match its keywords");
   }

@@ -10,9 +10,10 @@
 //   SUMTRIB c1&c2&...&cn, 10 channel values      one channel for several subbasins
 //   ZL code = constant Q | extern file row column | intern, 10 channel values
 //                                               an inflow
+//   AL n = mode ... (AL_class.h)                  an abstraction
+//   SP n, then the reservoir's keys (SP_class.h)   a reservoir at the outlet
 // Every numeric value other than a code is the number after the next "="
-// (the text before it is a label). "AL" (abstractions) and "SP" (reservoirs)
-// are counted; this version builds neither.
+// (the text before it is a label).
 #pragma once
 
 #include <array>
@@ -63,6 +64,21 @@ struct ChannelDescription {
   int column = 0;   // counting the four date columns (5 = first value column)
 };
 
+// An abstraction part: its number n (the integer after "AL"), the position
+// right behind it and the end of the part (the next part keyword).
+struct AbstractionPart {
+  int number = 0;
+  std::size_t position = 0;
+  std::size_t end = 0;
+};
+
+// A reservoir part: its number n (the integer after "SP") and the position
+// in the description text right behind it, where its keys begin.
+struct ReservoirPart {
+  int number = 0;
+  std::size_t position = 0;
+};
+
 struct RoutingDescription {
   int number = 0;  // 1-based, in the order of the section
   int tgCode = 0;
@@ -70,6 +86,9 @@ struct RoutingDescription {
   double divisor = 0.0;  // f
   KeywordCounts counts;
   std::vector<ChannelDescription> channels;  // local order: OL, SUMTRIB, ZL
+  std::vector<AbstractionPart> abstractions;  // in the order of the text
+  std::vector<ReservoirPart> reservoirs;     // in the order of the text
+  std::string text;                          // the joined description
 };
 
 // What the checks of the codes need.

@@ -19,6 +19,7 @@ constexpr int kFirstValueColumn = 5;             // inflow columns count the fou
 constexpr double kMissingInflow = -9998.0;       // inflow values not above it count as 0
 constexpr double kAreaTolerance = 0.001;         // km2
 constexpr int kValuesPerLine = 10;               // queue values per line of the storage file
+constexpr double kSecondsPerMinute = 60.0;
 
 std::string Numbered(const char* format, int value) {
   char buffer[32];
@@ -40,7 +41,7 @@ std::string DateText(const ModelDate& d) {
 }  // namespace
 
 routingclass::routingclass(DiagLog* logRef, const RoutingDescription& d, const TableHead& head, const ZoneTable& z,
-                           ZoneShares& s, bool observed, const ModelDate& start, const std::string& inDirectory)
+                           ZoneShares& s, bool observed, const ModelDate& start, const ElementContext& elementContext)
     : modelobject(logRef, ""),
       number(d.number),
       tgCode(d.tgCode),
@@ -51,9 +52,9 @@ routingclass::routingclass(DiagLog* logRef, const RoutingDescription& d, const T
       nSub(head.nSub),
       counts(d.counts),
       observedInput(observed),
-      inputDirectory(inDirectory),
       zones(z),
-      shares(s) {
+      shares(s),
+      context(elementContext) {
   name = "routingmodel";
   ownWeight = shares.share[static_cast<std::size_t>(zone)];
   H.assign(static_cast<std::size_t>(nSub) + 1, 0.0);
@@ -64,6 +65,9 @@ routingclass::routingclass(DiagLog* logRef, const RoutingDescription& d, const T
     BuildChannel(channels[j], head);
   }
   OpenInflowTables(start);
+  for (std::size_t k = 0; k < d.abstractions.size(); ++k) SetAblaufModus(d, k, start);
+  for (std::size_t k = 0; k < d.reservoirs.size(); ++k) SetSpeicherParams(d, k);
+  CheckReservoirAbstractions();
 }
 
 std::string routingclass::ChannelName(const Channel& c) const {
@@ -149,7 +153,7 @@ void routingclass::FindInflowStart(Channel& c, const ModelDate& start) {
 void routingclass::OpenInflowTables(const ModelDate& start) {
   for (Channel& c : channels) {
     if (c.description.kind != ChannelKind::Inflow || c.description.mode != InflowMode::Extern) continue;
-    c.inflowPath = PrefixDirectory(inputDirectory, c.description.fileName);
+    c.inflowPath = PrefixDirectory(context.inputDirectory, c.description.fileName);
     FindInflowStart(c, start);
   }
 }
@@ -177,13 +181,84 @@ void routingclass::ReadExternalInflows(const ModelDate& date) {
   }
 }
 
-int routingclass::FirstInternalInflow() const {
+std::vector<routingclass::InternalInflow> routingclass::InternalInflows() const {
+  std::vector<InternalInflow> result;
   for (const Channel& c : channels) {
     if (c.description.kind == ChannelKind::Inflow && c.description.mode == InflowMode::Intern) {
-      return c.description.code;
+      result.push_back(InternalInflow{c.description.code, c.values.catchmentArea});
     }
   }
-  return 0;
+  return result;
+}
+
+void routingclass::ReceiveInternalInflow(const Channel& c) {
+  const int h = c.flowIndex;
+  for (int i = 1; i <= nSub; ++i) flows->G[i][h] = FlowToMM(flows->G[i][h], c.values.catchmentArea, dt);
+  flows->F[static_cast<std::size_t>(h)] = flows->G[1][h];
+}
+
+// ------------------------------------------------------------ reservoirs
+
+void routingclass::SetSpeicherParams(const RoutingDescription& d, std::size_t k) {
+  ReservoirContext r;
+  r.log = log;
+  r.subbasinCode = tgCode;
+  r.elementNumber = number;
+  r.grids = context.grids;
+  r.zones = &zones;
+  r.rowRanges = context.rowRanges;
+  r.cellSize = context.cellSize;
+  r.nodata = context.nodata;
+  r.ncols = context.ncols;
+  r.nrows = context.nrows;
+  r.lakeFlag = context.lakeFlag;
+  r.lakeGrids = context.lakeGrids;
+  r.inputDirectory = context.inputDirectory;
+  r.outputDirectory = context.outputDirectory;
+  auto reservoir = std::make_unique<SP_class>();
+  reservoir->InitReservoir(r);
+  reservoir->ReadReservoirParams(d.reservoirs[k].number, d.text, d.reservoirs[k].position);
+  reservoir->BuildLakeLevelVolumeTable();
+  reservoir->OpenBalanceFile();
+  // A lake starts from the water on its cells, or spreads its V0 over them.
+  if (context.lakeStartFlag != 0) {
+    reservoir->InitLakeVolume();
+  } else {
+    reservoir->SetLakeLevel(reservoir->GetVolume());
+  }
+  reservoirs.push_back(std::move(reservoir));
+}
+
+void routingclass::ReadReservoirRules(ControlFileStream& controlFile) {
+  for (auto& r : reservoirs) {
+    r->ReadReservoirRule(controlFile);
+    const double release = r->RuleRelease(nullptr, {}, ModelDate{0, 0, 0, 0}, 0.0, dt);
+    r->SetRelease(std::min(release, r->GetVolume() / kSecondsPerMinute / dt));
+  }
+}
+
+void routingclass::RouteReservoirs(const ModelDate& date) {
+  const double referenceArea = area / divisor;
+  const double stepSeconds = dt * kSecondsPerMinute;
+  for (std::size_t s = 0; s < reservoirs.size(); ++s) {
+    SP_class& r = *reservoirs[s];
+    const bool last = s + 1 == reservoirs.size();
+    const double inflow = MMToFlow(flows->F[static_cast<std::size_t>(zone)], referenceArea, dt);
+    const double abstracted =
+        last && date.month > 0 ? MMToFlow(abstractionSum, referenceArea, dt) * stepSeconds : 0.0;
+    const std::span<ReservoirAbstraction* const> fromReservoir =
+        last ? std::span<ReservoirAbstraction* const>(reservoirAbstractions) : std::span<ReservoirAbstraction* const>();
+    r.ReservoirTimeStep(flows, std::span<const double>(&inflow, 1), fromReservoir, dt, 0.0, abstracted, date);
+    const double release = FlowToMM(r.GetRelease(), referenceArea, dt);
+    flows->F[static_cast<std::size_t>(zone)] = release;
+    for (int i = 1; i <= nSub; ++i) flows->G[i][zone] = release;
+    if (date.month > 0) r.BufferBalanceRow(date);
+  }
+}
+
+void routingclass::FlushElementOutputs() {
+  for (auto& a : abstractions) a->FlushAbstractionBuffer(1);
+  for (auto& r : reservoirs) r->FlushBalanceBuffer(1);
 }
 
 // ------------------------------------------------------------ start-up
@@ -206,6 +281,7 @@ void routingclass::CheckSubbasinArea() {
     *log << "INFO: Basin " << tgCode << ": area in contr.file: " << area << " <-> zone-grid " << total * sum
          << " (adjusted to the latter)" << "[end-entry]";
     area = total * sum;
+    for (auto& a : abstractions) a->AdjustArea(area);
   }
 }
 
@@ -371,10 +447,13 @@ void routingclass::AddChannelOutflow(const Channel& c, double joinedWeight) {
   for (int i = 1; i <= nSub; ++i) H[static_cast<std::size_t>(i)] += factor * Y[static_cast<std::size_t>(i)];
 }
 
-void routingclass::RouteTimeStep() {
+void routingclass::RouteTimeStep(const ModelDate& date) {
   for (int i = 1; i <= nSub; ++i) H[static_cast<std::size_t>(i)] = ownWeight * flows->G[i][zone];
   for (Channel& c : channels) {
     const double joinedWeight = c.memberZones.empty() ? 0.0 : JoinTributaries(c);
+    if (c.description.kind == ChannelKind::Inflow && c.description.mode == InflowMode::Intern) {
+      ReceiveInternalInflow(c);
+    }
     ChannelInput(c);
     for (int k = c.table.N; k >= 1; --k) RouteSubChannel(c, k);
     AddChannelOutflow(c, joinedWeight);
@@ -386,6 +465,9 @@ void routingclass::RouteTimeStep() {
   }
   H[0] = sum;
   flows->F[static_cast<std::size_t>(zone)] = sum / nSub;
+  TakeAbstractions(date);
+  RouteReservoirs(date);
+  HandOverReservoirAbstractions();
 }
 
 // ------------------------------------------------------------ storage file
@@ -432,13 +514,24 @@ void routingclass::WriteStorageState(std::ostream& out) const {
     WriteQueueBlock(out, c.flowIndex, c.table, "tributary subbasin");
     WriteStorageBlock(out, local, c.table);
   }
+  // Every inflow channel stores its own retention outflows and flood
+  // shares: water in transit from an inflow is part of the state.
   for (std::size_t j = 0; j < channels.size(); ++j) {
     const Channel& c = channels[j];
     if (c.description.kind != ChannelKind::Inflow) continue;
     WriteQueueBlock(out, c.flowIndex, c.table, "external inflow");
     WriteStorageBlock(out, static_cast<int>(j) + 1, c.table);
   }
-  out << 0 << " (number of reservoirs)\n\n\n";
+  out << reservoirs.size() << " (number of reservoirs)\n";
+  char buffer[32];
+  for (std::size_t k = 0; k < reservoirs.size(); ++k) {
+    for (double v : reservoirs[k]->GetState()) {
+      std::snprintf(buffer, sizeof buffer, "%g ", v);
+      out << buffer;
+    }
+    out << " (reservoir " << k + 1 << ")\n";
+  }
+  out << "\n\n";
 }
 
 void routingclass::ReadQueueBlock(StorageSectionReader& in, int flowIndex, const wqtab& table) {
@@ -479,8 +572,12 @@ void routingclass::ReadStorageState(StorageSectionReader& in) {
     ReadQueueBlock(in, c.flowIndex, c.table);
     ReadStorageBlock(in, c.table);
   }
-  if (in.ReadInt("reservoir code") != 0) in.Fail("reservoir code", in.Position() + 1);
+  if (in.ReadInt("reservoir code") != static_cast<int>(reservoirs.size())) in.Fail("reservoir code", in.Position() + 1);
   in.SkipRestOfLine();
+  for (auto& r : reservoirs) {
+    for (double& v : r->MutableState()) v = in.ReadDouble("a reservoir volume or concentration");
+    in.SkipRestOfLine();
+  }
 }
 
 // ------------------------------------------------------------ release
@@ -503,7 +600,20 @@ void routingclass::ReleaseModule() {
     text.append(" ").append(std::to_string(c.description.code)).append(",");
     c.inflowTable.FreeBuffers();
   }
-  text += ", --> ALs..., --> SPs... Rest... ok";
+  text += ", --> ALs...";
+  for (auto& a : abstractions) {
+    a->FlushAbstractionBuffer(1);
+    text.append(" ").append(std::to_string(a->GetNumber())).append(",");
+  }
+  abstractions.clear();
+  reservoirAbstractions.clear();
+  text += ", --> SPs...";
+  for (auto& r : reservoirs) {
+    r->FlushBalanceBuffer(1);
+    text.append(" ").append(std::to_string(r->GetNumber())).append(" ");
+  }
+  reservoirs.clear();
+  text += " Rest... ok";
   *log << text << "[end-entry]";
   modelobject::ReleaseModule();
 }

@@ -9,7 +9,10 @@
 // upstream first.
 //
 // Channel 0 is the element's own zone; channels 1..n follow the local order
-// of the description (tributaries, joined tributaries, inflows).
+// of the description (tributaries, joined tributaries, inflows). Its
+// reservoirs sit at the outlet, in series: the first takes the element's
+// outflow, each next one the release of the one before, and the last one's
+// release becomes the element's outflow.
 #pragma once
 
 #include <iosfwd>
@@ -21,21 +24,40 @@
 #include "core/TableFileBuffer.h"
 #include "core/modelobject.h"
 #include "core/zones.h"
+#include "routing/AL_class.h"
 #include "routing/routing_description.h"
+#include "routing/SP_class.h"
 #include "routing/routing_flows.h"
 #include "routing/wqtab.h"
 
 namespace zentrova {
 
+class ControlFileStream;
+class GridMemory;
 class StorageSectionReader;
+
+// What the routing model hands every element besides its description.
+struct ElementContext {
+  std::string inputDirectory;   // put in front of input file names
+  std::string outputDirectory;  // put in front of output file names
+  GridMemory* grids = nullptr;
+  const std::vector<RowRange>* rowRanges = nullptr;
+  double cellSize = 0.0;
+  double nodata = -9999.0;
+  int ncols = 0;
+  int nrows = 0;
+  int lakeFlag = 0;       // the flow control parameter of "[lake_model]"
+  int lakeStartFlag = 0;  // its "readgrids" value
+  const LakeGrids* lakeGrids = nullptr;  // lakes on
+};
 
 class routingclass : public modelobject {
  public:
-  // Builds the element and the table of every channel; a fault is logged
-  // and thrown (17 for a channel whose table is unusable). inputDirectory
-  // is put in front of inflow table names.
+  // Builds the element, the table of every channel and its reservoirs
+  // (keys and balance file); a fault is logged and thrown (17 for a channel
+  // whose table is unusable).
   routingclass(DiagLog* log, const RoutingDescription& description, const TableHead& head, const ZoneTable& zones,
-               ZoneShares& shares, bool observedInput, const ModelDate& start, const std::string& inputDirectory);
+               ZoneShares& shares, bool observedInput, const ModelDate& start, const ElementContext& context);
 
   // m3/s -> mm per step over area [km2] for dt [min], and back.
   static double FlowToMM(double flow, double area, double dt) { return flow * kCubicMetresPerSecondToMM * dt / area; }
@@ -55,8 +77,15 @@ class routingclass : public modelobject {
   void InitChannelStorages();
   // The values of the step's row of every external inflow table.
   void ReadExternalInflows(const ModelDate& date);
-  // Routes the element through one step.
-  void RouteTimeStep();
+  // Reads the operating rule of every reservoir and its initial release.
+  void ReadReservoirRules(ControlFileStream& controlFile);
+  // Reads the rule of every abstraction that has one.
+  void ReadAbstractionRules(ControlFileStream& controlFile);
+  // Routes the element through one step; a month below 1 marks the routing
+  // of the initial discharges, which writes no file rows.
+  void RouteTimeStep(const ModelDate& date);
+  // Appends the buffered rows of the element's output files.
+  void FlushElementOutputs();
 
   // The element's part of the storage content file.
   void WriteStorageState(std::ostream& out) const;
@@ -74,8 +103,19 @@ class routingclass : public modelobject {
   double MaxTravelHours() const;
   // The zones whose outflow enters a channel of the element.
   std::vector<int> TributaryZones() const;
-  // The code of the first inflow of mode "intern"; 0 when there is none.
-  int FirstInternalInflow() const;
+  // The inflows of mode "intern": code and the catchment area [km2] of
+  // their channel.
+  struct InternalInflow {
+    int code = 0;
+    double catchmentArea = 0.0;
+  };
+  std::vector<InternalInflow> InternalInflows() const;
+  int GetAbstractionCount() const { return static_cast<int>(abstractions.size()); }
+  // Abstraction k = 1..count, in the order of the description.
+  AL_class& GetAbstraction(int k) const { return *abstractions[static_cast<std::size_t>(k) - 1]; }
+  int GetReservoirCount() const { return static_cast<int>(reservoirs.size()); }
+  // Reservoir k = 1..count, in the order of the description.
+  const SP_class& GetReservoir(int k) const { return *reservoirs[static_cast<std::size_t>(k) - 1]; }
 
  private:
   struct Channel {
@@ -109,6 +149,25 @@ class routingclass : public modelobject {
   void ReadQueueBlock(StorageSectionReader& in, int flowIndex, const wqtab& table);
   void ReadStorageBlock(StorageSectionReader& in, wqtab& table);
 
+  // Creates abstraction k of the description: mode, parameters, files.
+  void SetAblaufModus(const RoutingDescription& description, std::size_t k, const ModelDate& start);
+  // An abstraction from the reservoir needs a reservoir in its element (17).
+  void CheckReservoirAbstractions() const;
+  // Takes the abstractions of the step that do not take from a reservoir
+  // out of the element's outflow and hands the internal ones to their
+  // inflows.
+  void TakeAbstractions(const ModelDate& date);
+  // Hands the water the abstractions took from the reservoir to their
+  // inflows.
+  void HandOverReservoirAbstractions();
+  // An internal inflow carries m3/s from its abstraction: mm over its
+  // channel's catchment area from here on.
+  void ReceiveInternalInflow(const Channel& c);
+  // Creates reservoir k of the description: keys, balance file.
+  void SetSpeicherParams(const RoutingDescription& description, std::size_t k);
+  // Passes the element's outflow through its reservoirs.
+  void RouteReservoirs(const ModelDate& date);
+
   int number = 0;
   int tgCode = 0;
   int zone = 0;
@@ -118,7 +177,6 @@ class routingclass : public modelobject {
   int nSub = 1;
   KeywordCounts counts;
   bool observedInput = false;
-  std::string inputDirectory;
   const ZoneTable& zones;
   ZoneShares& shares;
   RoutingFlows* flows = nullptr;
@@ -126,6 +184,16 @@ class routingclass : public modelobject {
   double ownWeight = 0.0;        // w_0
   std::vector<Channel> channels;  // local order, index 0 = channel 1
   std::vector<double> H, Y;       // per sub-interval 0..nSub: local sum and channel buffer
+
+  ElementContext context;
+  std::vector<std::unique_ptr<AL_class>> abstractions;  // in the order of the description
+  std::vector<std::unique_ptr<SP_class>> reservoirs;  // in the order of the description
+  // The abstractions that take their water from the last reservoir within
+  // its sub-steps, in element order.
+  std::vector<ReservoirAbstraction*> reservoirAbstractions;
+  // The abstractions of the step that do not take from a reservoir, in mm
+  // per step over A / f.
+  double abstractionSum = 0.0;
 };
 
 }  // namespace zentrova

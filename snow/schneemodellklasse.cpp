@@ -192,6 +192,9 @@ void schneemodellklasse::FreeTracerGrids() {
 void schneemodellklasse::ReleaseModule() {
   if (flowControlParameter > 0) {
     if (storageWrite) WriteStorageContent(true);
+    // The snow evaporation takes its share of the solid storage after the
+    // snow step has written it: the end state holds the last step's share.
+    RewriteEndStateGrid(solid.index);
     ForEachStatistic([](zonalstatistic& s) { s.Finish(); });
     for (auto& s : statistics) s.reset();
     for (OwnedGrid* g : {&solid, &liquid, &total, &daysSnow, &snowAge, &snowTemp, &surfTemp, &maxDepositionGrid,

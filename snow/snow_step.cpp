@@ -1,6 +1,7 @@
 // The time step of the snow model: the cell model over all active cells in
 // one parallel loop, the slides, the statistics and the grid output.
 #include "core/DiagLog.h"
+#include "core/lake_cells.h"
 #include "landparams/landuse_class.h"
 #include "snow/schneemodellklasse.h"
 
@@ -50,7 +51,7 @@ snow::SnowForcing schneemodellklasse::ForcingOf(int row, int col) const {
   snow::SnowForcing f;
   f.precipitation = (*precipitation)[row][col];
   if (traits.deposition) f.depositionIndex = (*depositionIndex)[row][col];
-  f.rainOnly = lakeSwitch != 0 && (*lakeCodes)[row][col] > 0.0 && (*pondingStorage)[row][col] > 0.0;
+  f.rainOnly = lakeSwitch != 0 && IsLakeCell((*lakeCodes)[row][col], nodata_value) && (*pondingStorage)[row][col] > 0.0;
   if (windSpeed != nullptr) f.windSpeed = (*windSpeed)[row][col];
   if (vapourPressure != nullptr) f.vapourPressure = (*vapourPressure)[row][col];
   if (radiationCorrection != nullptr) f.radiationCorrection = (*radiationCorrection)[row][col];

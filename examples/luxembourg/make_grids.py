@@ -9,7 +9,12 @@ Regions: 1 west and 2 east of the middle column. Topographic index
 ln(a / tan(beta)) of the soil model from D8 flow directions (a: upslope
 area per unit contour length in m, tan(beta) at least 0.001); flow travel
 times (s) along the D8 paths to the edge of the cell's zone at 0.5 m/s.
-Cells outside the country stay -9999. Run it from this folder; it rewrites the four grids in grids/.
+Lake: the reservoir at the outlet of the valleys (zone 10) is a lake on the
+cells of zone 10 within two cells of its outlet (its lowest cell) that lie
+below the lake's top, 9 m above the outlet: "lake_codes" 1 there and 0 on the
+land, "max_ponding_storage" the depth from each lake cell up to the top (m;
+0 on the land) and "ponding_storage" 0 (mm; the lake starts from its V0).
+Cells outside the country stay -9999. Run it from this folder; it rewrites the grids in grids/.
 """
 
 import math
@@ -57,6 +62,29 @@ def d8_receivers(dem, cellsize):
                         best, receiver[i][j] = drop, (k, l)
             slope[i][j] = max(best, MIN_SLOPE)
     return receiver, slope
+
+
+LAKE_ZONE = 10
+LAKE_RADIUS = 2  # cells around the outlet
+LAKE_TOP_ABOVE_OUTLET = 9.0  # m
+
+
+def lake_grids(dem, zones):
+    """lake_codes, max_ponding_storage (m) and ponding_storage (mm) of the lake at the outlet."""
+    rows, cols = len(dem), len(dem[0])
+    _, oi, oj = min((dem[i][j], i, j) for i in range(rows) for j in range(cols) if zones[i][j] == LAKE_ZONE)
+    top = dem[oi][oj] + LAKE_TOP_ABOVE_OUTLET
+
+    def in_lake(i, j):
+        return (zones[i][j] == LAKE_ZONE and abs(i - oi) <= LAKE_RADIUS and abs(j - oj) <= LAKE_RADIUS
+                and dem[i][j] < top)
+
+    codes = [[NODATA if dem[i][j] == NODATA else (1.0 if in_lake(i, j) else 0.0) for j in range(cols)]
+             for i in range(rows)]
+    depth = [[NODATA if dem[i][j] == NODATA else (round(top - dem[i][j], 3) if in_lake(i, j) else 0.0)
+              for j in range(cols)] for i in range(rows)]
+    water = [[NODATA if dem[i][j] == NODATA else 0.0 for j in range(cols)] for i in range(rows)]
+    return codes, depth, water
 
 
 def topographic_index_and_flow_times(dem, zones, cellsize):
@@ -116,6 +144,10 @@ def main():
     index, times = topographic_index_and_flow_times(dem, zones, float(header[4]))
     write_grid("grids/topographic_index.asc", header, index)
     write_grid("grids/flow_times.asc", header, [[round(t) if t != NODATA else NODATA for t in row] for row in times])
+    codes, depth, water = lake_grids(dem, zones)
+    write_grid("grids/lake_codes.asc", header, codes)
+    write_grid("grids/max_ponding_storage.asc", header, depth)
+    write_grid("grids/ponding_storage.asc", header, water)
 
 
 if __name__ == "__main__":

@@ -240,6 +240,65 @@ TEST(GridOutput, GridAtEndIsWrittenOnceTheEndIsReachedAndAtEveryLaterCall) {
   EXPECT_DOUBLE_EQ(d.object.writes[1].values[2][2], 4.0);
 }
 
+// A state grid that another object changes after its owner's last step is
+// written again with its final values, and only a grid written at the end.
+TEST(GridOutput, EndStateGridIsRewrittenWithItsValuesAtTheEnd) {
+  struct Case {
+    int code;
+    long lastDay;  // of the steps; the end is 3 January
+    Names expected;
+  };
+  const std::vector<Case> cases = {
+      {3, 3, {"grid out/snow.grd", "grid out/snow.grd"}},
+      {3, 2, {}},  // the data ended before the end date: never written
+      {1, 3, {"grid out/snow.grd"}},
+      {0, 3, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "write code " << c.code << ", last day " << c.lastDay);
+    Domain d(c.code, "out/snow.grd");
+    d.object.SetStepHours(24.0);
+    d.object.SetEndDate(2001, 1, 3, 0);
+    d.Step({0, c.lastDay, 1, 2001}, 5.0);
+    Domain::Fill(d.grid, 4.0);  // what the later object leaves
+    d.object.RewriteEndStateGrid(Domain::kEntry);
+    EXPECT_EQ(FileNames(d.object.writes), c.expected);
+    if (c.expected.size() == 2) {
+      EXPECT_DOUBLE_EQ(d.object.writes[1].values[2][2], 4.0);
+    }
+  }
+}
+
+// A run that ends with its data before its end date: what is written once
+// the end is reached is written at the last step's date, nothing else.
+TEST(GridOutput, EndOfRunFilesAreWhatTheEndWouldHaveWritten) {
+  struct Case {
+    int code;
+    Names expected;
+  };
+  const std::vector<Case> cases = {
+      {3, {"grid out/snow.grd"}},
+      {53, {"grid out/snow.grd", "masked out/snow.mit"}},
+      {310, {"grid out/snow.min", "grid out/snow.max", "masked out/snow.sum"}},
+      {73, {"grid out/snow.grd"}},  // the monthly mean is not due
+      {4, {}},                      // daily: due at the end of a day only
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "write code " << c.code);
+    Domain d(c.code, "out/snow.grd");
+    d.object.SetStepHours(1.0);
+    d.Step({10, 5, 1, 2001}, 2.0);
+    d.Step({11, 5, 1, 2001}, 4.0);
+    const std::size_t before = d.object.writes.size();
+    d.object.WriteEndOfRunFiles(Domain::kEntry);
+    const Names written = FileNames(d.object.writes);
+    EXPECT_EQ(Names(written.begin() + static_cast<long>(before), written.end()), c.expected);
+    if (c.code == 53) {
+      ExpectSpanCells(d.object.writes.back().values, 3.0, kNodata);  // the mean of 2 and 4
+    }
+  }
+}
+
 TEST(GridOutput, FilledGridIsWrittenAtRegistrationAndAtEveryCall) {
   Domain d(8, "out/dem.grd");
   EXPECT_EQ(FileNames(d.object.writes), (Names{"grid out/dem.grd.filled"}));

@@ -19,29 +19,6 @@ namespace {
 
 using test::ExampleBasin;
 
-// An ASCII grid: its six header values and the cells, rows 1..nrows from
-// the north.
-struct AsciiGrid {
-  int ncols = 0;
-  int nrows = 0;
-  double cellsize = 0.0;
-  double nodata = -9999.0;
-  std::vector<double> cells;
-  double at(int row, int col) const { return cells.at(static_cast<std::size_t>((row - 1) * ncols + col - 1)); }
-};
-
-AsciiGrid ReadAsciiGrid(const std::string& path) {
-  std::istringstream in(test::ReadFile(path));
-  AsciiGrid g;
-  std::string key;
-  double xll = 0.0, yll = 0.0;
-  in >> key >> g.ncols >> key >> g.nrows >> key >> xll >> key >> yll >> key >> g.cellsize >> key >> g.nodata;
-  g.cells.resize(static_cast<std::size_t>(g.ncols) * static_cast<std::size_t>(g.nrows));
-  for (double& v : g.cells) in >> v;
-  if (in.fail()) ADD_FAILURE() << "cannot read the grid " << path;
-  return g;
-}
-
 // Four daylight hours of 3 January 2000, the last one wet.
 constexpr const char* kMorning = "10\n3\n1\n2000\n13\n3\n1\n2000";
 

@@ -1,5 +1,6 @@
 #include "e2e/program_run.h"
 
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -7,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 
 #include "support/test_support.h"
 
@@ -66,6 +68,35 @@ std::vector<double> BasinColumn(const std::string& path) {
     values.push_back(std::stod(line.substr(line.find_last_of('\t') + 1)));
   }
   return values;
+}
+
+std::vector<std::vector<double>> StatisticsRows(const std::string& path) {
+  constexpr int kDateColumns = 4;
+  std::ifstream in(path);
+  std::string line;
+  for (int k = 0; k < 3; ++k) std::getline(in, line);
+  std::vector<std::vector<double>> rows;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    std::vector<double> values;
+    double v = 0.0;
+    while (words >> v) values.push_back(v);
+    if (values.size() <= kDateColumns || !words.eof()) break;
+    rows.emplace_back(values.begin() + kDateColumns, values.end());
+  }
+  return rows;
+}
+
+AsciiGrid ReadAsciiGrid(const std::string& path) {
+  std::istringstream in(test::ReadFile(path));
+  AsciiGrid g;
+  std::string key;
+  double xll = 0.0, yll = 0.0;
+  in >> key >> g.ncols >> key >> g.nrows >> key >> xll >> key >> yll >> key >> g.cellsize >> key >> g.nodata;
+  g.cells.resize(static_cast<std::size_t>(g.ncols) * static_cast<std::size_t>(g.nrows));
+  for (double& v : g.cells) in >> v;
+  if (in.fail()) ADD_FAILURE() << "cannot read the grid " << path;
+  return g;
 }
 
 }  // namespace zentrova

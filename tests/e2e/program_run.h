@@ -33,4 +33,24 @@ bool Contains(const std::string& text, const std::string& part);
 // The last column (basin value) of the data rows of a statistics file.
 std::vector<double> BasinColumn(const std::string& path);
 
+// The data rows of a statistics file: per row its values after the date
+// (the zones, then the basin value). Reading stops at the first line after
+// the three header lines that is no data row (the goodness-of-fit tables of
+// routed discharge follow a line of dashes).
+std::vector<std::vector<double>> StatisticsRows(const std::string& path);
+
+// An ASCII grid: its six header values and the cells, rows 1..nrows from
+// the north.
+struct AsciiGrid {
+  int ncols = 0;
+  int nrows = 0;
+  double cellsize = 0.0;
+  double nodata = -9999.0;
+  std::vector<double> cells;
+  double at(int row, int col) const { return cells.at(static_cast<std::size_t>((row - 1) * ncols + col - 1)); }
+};
+
+// Reads an ASCII grid file; a file that cannot be read is a test failure.
+AsciiGrid ReadAsciiGrid(const std::string& path);
+
 }  // namespace zentrova

@@ -31,7 +31,8 @@ class SoilLakeSettings : public testing::Test {
  protected:
   SoilLakeSettings() : world(1, 3, {1, 1, -9999}) {
     lakes = world.Uniform(-9999.0);
-    lakes[1][1] = 0.0;
+    lakes[1][1] = 1.0;
+    lakes[1][2] = 0.0;  // code 0 is land
     lakes[1][3] = 2.0;
     pondTop = world.Uniform(0.0);
     maxPond = world.Uniform(1.5);

@@ -318,6 +318,37 @@ TEST(SoilStep, LakeCellsHaveNoSoilButWeigh) {
   EXPECT_NEAR(b.model->GetSubbasinStates()[1].QImean, 0.5 * (1.0 - eQI) * 10.0, 1e-12);
 }
 
+// The water falling on a lake cell joins the lake's ponding storage (the
+// grid the lakes collect, "ponding_storage" before "ponding_storage_top"),
+// whole: no infiltration excess is taken from it. Codes 0 and nodata are land.
+TEST(SoilStep, WaterInputOfLakeCellsReachesThePondingStorage) {
+  SoilWorld world(1, 3, {1, 1, 1});
+  Matrix2D lakes = world.Uniform(-9999.0);
+  lakes[1][1] = 2.7;  // lake 2
+  lakes[1][2] = 0.0;
+  Matrix2D pond = world.Uniform(5.0);
+  Matrix2D pondTop = world.Uniform(0.0);
+  Matrix2D maxPond = world.Uniform(1.5);
+  world.Add("lake_codes", lakes);
+  world.Add("ponding_storage", pond);
+  world.Add("ponding_storage_top", pondTop);
+  world.Add("max_ponding_storage", maxPond);
+  SoilControl control;
+  control.infiltration = 1;
+  control.extra = "[lake_model]\n1 flow control\n1 method\n";
+  test::Built<infiltrationsmodellklasse> b = world.Build(control);
+  ASSERT_EQ(b.thrown, 0) << world.w.log.console();
+  world.SetEverywhere(world.precipitation, 40.0);
+  b.model->RunTimeStep(Step(1));
+  EXPECT_EQ(pond[1][1], 45.0);
+  EXPECT_EQ(world.precipitation[1][1], 40.0);
+  EXPECT_EQ(pond[1][2], 5.0);
+  EXPECT_EQ(pond[1][3], 5.0);
+  EXPECT_EQ(pondTop[1][1], 0.0);
+  EXPECT_EQ((*test::PoolGrid(world, "saturation_deficite"))[1][1], 0.0);
+  EXPECT_NE((*test::PoolGrid(world, "saturation_deficite"))[1][2], 0.0);  // land
+}
+
 // A cell without root-zone store keeps SB at 1 and sends its input to the
 // drainage store; nothing in the step divides by its nFK.
 TEST(SoilStep, CellWithoutAvailableSoilMoisture) {

@@ -470,6 +470,17 @@ TEST(RealEvapotranspiration, SoilEvaporationTakesOnlyTheWaterLeft) {
   EXPECT_NEAR(s.at("real_transpiration0"), 0.5, 1e-12);
 }
 
+// A cell without usable field capacity has no root-zone water: neither the
+// layers nor the soil evaporate from it, however moist it counts.
+TEST(RealEvapotranspiration, CellWithoutRootZoneStoreTakesNothingFromTheSoil) {
+  RealStep s;
+  s.Run(0.4, 0.0, 2.0, 1.0);
+  EXPECT_EQ(s.at("real_transpiration1"), 0.0);
+  EXPECT_EQ(s.at("real_evaporation"), 0.0);
+  EXPECT_EQ(s.at("real_transpiration0"), 0.0);
+  EXPECT_EQ(s.at("soil_storage"), 0.4);
+}
+
 TEST(RealEvapotranspiration, PondedLakeSuppliesTheTranspirationFirst) {
   RealStep s;
   Matrix2D& lakes = s.w.Add("lake_codes", 1.0);

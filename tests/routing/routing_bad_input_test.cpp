@@ -79,6 +79,11 @@ TEST_P(RoutingBadInput, EndsWithOneFatalEntryAndItsCode) {
   EXPECT_NE(console.find(c.message), std::string::npos) << console;
 }
 
+// A reservoir without channels at the outlet of subbasin 20, and the head
+// line of its operating rule.
+constexpr const char* kReservoir = "TG 20 A=0.02 f=1 SP 1 file = res1.txt V0 = 100 C0 = 0";
+constexpr const char* kRuleHead = "[abstraction_rule_reservoir_1]\n";
+
 const std::string kStoredReach =
     "[routing_model]\n20 (routing subbasin with tributaries 10\n0 1 (tracer/flow index and tributary subbasin)\n";
 
@@ -137,10 +142,25 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"inflow.txt", "2000 1 1 0 2.0\n2000 1 1 2 2.0\n"}}, Stage::Start, 36, "error comparing dates in"},
         BadInput{"InternalInflowWithoutAbstraction", Plain("TG 20 A=0.02 f=1 ZL 1 = intern" + std::string(kChannel)),
                  {}, Stage::Start, 302, "Internal Inflow ZL 1 has no conenction to an internal abstraction."},
-        BadInput{"Reservoir", Plain("TG 20 A=0.02 f=1 SP 1 V=100"), {}, Stage::Build, 103,
-                 "reservoirs (SP) of routing description 1 (subbasin 20)"},
-        BadInput{"Abstraction", Plain(Reach() + " AL 1 = constant 2"), {}, Stage::Build, 103,
-                 "abstractions (AL) of routing description 1 (subbasin 20)"},
+        BadInput{"ReservoirWithoutFile", Plain("TG 20 A=0.02 f=1 SP 1 V0 = 100 C0 = 0"), {}, Stage::Build, 35,
+                 "for reservoir 1: no \"file =\" found!"},
+        BadInput{"ReservoirWithoutRule", Plain(kReservoir), {}, Stage::Build, 34,
+                 "section [abstraction_rule_reservoir_1] not found in control file"},
+        BadInput{"ReservoirRuleKeysDescending", Plain(kReservoir) + kRuleHead + "3\n0 0\n20 1\n10 2\n", {},
+                 Stage::Build, 76,
+                 "of reservoir 1 (routing description 1, subbasin 20), line 4 of the section: table row 3 of 3: the "
+                 "keys have to ascend"},
+        BadInput{"ReservoirRuleStartDaysEqual", Plain(kReservoir) + kRuleHead + "2 1 90 90\n0 0 0 0\n10 1 1 1\n", {},
+                 Stage::Build, 76, "start day 3 (90) follows 90"},
+        BadInput{"ReservoirRuleRowMissing", Plain(kReservoir) + kRuleHead + "3\n0 0\n10 1\n", {}, Stage::Build, 17,
+                 "of reservoir 1 (routing description 1, subbasin 20), line 4 of the section: table row 3 of 3"},
+        BadInput{"ReservoirRuleValueNotANumber", Plain(kReservoir) + kRuleHead + "2\n0 0\n10 one\n", {},
+                 Stage::Build, 17, "line 3 of the section: table row 2 of 2: \"one\" is not a number"},
+        BadInput{"StorageFileWithoutTheReservoir", Plain(kReservoir) + kRuleHead + "1\n0 0\n", {{"state.ftz",
+                 "[routing_model]\n20 (routing subbasin with tributaries\n0 (number of reservoirs)\n"}}, Stage::Start,
+                 71, "error reading reservoir code in file", "state.ftz"},
+        BadInput{"AbstractionModeUnknown", Plain(Reach() + " AL 1 = constant 2"), {}, Stage::Build, 44,
+                 "the modus \"constant\" is not supported for abstraction 1"},
         BadInput{"DescriptionsOutOfUpstreamOrder", Plain("TG 20 A=0.02 f=1 OL 10" + std::string(kChannel) + "\nTG 10 A=1 f=1"),
                  {}, Stage::Build, 17, "routing description 1 (subbasin 20) takes the outflow of subbasin 10"},
         BadInput{"Cycle", Plain(Reach() + "\nTG 10 A=0.01 f=1 OL 20" + std::string(kChannel)), {}, Stage::Build, 17,
@@ -167,7 +187,71 @@ INSTANTIATE_TEST_SUITE_P(
                  Stage::Start, 71, "\"x\" is no number", "state.ftz"},
         BadInput{"StorageFileWithAnotherTributary", Plain(Reach()),
                  {{"state.ftz", "[routing_model]\n20 (routing subbasin with tributaries 10\n0 2 (x)\n"}}, Stage::Start,
-                 71, "error reading tributary index in file", "state.ftz"}),
+                 71, "error reading tributary index in file", "state.ftz"},
+        // Abstractions.
+        BadInput{"AbstractionWithoutMode", Plain(Reach() + " AL 1 intern"), {}, Stage::Build, 17,
+                 "no \"=\" before the mode of abstraction 1 (routing description 1, subbasin 20)"},
+        BadInput{"AbstractionWithoutUnit", Plain(Reach() + " AL 1 = extern out.txt 0 1 2"), {}, Stage::Build, 17,
+                 "the unit of Qmin and Qmax (mm or m3/s) of abstraction 1"},
+        BadInput{"AbstractionLimitNotANumber", Plain(Reach() + " AL 1 = extern out.txt 0 half 2 mm"), {},
+                 Stage::Build, 17, "is not a number: \"half\""},
+        BadInput{"AbstractionTakesNoKeyOfTheNextPart",
+                 Plain("TG 20 A=0.02 f=1 AL 1 = from_file input_file = in.txt col = 0 OL 10" + std::string(kChannel)),
+                 {{"in.txt", HourlyTable("0.5")}}, Stage::Build, 17, "no \"=\" before the output file name"},
+        BadInput{"AbstractionTableMissing", Plain(Reach() + " AL 1 = from_file input_file = in.txt col = 0 out = o.txt"),
+                 {}, Stage::Build, 37, "error opening in.txt for abstraction 1"},
+        BadInput{"AbstractionTableWithoutStartDate",
+                 Plain(Reach() + " AL 1 = from_file input_file = in.txt col = 0 out = o.txt"),
+                 {{"in.txt", "1999 1 1 0 2.0\n1999 1 1 1 2.0\n"}}, Stage::Build, 38,
+                 "starting date 1.1.2000, 0. h in in.txt not found."},
+        BadInput{"AbstractionColumnOutsideTheTable",
+                 Plain(Reach() + " AL 1 = from_file input_file = in.txt col = 1 out = o.txt"),
+                 {{"in.txt", HourlyTable("0.5")}}, Stage::Build, 38, "the column 1 of abstraction 1"},
+        BadInput{"AbstractionTableHoldsNoNumbers",
+                 Plain(Reach() + " AL 1 = from_file input_file = in.txt col = 0 out = o.txt"),
+                 {{"in.txt", "2000 1 1 0 2.0\n2000 1 1 1 x\n"}}, Stage::Build, 39, "no data row can be read"},
+        BadInput{"AbstractionTableShorterThanTheRun",
+                 Plain(Reach() + " AL 1 = from_file input_file = in.txt col = 0 out = o.txt"),
+                 {{"in.txt", "2000 1 1 0 0.001\n"}}, Stage::Start, 39,
+                 "at data row 2: the table ends before the model period"},
+        BadInput{"AbstractionTableOfAnotherDate",
+                 Plain(Reach() + " AL 1 = from_file input_file = in.txt col = 0 out = o.txt"),
+                 {{"in.txt", "2000 1 1 0 0.001\n2000 1 1 2 0.001\n"}}, Stage::Start, 36,
+                 "error comparing dates in in.txt for abstraction 1 (routing description 1, subbasin 20) at data row 2"},
+        BadInput{"AbstractionOutputFileCannotBeCreated", Plain(Reach() + " AL 1 = extern nodir/out.txt 0 1 2 mm"), {},
+                 Stage::Build, 37, "nodir/out.txt for abstraction 1"},
+        BadInput{"AbstractionRuleMissing", Plain(Reach() + " AL 1 = extern_with_rule out.txt"), {}, Stage::Build, 34,
+                 "section [abstraction_rule_abstraction_1] not found in control file"},
+        BadInput{"AbstractionRuleKeysOutOfOrder",
+                 Plain(Reach() + " AL 1 = extern_with_rule out.txt") +
+                     "[abstraction_rule_abstraction_1]\n3\n0 0\n20 1\n10 2\n",
+                 {}, Stage::Build, 76, "table row 3 of 3: the keys have to ascend"},
+        BadInput{"AbstractionRuleValueNotANumber",
+                 Plain(Reach() + " AL 1 = extern_with_rule out.txt") + "[abstraction_rule_abstraction_1]\n2\n0 0\n10 one\n",
+                 {}, Stage::Build, 17, "abstraction 1 (routing description 1, subbasin 20), line 3 of the section: table "
+                                       "row 2 of 2: \"one\" is not a number"},
+        BadInput{"AbstractionRuleRowMissing",
+                 Plain(Reach() + " AL 1 = extern_with_rule out.txt") + "[abstraction_rule_abstraction_1]\n3\n0 0\n10 1\n",
+                 {}, Stage::Build, 17, "table row 3 of 3 holds 0 values"},
+        BadInput{"AbstractionRuleTargetCapNotANumber",
+                 Plain(Reach() + " AL 1 = extern_with_rule out.txt") +
+                     "[abstraction_rule_abstraction_1]\n2\n0 0\n10 1\nTargetCap = lots\n",
+                 {}, Stage::Build, 17, "value 1 of \"TargetCap =\""},
+        BadInput{"AbstractionFromAReservoirThatIsNotThere",
+                 Plain(Reach() + " AL 1 = intern_with_rule_from_reservoir"), {}, Stage::Build, 17,
+                 "holds no reservoir \"SP\""},
+        BadInput{"InflowFedByTwoAbstractions",
+                 Plain("TG 10 A=0.01 f=1 AL 1 = intern 0 1 1 mm AL 1 = intern 0 1 1 mm\n" + Reach() +
+                       " ZL 1 = intern" + kChannel),
+                 {}, Stage::Start, 300, "Inflow 1 is already connected to an internal abstraction."},
+        BadInput{"AbstractionAndItsInflowInOneSubbasin",
+                 Plain(Reach() + " ZL 1 = intern" + kChannel + " AL 1 = intern 0 1 1 mm"), {}, Stage::Start, 301,
+                 "are both defined for the same routing-subbasin TG 20"},
+        BadInput{"InternalInflowFromAnExternalAbstraction",
+                 Plain("TG 10 A=0.01 f=1 AL 1 = extern out.txt 0 1 1 mm\n" + Reach() + " ZL 1 = intern" + kChannel), {},
+                 Stage::Start, 302, "Internal Inflow ZL 1 has no conenction to an internal abstraction."},
+        BadInput{"InternalAbstractionWithoutInflow", Plain(Reach() + " AL 1 = intern 0 1 1 mm"), {}, Stage::Start, 303,
+                 "Internal abstraction AL 1 is not connected to any internal inflow."}),
     [](const testing::TestParamInfo<BadInput>& p) { return p.param.name; });
 
 TEST(RoutingBadInputs, NoRunoffMatrixEndsWith43) {

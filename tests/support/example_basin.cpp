@@ -54,6 +54,11 @@ void ExampleBasin::SwitchOnCorrections() {
   for (const auto& [section, body] : corrections_) SetSection(section, body);
 }
 
+std::string ExampleBasin::Section(const std::string& section) const {
+  const auto [begin, end] = BodyOf(text_, section);
+  return text_.substr(begin, end - begin);
+}
+
 void ExampleBasin::SetSection(const std::string& section, const std::string& body) {
   const auto [begin, end] = BodyOf(text_, section);
   text_.replace(begin, end - begin, body + "\n");

@@ -27,7 +27,9 @@ class ExampleBasin {
   explicit ExampleBasin(const std::string& controlFile = kDefaultControlFile);
   // The control file text; its output goes to out() + "/".
   const std::string& text() const { return text_; }
-  // Replaces the body of a section (up to the next line that begins with "[").
+  // The body of a section (up to the next line that begins with "[").
+  std::string Section(const std::string& section) const;
+  // Replaces the body of a section.
   void SetSection(const std::string& section, const std::string& body);
   void RemoveSection(const std::string& section);
   // Switches a submodel off: its section becomes the flow control parameter

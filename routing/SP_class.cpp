@@ -1,0 +1,330 @@
+#include "routing/SP_class.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+
+#include "core/ControlFileStream.h"
+#include "core/DiagLog.h"
+#include "core/exit_codes.h"
+#include "core/signals.h"
+#include "core/strings.h"
+#include "core/write_error.h"
+
+namespace zentrova {
+namespace {
+
+constexpr double kSecondsPerMinute = 60.0;
+constexpr std::size_t kMaxFileName = 1200;
+constexpr long kNoWeekDays = -1;  // a rule without a "WeekDays" line applies on every day
+
+constexpr const char* kBalanceHeader =
+    "YY\tMM\tDD\tHH\tW[m]\tA[m2]\tV[m3]\tQin[m3]\tQin[mm]\tQin[m3s]\tQout[m3]\tQout[mm]\tQout[m3s]\tIrrig[m3]\t"
+    "Irrig[mm]\tIrrig[m3s]\tQGW[m3]\tQGW[mm]\tQGW[m3s]\tETR[m3]\tETR[mm]\tETR[m3s]\tPREC[m3]\tPREC[mm]\tPREC[m3s]\t"
+    "dV[m3]\tdV[mm]\tdV[m3s]\tAbstr[m3]\tAbstr[mm]\tAbstr[m3s]\tErr[m3]\tErr[mm]\tErr[m3s]";
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+}  // namespace
+
+std::string SP_class::Describe() const {
+  return "reservoir " + std::to_string(number) + " (routing description " + std::to_string(context.elementNumber) +
+         ", subbasin " + std::to_string(context.subbasinCode) + ")";
+}
+
+void SP_class::Fail(int code, const std::string& message) const {
+  *context.log << "FATAL: " << message << "[end-entry]";
+  throw code;
+}
+
+// ------------------------------------------------------------ parameters
+
+void SP_class::PrefixDirectory(const std::string& directory, std::string& fileName) const {
+  fileName = zentrova::PrefixDirectory(directory, fileName);
+  if (fileName.size() > kMaxFileName) {
+    Fail(exit_code::kControlFile, "the balance file name of " + Describe() + " is longer than " +
+                                      std::to_string(kMaxFileName) + " characters: " + fileName.substr(0, 80) + "...");
+  }
+}
+
+void SP_class::InitReservoir(const ReservoirContext& c) {
+  context = c;
+  const auto slots = static_cast<std::size_t>(context.tracerCount) + 1;
+  V.assign(slots, 0.0);
+  P.assign(slots, 0.0);
+  G.assign(slots, 0.0);
+}
+
+std::size_t SP_class::FindKey(const std::string& key) const {
+  const std::size_t at = part->find(key, partBegin);
+  if (at == std::string::npos || at >= partEnd) return std::string::npos;
+  const std::size_t equals = part->find('=', at + key.size());
+  if (equals == std::string::npos || equals >= partEnd) return std::string::npos;
+  return equals + 1;
+}
+
+double SP_class::ReadNumberAt(std::size_t& position, const std::string& key) const {
+  while (position < partEnd && IsBlank((*part)[position])) ++position;
+  std::size_t end = position;
+  while (end < partEnd && !IsBlank((*part)[end])) ++end;
+  const std::string token = part->substr(position, end - position);
+  double value = 0.0;
+  if (!ParseDouble(token, value) || !std::isfinite(value)) {
+    Fail(exit_code::kControlFile, "error in control file, a value of \"" + key + " =\" of " + Describe() +
+                                      " is not a number: \"" + token + "\"");
+  }
+  position = end;
+  return value;
+}
+
+void SP_class::ReadReservoirParams(int n, const std::string& description, std::size_t position) {
+  number = n;
+  part = &description;
+  partBegin = position;
+  partEnd = description.size();
+  for (const char* keyword : {"TG", "OL", "SUMTRIB", "ZL", "AL", "SP"}) {
+    partEnd = std::min(partEnd, description.find(keyword, position));
+  }
+  const auto missing = [&](const char* key) {
+    Fail(exit_code::kReservoirKey,
+         std::string("for reservoir ") + std::to_string(n) + ": no \"" + key + " =\" found! (" + Describe() + ")");
+  };
+
+  std::size_t at = FindKey("file");
+  if (at == std::string::npos) missing("file");
+  while (at < partEnd && IsBlank(description[at])) ++at;
+  std::size_t end = at;
+  while (end < partEnd && !IsBlank(description[end])) ++end;
+  if (end == at) missing("file");
+  balanceFileName = description.substr(at, end - at);
+  PrefixDirectory(context.outputDirectory, balanceFileName);
+
+  at = FindKey("V0");
+  if (at == std::string::npos) missing("V0");
+  V[0] = ReadNumberAt(at, "V0");
+  if (V[0] < 0.0) {
+    Fail(exit_code::kControlFile, "error in control file, the initial volume \"V0 =\" of " + Describe() +
+                                      " is negative");
+  }
+
+  at = FindKey("C0");
+  if (at == std::string::npos) missing("C0");
+  if (context.tracerCount > kInitialConcentrations) {
+    Fail(exit_code::kControlFile, "error in control file, " + Describe() + " holds at most " +
+                                      std::to_string(kInitialConcentrations) + " substances");
+  }
+  for (int k = 1; k <= context.tracerCount; ++k) V[static_cast<std::size_t>(k)] = ReadNumberAt(at, "C0");
+
+  at = FindKey("dTmin");
+  if (at != std::string::npos) {
+    dTmin = ReadNumberAt(at, "dTmin");
+    if (!(dTmin > 0.0)) {
+      Fail(exit_code::kReservoirKey, "error in control file, the sub-step \"dTmin =\" of " + Describe() + " is " +
+                                         std::to_string(dTmin) + " s; it has to be above 0");
+    }
+  }
+  part = nullptr;
+
+  const std::size_t rowValues = kDateFields + kBalanceValues + static_cast<std::size_t>(context.tracerCount);
+  // The buffer's rows are sized with one spare value each.
+  balanceCapacity = std::max<std::size_t>(1, kBalanceBufferBytes / ((rowValues + 1) * sizeof(double)));
+  balanceRows.assign(balanceCapacity, std::vector<double>(rowValues, 0.0));
+  rowsUsed = 0;
+}
+
+// ------------------------------------------------------------ rule
+
+void SP_class::SeekControlSection(ControlFileStream& controlFile, const std::string& section) const {
+  SeekRuleSection(controlFile, section, *context.log);
+}
+
+void SP_class::ReadReservoirRule(ControlFileStream& controlFile) {
+  const std::string section = "[abstraction_rule_reservoir_" + std::to_string(number) + "]";
+  SeekControlSection(controlFile, section);
+  rule = ReadOperatingRule(controlFile, section, OperatingRuleFormat{Describe(), false}, *context.log);
+}
+
+double SP_class::TableRelease(double volume) const {
+  const double current = rule.ExtrapolatedValue(period, volume);
+  if (period == 1) return current;
+  return periodWeight * current + (1.0 - periodWeight) * rule.ExtrapolatedValue(period - 1, volume);
+}
+
+double SP_class::RuleRelease(const RoutingFlows* flows, std::span<ReservoirAbstraction* const> abstractions,
+                             const ModelDate& d, double qin, double dt) {
+  date = d;
+  const int day = DayOfYearWithoutLeapDays(d.month, d.day);
+  period = rule.Period(day);
+  periodWeight = 1.0;
+  if (period > 1) {
+    const int from = rule.startDay[static_cast<std::size_t>(period) - 1];
+    const int to = rule.startDay[static_cast<std::size_t>(period)];
+    // Whole periods since the start of the period before; beyond the last
+    // start day the last period applies alone.
+    periodWeight = std::min(1.0, static_cast<double>((day - from) / (to - from)));
+  }
+  ruleActive = d.month >= 1 && (rule.weekDays[static_cast<std::size_t>(period)] == kNoWeekDays ||
+                                rule.ActiveAt(period, d));
+
+  const double S = dt * kSecondsPerMinute;
+  const auto nsub = static_cast<long>(S / dTmin);
+  if (nsub == 0 && !warnedSubStep) {
+    *context.log << "WARNING: the sub-step dTmin = " << dTmin << " s of " << Describe()
+                 << " is longer than the time step (" << S << " s): the reservoir releases nothing" << "[end-entry]";
+    warnedSubStep = true;
+  }
+  std::vector<double> taken(abstractions.size(), 0.0);  // m3 of every abstraction over the step
+  double release = 0.0;
+  double v = V[0];
+  for (long s = 1; s <= nsub; ++s) {
+    const double vt = v + qin * dTmin;
+    double r = 0.0;
+    if (vt > rule.largestKey) {
+      r = qin;  // above the table a plain reservoir passes its inflow on
+    } else if (ruleActive) {
+      r = TableRelease(vt);
+    }
+    v = vt - r * dTmin;
+    if (v < 0.0) {
+      r += v / dTmin;  // no more than the water held
+      v = 0.0;
+    }
+    release += std::max(r, 0.0) / static_cast<double>(nsub);
+    for (std::size_t k = 0; k < abstractions.size(); ++k) {
+      const double wanted = abstractions[k]->ReservoirRuleAbstraction(flows, d, v) * dTmin;
+      const double F = std::clamp(wanted, 0.0, std::max(v, 0.0));
+      v -= F;
+      taken[k] += F;
+    }
+  }
+  for (std::size_t k = 0; k < abstractions.size(); ++k) abstractions[k]->SetReservoirAmount(taken[k] / S);
+  return release;
+}
+
+// ------------------------------------------------------------ time step
+
+double SP_class::MixConcentrationsAbs(double a, double b, double x, double y) const {
+  const double sum = std::fabs(x) + std::fabs(y);
+  return sum == 0.0 ? 0.0 : (a * std::fabs(x) + b * std::fabs(y)) / sum;
+}
+
+void SP_class::ReservoirTimeStep(const RoutingFlows* flows, std::span<const double> inflow,
+                                 std::span<ReservoirAbstraction* const> abstractions, double dt, double withdrawal,
+                                 double abstraction, const ModelDate& d) {
+  const double S = dt * kSecondsPerMinute;
+  terms.fill(0.0);
+  const auto term = [&](Term t, Unit u) -> double& { return terms[static_cast<std::size_t>(3 * t + u)]; };
+  term(Qin, CubicMetres) = inflow[0] * S;
+  term(Qin, CubicMetresPerSecond) = inflow[0];
+  if (lake) TakeLakeWater(S);
+
+  // What is taken from the reservoir before the step, no more than it holds.
+  const double irrigation = std::clamp(withdrawal, 0.0, V[0]);
+  double abstracted = std::clamp(abstraction, 0.0, V[0] - irrigation);
+  V[0] -= irrigation + abstracted;
+  term(Irrig, CubicMetres) = irrigation;
+  date = d;
+
+  const int m = context.tracerCount;
+  double inflowVolume = 0.0;
+  if (d.year >= 1) {
+    inflowVolume = inflow[0] * S;
+    for (int k = 1; k <= m; ++k) {
+      const auto ks = static_cast<std::size_t>(k);
+      if (context.tracers != nullptr && context.tracers[k].radioactive == 1) V[ks] *= context.tracers[k].decay;
+      const double c = ks < inflow.size() ? inflow[ks] : 0.0;
+      V[ks] = MixConcentrationsAbs(V[ks], c, V[0], inflowVolume);
+    }
+  }
+
+  releaseRate = RuleRelease(flows, abstractions, d, inflow[0], dt);
+  if (d.year >= 1) {
+    for (const ReservoirAbstraction* a : abstractions) {
+      const double F = dt * a->GetReservoirAmount() * kSecondsPerMinute;
+      abstracted += F;
+      V[0] -= F;
+    }
+  }
+  V[0] += inflowVolume;
+  if (V[0] < dt * releaseRate * kSecondsPerMinute) releaseRate = std::max(V[0], 0.0) / kSecondsPerMinute / dt;
+  if (d.year >= 1) {
+    V[0] = std::max(0.0, V[0] - releaseRate * S);
+    SetLakeLevel(V[0]);
+  }
+
+  term(Qout, CubicMetres) = S * releaseRate;
+  term(Qout, CubicMetresPerSecond) = releaseRate;
+  term(Abstr, CubicMetres) = abstracted;
+  if (lake) {
+    const auto m3 = [&](Term t) { return term(t, CubicMetres); };
+    term(dV, CubicMetres) = m3(Qin) + m3(QGW) + m3(PREC) - m3(ETR) - m3(Irrig) - m3(Abstr) - m3(Qout);
+    term(Err, CubicMetres) = (V[0] - P[0]) - m3(dV);
+  }
+  FillBalanceTerms(S, lakeArea);
+}
+
+void SP_class::FillBalanceTerms(double seconds, double area) {
+  for (int t = Qin; t <= Err; ++t) {
+    const auto base = static_cast<std::size_t>(3 * t);
+    if (t != Qin && t != Qout) terms[base + CubicMetresPerSecond] = terms[base + CubicMetres] / seconds;
+    terms[base + Millimetres] = area > 0.0 ? terms[base + CubicMetres] / area * kMillimetresPerMetre : 0.0;
+  }
+}
+
+// ------------------------------------------------------------ balance file
+
+void SP_class::OpenBalanceFile() {
+  std::ofstream out(balanceFileName, std::ios::trunc);
+  if (!out.is_open()) {
+    Fail(exit_code::kReservoirFileCreate, "error opening " + balanceFileName + " for reservoir " + std::to_string(number));
+  }
+  std::string header = kBalanceHeader;
+  for (int k = 1; k <= context.tracerCount; ++k) header += "\t" + context.tracers[k].name;
+  out << header << "\nreservoir_" << number << "\n" << header << "\n";
+  out.close();
+  if (!out) FatalWriteError(*context.log, balanceFileName, 1);
+}
+
+void SP_class::BufferBalanceRow(const ModelDate& d) {
+  if (rowsUsed == balanceCapacity) FlushBalanceBuffer(1);
+  std::vector<double>& row = balanceRows[rowsUsed++];
+  std::size_t k = 0;
+  for (long field : {d.year, d.month, d.day, d.hour}) row[k++] = static_cast<double>(field);
+  row[k++] = LevelFromVolume(V[0]);  // 0 for a plain reservoir
+  row[k++] = lakeArea;
+  row[k++] = V[0];
+  for (double t : terms) row[k++] = t;
+  for (std::size_t c = 1; c < V.size(); ++c) row[k++] = V[c];
+}
+
+void SP_class::FlushBalanceBuffer(int flag) {
+  if (flag <= 0 || rowsUsed == 0) return;
+  IgnoreCtrlC();
+  *context.log << "flushing to disk: " << balanceFileName << " (" << static_cast<long>(kBalanceBufferBytes)
+               << " buffersize)" << "[end-entry]";
+  std::ofstream out(balanceFileName, std::ios::app);
+  if (!out.is_open()) {
+    InstallCtrlCHandler();
+    Fail(exit_code::kReservoirFileAppend, "error opening reservoir file " + balanceFileName);
+  }
+  char buffer[64];
+  for (std::size_t r = 0; r < rowsUsed; ++r) {
+    const std::vector<double>& row = balanceRows[r];
+    for (std::size_t k = 0; k < row.size(); ++k) {
+      if (k < static_cast<std::size_t>(kDateFields)) {
+        std::snprintf(buffer, sizeof buffer, k == 0 ? "%2.0f" : "\t%2.0f", row[k]);
+      } else {
+        std::snprintf(buffer, sizeof buffer, "\t%g", row[k]);
+      }
+      out << buffer;
+    }
+    out << "\n";
+  }
+  out.close();
+  rowsUsed = 0;
+  InstallCtrlCHandler();
+  if (!out) FatalWriteError(*context.log, balanceFileName, 2);
+}
+
+}  // namespace zentrova

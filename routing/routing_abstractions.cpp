@@ -1,0 +1,82 @@
+// The abstractions of a routing element: created with the element, taken
+// out of its outflow (or, from the reservoir, within the reservoir's
+// sub-steps) in every step, and handed to the internal inflows they feed.
+#include <array>
+
+#include "core/DiagLog.h"
+#include "core/exit_codes.h"
+#include "routing/routingclass.h"
+
+namespace zentrova {
+namespace {
+
+constexpr double kSecondsPerMinute = 60.0;
+
+}  // namespace
+
+void routingclass::SetAblaufModus(const RoutingDescription& d, std::size_t k, const ModelDate& start) {
+  AbstractionContext c;
+  c.log = log;
+  c.subbasinCode = tgCode;
+  c.elementNumber = number;
+  c.inputDirectory = context.inputDirectory;
+  c.outputDirectory = context.outputDirectory;
+  c.area = area;
+  c.divisor = divisor;
+  c.dt = dt;
+  auto abstraction = std::make_unique<AL_class>();
+  abstraction->InitAbstraction(c);
+  const AbstractionPart& part = d.abstractions[k];
+  abstraction->ReadAbstractionParams(part.number, d.text, part.position, part.end, start);
+  if (abstraction->GetMode() == AbstractionMode::InternFromReservoir) reservoirAbstractions.push_back(abstraction.get());
+  abstractions.push_back(std::move(abstraction));
+}
+
+void routingclass::CheckReservoirAbstractions() const {
+  if (reservoirAbstractions.empty() || !reservoirs.empty()) return;
+  *log << "FATAL: error in control file, "
+       << static_cast<const AL_class*>(reservoirAbstractions.front())->Describe()
+       << " takes its water from a reservoir (intern_with_rule_from_reservoir), but the routing description holds "
+          "no reservoir \"SP\"" << "[end-entry]";
+  throw exit_code::kControlFile;
+}
+
+void routingclass::ReadAbstractionRules(ControlFileStream& controlFile) {
+  for (auto& a : abstractions) a->ReadAbstractionRule(controlFile);
+}
+
+void routingclass::TakeAbstractions(const ModelDate& date) {
+  abstractionSum = 0.0;
+  if (abstractions.empty()) return;
+  const double referenceArea = area / divisor;
+  const double available =
+      reservoirs.empty()
+          ? flows->F[static_cast<std::size_t>(zone)]
+          : FlowToMM(reservoirs.back()->GetVolume() / (kSecondsPerMinute * dt), referenceArea, dt);
+  for (auto& a : abstractions) {
+    if (a->GetMode() == AbstractionMode::InternFromReservoir) continue;
+    const double taken = a->AbstractionTimeStep(flows, abstractionSum, available, date);
+    const std::array<double, 1> flow{MMToFlow(taken, referenceArea, dt)};
+    if (date.month > 0) a->BufferAbstractionRow(date, flow);
+    if (reservoirs.empty()) {
+      flows->F[static_cast<std::size_t>(zone)] -= taken;
+      for (int i = 1; i <= nSub; ++i) flows->G[i][zone] -= taken;
+    }
+    if (a->GetMode() == AbstractionMode::Intern || a->GetMode() == AbstractionMode::InternWithRule) {
+      const int g = flows->InflowIndex(a->GetNumber());
+      for (int i = 1; i <= nSub; ++i) flows->G[i][g] = flow[0];
+      flows->F[static_cast<std::size_t>(g)] = flow[0];
+    }
+  }
+}
+
+void routingclass::HandOverReservoirAbstractions() {
+  for (ReservoirAbstraction* r : reservoirAbstractions) {
+    const auto* a = static_cast<const AL_class*>(r);
+    const int g = flows->InflowIndex(a->GetNumber());
+    for (int i = 1; i <= nSub; ++i) flows->G[i][g] = a->GetReservoirAmount();
+    flows->F[static_cast<std::size_t>(g)] = a->GetReservoirAmount();
+  }
+}
+
+}  // namespace zentrova

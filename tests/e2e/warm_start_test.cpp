@@ -1,0 +1,342 @@
+// A run continued from the state that an earlier run stored (its storage
+// content file and its state grids) against one run over both periods, on
+// the example basin with every submodel that keeps a state from step to
+// step: snow (degree-day) with permafrost, interception, soil and routing,
+// with evapotranspiration feeding interception and soil.
+//
+// The periods: 24 hours from 1 January 2000 8 h, then 24 more. Snow falls
+// on the evening of the first day and lies at the restart, the interception
+// stores and the soil are wet, the ground under the snow has not yet
+// refrozen. The restart falls on the first daylight step of the second day,
+// where evapotranspiration begins its daylight mean of the sunshine anew in
+// any case, so that this mean, which is not stored, changes nothing.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "e2e/program_run.h"
+#include "support/example_basin.h"
+#include "support/test_support.h"
+
+namespace zentrova {
+namespace {
+
+using test::ExampleBasin;
+
+constexpr int kSteps = 24;  // hourly steps of each half
+
+// The model time of the first half, of the second and of both.
+constexpr const char* kFirstHalf = "8\n1\n1\n2000\n7\n2\n1\n2000";
+constexpr const char* kSecondHalf = "8\n2\n1\n2000\n7\n3\n1\n2000";
+constexpr const char* kBothHalves = "8\n1\n1\n2000\n7\n3\n1\n2000";
+
+// The state grids the runs write at their end and the continued run reads,
+// by the names the control file gives them. The interception storage of the
+// two vegetation layers follows the name of layer 0.
+const std::vector<std::string> kStateGrids = {
+    "snow_solid.asc", "snow_liquid.asc", "snow_total.asc", "snowdays.asc", "snowage.asc",  // snow
+    "thaw_depth.asc", "snow_free_days.asc", "snow_cover_days.asc",                         // permafrost
+    "si.asc", "si_Layer_1.asc", "si_Layer_2.asc",                                          // interception
+    "sd.asc", "suz.asc", "sif.asc", "sbia.asc", "nfkia.asc", "ssp.asc", "soil_storage.asc"};  // soil
+
+// The permafrost grids: the thaw coefficient a constant, the thaw depth and
+// the two day counts start at 0 and are written at the end of a run.
+const char* const kPermafrostGrids =
+    "zones.asc     zonegrid_soilmodel   fillcode = 0\n"
+    "thaw_coeff.asc   ThawCoeffPermaFrost   fillcode = 0   readcode = 0   defaultValue = 0.1\n"
+    "thaw_depth.asc   PermafrostThawDepth   fillcode = 0   readcode = 0   defaultValue = 0   writecode = 3\n"
+    "snow_free_days.asc   SnowFreeDaysGrid   fillcode = 0   readcode = 0   defaultValue = 0   writecode = 3\n"
+    "snow_cover_days.asc   SnowCoverDaysGrid   fillcode = 0   readcode = 0   defaultValue = 0   writecode = 3";
+
+// A snow cover of more than 0.5 mm refreezes the ground after one day.
+const char* const kPermafrostSection =
+    "[permafrost]\n1        method: alpha x sqrt(snow-free days)\n1        Min_Snow_Age_Refreeze (days)\n"
+    "0.5      Max_SWE_SnowFree (mm)\nthaw_depth.stat 2001\n1e-7     reduced k_sat (m/s)\n\n[interception_model]";
+
+// An external inflow into the outlet subbasin (m3/s, hourly from
+// 1 January 2000 0 h for three days): a flood wave that is in the inflow's
+// channel at the restart, which therefore keeps its own state.
+std::string InflowTable() {
+  constexpr double kBase = 2.0, kPeak = 30.0, kPeakHour = 30.0, kWidth = 4.0;
+  std::string text;
+  for (int h = 0; h < 72; ++h) {
+    const double q = kBase + kPeak * std::exp(-std::pow((h - kPeakHour) / kWidth, 2.0));
+    text += "2000\t1\t" + std::to_string(1 + h / 24) + "\t" + std::to_string(h % 24) + "\t" + std::to_string(q) + "\n";
+  }
+  return text;
+}
+
+// The example basin with every stateful submodel on; the statistics that
+// the tests compare are written every step.
+class StatefulBasin : public ExampleBasin {
+ public:
+  StatefulBasin(const char* period, bool doubleGrids) {
+    SetSection("[model_time]", period);
+    SwitchOnCorrections();
+    if (doubleGrids) {
+      Replace("WriteAsciiGrids = 1", "WriteAsciiGrids = 0");
+      Replace("WriteDoubleGrids = 0", "WriteDoubleGrids = 1");
+    }
+    SetSection("[snow_model]", ExampleBasin("winter.ctl").Section("[snow_model]"));
+    Replace("zones.asc     zonegrid_soilmodel   fillcode = 0", kPermafrostGrids);
+    Replace("7           number of standard grids", "11          number of standard grids");
+    Replace("[interception_model]", kPermafrostSection);
+    Replace("si.asc      interception storage grid\n0", "si.asc      interception storage grid\n3");
+    test::WriteFile(file("inflow.txt"), InflowTable());
+    Replace("ac=1927\n", "ac=1927\n ZL 1 = extern " + file("inflow.txt") +
+                             " 1 5 kh=1 kv=5 bm=10 bf=50 dm=2 mm=30 mf=15 s=0.001 l=20000 ac=500\n");
+    for (const char* stat : {"si.stat 2024", "etr.stat 4024", "etp.stat 4024", "sd.stat     2024",
+                             "sb.stat     2024"}) {
+      std::string perStep = stat;
+      perStep.replace(perStep.size() - 4, 4, perStep.find("4024") != std::string::npos ? "4001" : "2001");
+      Replace(stat, perStep);
+    }
+  }
+
+  // Every state grid of the continued run is written when it is registered,
+  // as it was read ("%s.filled" of its name), and after every step.
+  void WriteStateGridsAtRegistration(const test::TempDir& state) {
+    for (const std::string& grid : kStateGrids) {
+      const std::size_t at = text().find(state.file(grid) + " ");
+      const std::size_t code = text().find('\n', at) + 1;
+      // The layers of the interception storage follow layer 0; the standard
+      // grids have their write code on their own line.
+      if (at == std::string::npos || text().substr(at, code - at).find("writecode") != std::string::npos) continue;
+      const std::size_t end = text().find_first_of(" \t\n", code);
+      Replace(text().substr(at, end - at), text().substr(at, code - at) + "8");
+    }
+    for (int grid = 0; grid < 3; ++grid) Replace("readcode = 1   writecode = 3", "readcode = 1   writecode = 8");
+  }
+
+  // Starts every stateful submodel from copies (in state) of the state grids
+  // and the storage content file that the earlier run wrote.
+  void StartFrom(const ExampleBasin& earlier, const test::TempDir& state) {
+    for (const std::string& grid : kStateGrids) {
+      std::filesystem::copy_file(earlier.file(grid), state.file(grid));
+    }
+    std::filesystem::copy_file(earlier.file("storage.ftz"), state.file("storage.ftz"));
+    for (const std::string& grid : kStateGrids) {
+      if (grid.find("_Layer_") != std::string::npos) continue;
+      Replace(grid + " ", state.file(grid) + " ");
+    }
+    for (int grid = 0; grid < 3; ++grid) {  // the thaw depth and the two day counts
+      Replace("readcode = 0   defaultValue = 0   writecode = 3", "readcode = 1   writecode = 3");
+    }
+    Replace("0           read code (1: read the file", "1           read code (1: read the file");
+    Replace("0                        readgrid", "1                        readgrid");
+    Replace("0           1: read the storage grids", "1           1: read the storage grids");
+    Replace("0           read control parameter", "1           read control parameter");
+    Replace("storage.ftz   storage content file", state.file("storage.ftz") + "   storage content file");
+  }
+};
+
+// The outputs compared: file, what it holds, and one unit of its last
+// printed decimal.
+struct Output {
+  const char* file;
+  const char* what;
+  double unit;
+};
+const std::vector<Output> kOutputs = {
+    {"snow_storage.stat", "snow storage (mm)", 1e-3},
+    {"thaw_depth.stat", "thaw depth (m)", 1e-4},
+    {"si.stat", "interception storage (mm)", 1e-5},
+    {"etp.stat", "potential transpiration (mm)", 1e-5},
+    {"etr.stat", "real evapotranspiration (mm)", 1e-5},
+    {"sb.stat", "relative soil moisture", 1e-5},
+    {"sd.stat", "saturation deficit (mm)", 1e-5},
+    {"qg.stat", "subbasin runoff (mm)", 1e-5},
+    {"routed_discharge.stat", "routed discharge (m3/s)", 1e-5},
+};
+
+// Absolute differences of the continued run against steps offset.. of the
+// reference run (every column of every step).
+struct Difference {
+  double largest = 0.0;    // over every step
+  double firstStep = 0.0;  // in the first step of the continued run
+  double mean = 0.0;       // mean absolute value of the reference run
+};
+
+Difference Compare(const std::string& continuedFile, const std::string& referenceFile, std::size_t offset) {
+  const std::vector<std::vector<double>> continued = StatisticsRows(continuedFile);
+  const std::vector<std::vector<double>> reference = StatisticsRows(referenceFile);
+  EXPECT_EQ(continued.size(), static_cast<std::size_t>(kSteps)) << continuedFile;
+  EXPECT_EQ(reference.size(), offset + kSteps) << referenceFile;
+  Difference d;
+  std::size_t values = 0;
+  for (std::size_t k = 0; k < continued.size() && k + offset < reference.size(); ++k) {
+    const std::vector<double>& a = continued[k];
+    const std::vector<double>& b = reference[k + offset];
+    EXPECT_EQ(a.size(), b.size()) << continuedFile;
+    for (std::size_t z = 0; z < std::min(a.size(), b.size()); ++z) {
+      const double diff = std::fabs(a[z] - b[z]);
+      d.largest = std::max(d.largest, diff);
+      if (k == 0) d.firstStep = std::max(d.firstStep, diff);
+      d.mean += std::fabs(b[z]);
+      ++values;
+    }
+  }
+  if (values > 0) d.mean /= static_cast<double>(values);
+  return d;
+}
+
+std::string Tail(const std::string& console) { return console.substr(console.size() > 3000 ? console.size() - 3000 : 0); }
+
+class WarmStart : public testing::Test {
+ protected:
+  test::TempDir cwd;
+
+  void Run(const ExampleBasin& basin) {
+    const ProgramRun run = RunZentrova({basin.Write()}, cwd.path());
+    ASSERT_EQ(run.status, 0) << Tail(run.console);
+  }
+
+  // The first half, then the second half continued from its state (copied
+  // into state); routing starts from its stored channels.
+  void RunContinued(StatefulBasin& first, StatefulBasin& second, const test::TempDir& state) {
+    Run(first);
+    if (HasFatalFailure()) return;
+    second.StartFrom(first, state);
+    const ProgramRun run = RunZentrova({second.Write()}, cwd.path());
+    ASSERT_EQ(run.status, 0) << Tail(run.console);
+    EXPECT_FALSE(Contains(run.console, "routing the initialization discharges ("));
+  }
+
+  // Per output, the continued run against the reference run from offset on;
+  // the figures are printed and kept as test properties.
+  std::map<std::string, Difference> Differences(const ExampleBasin& continued, const ExampleBasin& reference,
+                                                std::size_t offset, const std::string& label) {
+    std::map<std::string, Difference> result;
+    for (const Output& o : kOutputs) {
+      const Difference d = Compare(continued.file(o.file), reference.file(o.file), offset);
+      RecordProperty(label + "_" + o.file + "_largest", std::to_string(d.largest));
+      std::printf("%-10s %-24s %-30s largest %-9.3g first step %-9.3g mean value %.3g\n", label.c_str(), o.file,
+                  o.what, d.largest, d.firstStep, d.mean);
+      result[o.file] = d;
+    }
+    return result;
+  }
+};
+
+// The continued run stops right after start-up: its special output, built
+// last, names no count of files (exit 104) once every submodel has read its
+// state. Each state grid, given the write code 8, was written as it was read
+// when it was registered. The relative soil moisture, a variable grid, is
+// registered before it is read and is left out.
+TEST_F(WarmStart, EveryStateGridReadsBackAsWritten) {
+  test::TempDir state;
+  StatefulBasin first(kFirstHalf, false), second(kSecondHalf, false);
+  Run(first);
+  ASSERT_FALSE(HasFatalFailure());
+  second.StartFrom(first, state);
+  second.WriteStateGridsAtRegistration(state);
+  second.SetSection("[special_output]", "1\n$time\nno count of files");
+  const ProgramRun run = RunZentrova({second.Write()}, cwd.path());
+  ASSERT_EQ(run.status, 104) << Tail(run.console);
+  ASSERT_TRUE(Contains(run.console, "no valid value found for the key numfiles"));
+  for (const std::string& grid : kStateGrids) {
+    if (grid == "soil_storage.asc") continue;
+    SCOPED_TRACE(grid);
+    const std::string written = test::ReadFile(first.file(grid));
+    ASSERT_GT(written.size(), 1000u);
+    EXPECT_TRUE(test::ReadFile(state.file(grid + ".filled")) == written);
+  }
+}
+
+// State grids as binary doubles: what differs comes from the state that
+// is not stored. The soil model restarts its mean saturation deficit from
+// the deficit grid (which holds the deficit before the last step's base
+// flow, percolation and QBB input), its delayed base flow QBB from QBBini
+// and "soil_storage_old" from "soil_storage" (after, not before, the last
+// real evapotranspiration); routing keeps six significant digits of its
+// channels and not the queue positions. Through the soil moisture the
+// differences reach evapotranspiration, and through the snow evaporation
+// the snow cover and the permafrost.
+TEST_F(WarmStart, ContinuedRunDiffersOnlyByTheStateNotStored) {
+  test::TempDir state;
+  StatefulBasin whole(kBothHalves, true), first(kFirstHalf, true), second(kSecondHalf, true),
+      cold(kSecondHalf, true);
+  Run(whole);
+  Run(cold);
+  RunContinued(first, second, state);
+  ASSERT_FALSE(HasFatalFailure());
+  const std::map<std::string, Difference> warm = Differences(second, whole, kSteps, "warm");
+  const std::map<std::string, Difference> coldStart = Differences(cold, whole, kSteps, "cold");
+
+  // Snow lies at the restart, the ground has thawed, the stores are wet.
+  EXPECT_GT(warm.at("snow_storage.stat").mean, 1.0);
+  EXPECT_GT(warm.at("thaw_depth.stat").mean, 0.01);
+  EXPECT_GT(warm.at("si.stat").mean, 0.01);
+  // The first step of the cell models follows from their grids alone: equal
+  // up to a last printed decimal of the basin mean. The snow storage written
+  // at the end holds the last step's snow evaporation.
+  for (const char* file : {"snow_storage.stat", "thaw_depth.stat", "si.stat", "etp.stat"}) {
+    const Output& o = *std::find_if(kOutputs.begin(), kOutputs.end(), [&](const Output& x) { return x.file == std::string(file); });
+    EXPECT_LE(warm.at(file).firstStep, o.unit * 1.001) << file;
+  }
+  // Bounds of the differences measured on this basin (about a third of
+  // each bound), relative to the mean of the output.
+  const std::map<std::string, double> bound = {
+      {"snow_storage.stat", 0.003}, {"thaw_depth.stat", 0.01}, {"si.stat", 0.02},  {"etp.stat", 0.003},
+      {"etr.stat", 0.003},          {"sb.stat", 0.07},         {"sd.stat", 0.015}, {"qg.stat", 0.08},
+      {"routed_discharge.stat", 0.03}};
+  for (const auto& [file, relative] : bound) {
+    EXPECT_LE(warm.at(file).largest, relative * warm.at(file).mean) << file;
+  }
+  // A cold start of the second half is far off: the warm start read every
+  // section into its place.
+  for (const char* file : {"snow_storage.stat", "si.stat", "sd.stat", "qg.stat", "routed_discharge.stat"}) {
+    EXPECT_LT(5.0 * warm.at(file).largest, coldStart.at(file).largest) << file;
+  }
+}
+
+// Station data that end before the end of the model period end the run
+// with them: the state grids of its last step are written as at the end of
+// the period, and so is the storage content file.
+TEST_F(WarmStart, RunEndingWithItsDataWritesItsEndState) {
+  const char* const kUntilData = "8\n1\n1\n2000\n23\n31\n12\n2000";
+  const char* const kUntilLastRecord = "8\n1\n1\n2000\n19\n1\n1\n2000";
+  test::TempDir meteo;
+  for (const char* variable : {"temperature", "precipitation", "air_humidity", "wind_speed", "global_radiation"}) {
+    const std::string all = test::ReadFile(test::SourceDir() + "/examples/luxembourg/meteo/" + variable + ".dat");
+    test::WriteFile(meteo.file(std::string(variable) + ".dat"), all.substr(0, all.find("\n2000\t1\t1\t20\t") + 1));
+  }
+  StatefulBasin withTheData(kUntilData, false), period(kUntilLastRecord, false);
+  withTheData.Replace("$set $meteo = $base//meteo/", "$set $meteo = " + meteo.path() + "/");
+  Run(withTheData);
+  Run(period);
+  ASSERT_FALSE(HasFatalFailure());
+  for (const std::string& grid : kStateGrids) {
+    SCOPED_TRACE(grid);
+    const std::string expected = test::ReadFile(period.file(grid));
+    ASSERT_GT(expected.size(), 1000u);
+    EXPECT_TRUE(test::ReadFile(withTheData.file(grid)) == expected);
+  }
+  EXPECT_EQ(test::ReadFile(withTheData.file("storage.ftz")), test::ReadFile(period.file("storage.ftz")));
+}
+
+// Written as text, every grid value keeps six significant digits (a
+// relative 5e-6): the continued run's outputs stay within a last printed
+// decimal, plus that share of their mean, of those of the run continued
+// from binary doubles.
+TEST_F(WarmStart, TextGridsAddNoVisibleDifference) {
+  test::TempDir textState, doubleState;
+  StatefulBasin textFirst(kFirstHalf, false), textSecond(kSecondHalf, false);
+  StatefulBasin doubleFirst(kFirstHalf, true), doubleSecond(kSecondHalf, true);
+  RunContinued(textFirst, textSecond, textState);
+  RunContinued(doubleFirst, doubleSecond, doubleState);
+  ASSERT_FALSE(HasFatalFailure());
+  const std::map<std::string, Difference> d = Differences(textSecond, doubleSecond, 0, "text");
+  for (const Output& o : kOutputs) {
+    const Difference& x = d.at(o.file);
+    EXPECT_LE(x.largest, o.unit * 1.001 + 5e-6 * x.mean) << o.file;
+  }
+}
+
+}  // namespace
+}  // namespace zentrova

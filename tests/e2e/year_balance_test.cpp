@@ -1,0 +1,320 @@
+// A year of the whole model on the example basin
+// (examples/luxembourg/year.ctl: 2000 in daily steps, every submodel on):
+// the run ends normally, and the water balances worked out from the files
+// the run writes close: the snow cover and interception of every cell to
+// 1e-9 (binary double grids), every subbasin (precipitation -
+// evapotranspiration - runoff - change of every store) to the rounding of
+// the statistics files (5 decimals a value). Routing passes the runoff of
+// the subbasins on to the outlet up to what its channels hold and what the
+// rules of its channels take.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "e2e/program_run.h"
+#include "support/example_basin.h"
+#include "support/test_support.h"
+
+namespace zentrova {
+namespace {
+
+using test::ExampleBasin;
+
+constexpr int kDays = 366;               // 2000 is a leap year
+constexpr int kZones = 4;                // subbasins 10, 20, 30, 40 in columns 0..3
+constexpr double kStepMinutes = 1440.0;  // daily steps
+// Largest rounding error of one value of a statistics file (5 decimals).
+constexpr double kRowRounding = 0.5e-5;
+
+// Cold start of year.ctl: relative soil moisture, saturation deficit as a
+// share of the available soil moisture, initial delayed base flow (mm per
+// step), and the recession constants of direct flow and delayed base flow
+// (hours) of subbasins 10 to 30 and of 40.
+constexpr double kInitialSoilMoisture = 0.6;
+constexpr double kInitialDeficitShare = 0.3;
+constexpr double kInitialDelayedBaseFlow = 0.01;
+constexpr double kDirectFlowHours[kZones] = {3, 3, 3, 5};
+constexpr double kDelayedBaseFlowHours[kZones] = {200, 200, 200, 300};
+
+// One statistics file: the share of every column (line 3) and the values of
+// its data rows (without the date).
+struct Statistics {
+  std::vector<double> shares;
+  std::vector<std::vector<double>> rows;
+
+  double Sum(int column) const {
+    double s = 0.0;
+    for (const auto& r : rows) s += r.at(static_cast<std::size_t>(column));
+    return s;
+  }
+  double Last(int column) const { return rows.back().at(static_cast<std::size_t>(column)); }
+};
+
+std::vector<double> Numbers(const std::string& line, int skip) {
+  std::istringstream in(line);
+  std::vector<double> values;
+  std::string word;
+  for (int k = 0; in >> word; ++k) {
+    if (k >= skip) values.push_back(std::stod(word));
+  }
+  return values;
+}
+
+// The rows up to the goodness-of-fit tables (a line of dashes).
+Statistics ReadStatistics(const std::string& path) {
+  std::ifstream in(path);
+  std::string line;
+  Statistics s;
+  for (int k = 0; std::getline(in, line); ++k) {
+    if (line.rfind("---", 0) == 0) break;
+    if (k == 2) s.shares = Numbers(line, 4);
+    if (k >= 3 && !line.empty()) s.rows.push_back(Numbers(line, 4));
+  }
+  return s;
+}
+
+// A grid as rows of values, row 1 first.
+using Grid = std::vector<std::vector<double>>;
+
+// A binary double grid: twelve header values (columns and rows first), then
+// the values row by row.
+Grid ReadDoubleGrid(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  double header[12] = {};
+  in.read(reinterpret_cast<char*>(header), sizeof header);
+  const auto ncols = static_cast<std::size_t>(header[0]);
+  const auto nrows = static_cast<std::size_t>(header[1]);
+  Grid grid(nrows, std::vector<double>(ncols));
+  for (auto& row : grid) in.read(reinterpret_cast<char*>(row.data()), static_cast<std::streamsize>(ncols * 8));
+  if (!in) throw std::runtime_error("short binary grid " + path);
+  return grid;
+}
+
+// A text grid: six header lines, then the values.
+Grid ReadTextGrid(const std::string& path) {
+  std::ifstream in(path);
+  std::string line;
+  Grid grid;
+  for (int k = 0; std::getline(in, line); ++k) {
+    if (k >= 6 && !line.empty()) grid.push_back(Numbers(line, 0));
+  }
+  return grid;
+}
+
+// Means per subbasin weighted by the relative cell area, as the statistics
+// files weigh them.
+class SubbasinMeans {
+ public:
+  SubbasinMeans(Grid zones, Grid cellArea) : zones_(std::move(zones)), cellArea_(std::move(cellArea)) {}
+
+  template <typename CellValue>
+  std::vector<double> Of(CellValue value) const {
+    std::vector<double> sum(kZones, 0.0), weight(kZones, 0.0);
+    for (std::size_t i = 0; i < zones_.size(); ++i) {
+      for (std::size_t j = 0; j < zones_[i].size(); ++j) {
+        const int code = static_cast<int>(zones_[i][j]);
+        if (code < 10) continue;  // outside the basin (-9999)
+        const auto zone = static_cast<std::size_t>(code / 10 - 1);
+        sum[zone] += cellArea_[i][j] * value(i, j);
+        weight[zone] += cellArea_[i][j];
+      }
+    }
+    for (std::size_t z = 0; z < sum.size(); ++z) sum[z] /= weight[z];
+    return sum;
+  }
+
+ private:
+  Grid zones_;
+  Grid cellArea_;
+};
+
+// The water a linear storage holds whose outflow over one step is
+// (1-e) inflow + e previous outflow: e/(1-e) times its outflow.
+double LinearStorageContent(double outflow, double hours) {
+  const double e = std::exp(-kStepMinutes / (hours * 60.0));
+  return e / (1.0 - e) * outflow;
+}
+
+// The files of one run of year.ctl. The year runs once for all the checks
+// (about 6 s, 70 s in the sanitizer build).
+class YearRun {
+ public:
+  YearRun() : basin_("year.ctl") { basin_.SwitchOnCorrections(); }
+  ProgramRun Run() const { return RunZentrova({basin_.Write()}, cwd_.path()); }
+
+  Statistics Stat(const std::string& name) const { return ReadStatistics(basin_.file(name)); }
+  Grid Out(const std::string& name) const { return ReadDoubleGrid(basin_.file(name)); }
+  bool Wrote(const std::string& name) const { return test::FileExists(basin_.file(name)); }
+  SubbasinMeans Means() const {
+    return SubbasinMeans(ReadTextGrid(test::SourceDir() + "/examples/luxembourg/grids/zones.asc"), Out("zones.$rca"));
+  }
+
+ private:
+  ExampleBasin basin_;
+  test::TempDir cwd_;
+};
+
+void CheckEveryDayAndOutput(const YearRun& year, const ProgramRun& run) {
+  EXPECT_TRUE(Contains(run.console, "end of simulation reached successfully!"));
+  for (const char* name : {"precipitation.stat", "etr.stat", "evsnow.stat", "ei.stat", "si.stat", "throughfall.stat",
+                           "snow_storage.stat", "snow_outflow.stat", "qg.stat", "sd.stat", "qd.stat", "qbb.stat",
+                           "infex.stat", "routed_discharge.stat"}) {
+    SCOPED_TRACE(name);
+    const Statistics s = year.Stat(name);
+    EXPECT_EQ(s.rows.size(), static_cast<std::size_t>(kDays));
+  }
+  // The year has a winter with snow, rain heavy enough to exceed the
+  // infiltration, and a summer that dries the root zone below a fifth of its
+  // capacity.
+  EXPECT_GT(year.Stat("snow_storage.stat").Sum(kZones), 100.0);
+  EXPECT_GT(year.Stat("evsnow.stat").Sum(kZones), 1.0);
+  EXPECT_GT(year.Stat("ei.stat").Sum(kZones), 10.0);
+  EXPECT_GT(year.Stat("infex.stat").Sum(kZones), 1.0);
+  double driest = 1.0;
+  for (const auto& row : year.Stat("sb.stat").rows) driest = std::min(driest, row.back());
+  EXPECT_LT(driest, 0.2);
+  for (const char* name : {"soil_storage.asc", "sd.asc", "suz.asc", "sif.asc", "sbia.asc", "nfkia.asc",
+                           "snow_solid.asc", "si.asc", "storage.ftz"}) {
+    EXPECT_TRUE(year.Wrote(name)) << name;
+  }
+}
+
+// Every domain cell of a grid, row and column 0-based.
+template <typename CellCheck>
+void ForEachCell(const Grid& zones, CellCheck check) {
+  for (std::size_t i = 0; i < zones.size(); ++i) {
+    for (std::size_t j = 0; j < zones[i].size(); ++j) {
+      if (zones[i][j] >= 10.0) check(i, j);
+    }
+  }
+}
+
+// In every cell the snow cover and the interception close their balances
+// on their own, and the real evapotranspiration of layer 0 is the sum of
+// its parts; the sums over the year and the grids at the end are binary
+// doubles, so only the rounding of the additions remains. The snow grids
+// at the end are written by the snow step, before the snow evaporation of
+// that step takes its water (evsnow.asc: the last step).
+void CheckCellBalances(const YearRun& year) {
+  const Grid zones = ReadTextGrid(test::SourceDir() + "/examples/luxembourg/grids/zones.asc");
+  const Grid precipitation = year.Out("precipitation.sum"), rain = year.Out("rain.sum"), snowfall = year.Out("snow.sum"),
+             snowOutflow = year.Out("snow_outflow.sum"), snowEvaporation = year.Out("evsnow.sum"),
+             lastSnowEvaporation = year.Out("evsnow.asc"), snow = year.Out("snow_total.asc"),
+             throughfall = year.Out("throughfall.sum"), interceptionEvaporation = year.Out("ei.sum"),
+             interception = year.Out("si.asc"), evapotranspiration = year.Out("etr.sum"),
+             transpiration1 = year.Out("etr_Layer_1.sum"), transpiration2 = year.Out("etr_Layer_2.sum"),
+             soilEvaporation = year.Out("evar.sum");
+  int failures = 0;
+  ForEachCell(zones, [&](std::size_t i, std::size_t j) {
+    const double p = precipitation[i][j];
+    const double tolerance = 1e-9 * p;
+    const double snowLeft = snow[i][j] - lastSnowEvaporation[i][j];
+    const bool closes =
+        std::abs(rain[i][j] + snowfall[i][j] - p) <= tolerance &&
+        std::abs(p - snowOutflow[i][j] - snowEvaporation[i][j] - snowLeft) <= tolerance &&
+        std::abs(snowOutflow[i][j] - throughfall[i][j] - interceptionEvaporation[i][j] - interception[i][j]) <=
+            tolerance &&
+        std::abs(evapotranspiration[i][j] - transpiration1[i][j] - transpiration2[i][j] - soilEvaporation[i][j] -
+                 interceptionEvaporation[i][j] - snowEvaporation[i][j]) <= tolerance;
+    if (!closes && ++failures <= 3) ADD_FAILURE() << "the balances of cell (" << i + 1 << ", " << j + 1 << ") do not close";
+  });
+  EXPECT_EQ(failures, 0);
+}
+
+// The statistics files hold the subbasin means of the same water, rounded to
+// 5 decimals a row.
+void CheckStatisticsAgreeWithTheGrids(const YearRun& year) {
+  const SubbasinMeans means = year.Means();
+  for (const auto& [stat, grid] : {std::pair{"precipitation.stat", "precipitation.sum"},
+                                   std::pair{"etr.stat", "etr.sum"}, std::pair{"snow_outflow.stat", "snow_outflow.sum"},
+                                   std::pair{"throughfall.stat", "throughfall.sum"}}) {
+    SCOPED_TRACE(stat);
+    const Statistics s = year.Stat(stat);
+    const Grid g = year.Out(grid);
+    const std::vector<double> m = means.Of([&g](std::size_t i, std::size_t j) { return g[i][j]; });
+    for (int z = 0; z < kZones; ++z) EXPECT_NEAR(s.Sum(z), m[static_cast<std::size_t>(z)], kRowRounding * kDays);
+  }
+}
+
+// Precipitation - evapotranspiration - runoff into routing = the change of
+// the snow, interception, root-zone (active and inactive part), drainage,
+// interflow, saturated-zone, direct-flow and delayed-base-flow stores. The
+// runoff, the mean deficit and the two flows come from statistics files.
+void CheckSubbasinBalances(const YearRun& year) {
+  const SubbasinMeans means = year.Means();
+  const Grid capacity = year.Out("soil_types.$fk"), moisture = year.Out("soil_storage.asc"),
+             inactiveMoisture = year.Out("sbia.asc"), inactiveCapacity = year.Out("nfkia.asc"),
+             snow = year.Out("snow_total.asc"), lastSnowEvaporation = year.Out("evsnow.asc");
+  const auto mean = [&means](const Grid& g) {
+    return means.Of([&g](std::size_t i, std::size_t j) { return g[i][j]; });
+  };
+  const std::vector<double> precipitation = mean(year.Out("precipitation.sum")),
+                            evaporation = mean(year.Out("etr.sum")), interception = mean(year.Out("si.asc")),
+                            drainage = mean(year.Out("suz.asc")), interflow = mean(year.Out("sif.asc")),
+                            capacityMean = mean(capacity);
+  const std::vector<double> snowLeft =
+      means.Of([&](std::size_t i, std::size_t j) { return snow[i][j] - lastSnowEvaporation[i][j]; });
+  const std::vector<double> rootZone =
+      means.Of([&](std::size_t i, std::size_t j) { return moisture[i][j] * capacity[i][j]; });
+  const std::vector<double> inactive =
+      means.Of([&](std::size_t i, std::size_t j) { return inactiveMoisture[i][j] * inactiveCapacity[i][j]; });
+
+  const Statistics runoff = year.Stat("qg.stat"), deficit = year.Stat("sd.stat"), directFlow = year.Stat("qd.stat"),
+                   delayedBaseFlow = year.Stat("qbb.stat");
+  const double bound = kRowRounding * (kDays + 3);
+  for (int z = 0; z < kZones; ++z) {
+    SCOPED_TRACE("subbasin " + std::to_string(10 * (z + 1)));
+    const auto zs = static_cast<std::size_t>(z);
+    const double storageChange =
+        snowLeft[zs] + interception[zs] + (rootZone[zs] - kInitialSoilMoisture * capacityMean[zs]) + inactive[zs] +
+        drainage[zs] + interflow[zs] - (deficit.Last(z) - kInitialDeficitShare * capacityMean[zs]) +
+        LinearStorageContent(directFlow.Last(z), kDirectFlowHours[z]) +
+        LinearStorageContent(delayedBaseFlow.Last(z), kDelayedBaseFlowHours[z]) -
+        LinearStorageContent(kInitialDelayedBaseFlow, kDelayedBaseFlowHours[z]);
+    EXPECT_GT(precipitation[zs], 700.0);
+    EXPECT_NEAR(precipitation[zs] - evaporation[zs] - runoff.Sum(z) - storageChange, 0.0, bound);
+  }
+}
+
+// A subbasin without a routing element (40) passes its runoff on as it is.
+// An element's routed discharge over the year (millimetres over its
+// reference area, the column share) is the runoff of its own subbasin plus
+// the routed discharge of its tributary, less what the channel holds at the
+// end beyond what it held at the start and what its rules take (overtaking
+// and filled gaps of the translation queue, the split of the channel and
+// flood-plain storages by the previous flood share); on this run that is
+// less than 1 per cent, and water is lost, not created.
+void CheckRouting(const YearRun& year) {
+  const Statistics routed = year.Stat("routed_discharge.stat"), runoff = year.Stat("qg.stat");
+  ASSERT_EQ(routed.shares.size(), static_cast<std::size_t>(kZones));
+  EXPECT_NEAR(routed.Sum(3), runoff.Sum(3), kRowRounding * 2 * kDays);
+  EXPECT_DOUBLE_EQ(routed.shares[0], 1.0);  // the outlet drains the whole basin
+  for (int z = 0; z < kZones - 1; ++z) {
+    SCOPED_TRACE("element " + std::to_string(10 * (z + 1)));
+    const auto zs = static_cast<std::size_t>(z);
+    const double inflow = runoff.Sum(z) * runoff.shares[zs] + routed.Sum(z + 1) * routed.shares[zs + 1];
+    const double outflow = routed.Sum(z) * routed.shares[zs];
+    EXPECT_LT(outflow, inflow);
+    EXPECT_NEAR(outflow, inflow, 0.01 * inflow);
+  }
+}
+
+TEST(YearBalance, YearOfTheWholeModelClosesTheWaterBalanceOfEverySubbasin) {
+  const YearRun year;
+  const ProgramRun run = year.Run();
+  ASSERT_EQ(run.status, 0) << run.console;
+  CheckEveryDayAndOutput(year, run);
+  CheckCellBalances(year);
+  CheckStatisticsAgreeWithTheGrids(year);
+  CheckSubbasinBalances(year);
+  CheckRouting(year);
+}
+
+}  // namespace
+}  // namespace zentrova
