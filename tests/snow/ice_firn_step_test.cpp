@@ -169,6 +169,45 @@ INSTANTIATE_TEST_SUITE_P(
         CellCase{"SnowOnColdIce", 1.0, 4.0, -1.0, 2.0, 0.0, 6.0, 0.0, 0.0, 0.0}),
     [](const testing::TestParamInfo<CellCase>& i) { return std::string(i.param.what); });
 
+// The radiation-corrected index on an ice cell with 10 mm of old snow, MF
+// 2.4, radiation 100 W/m2: method 2 (daily steps, "Ieff_max") melts the
+// snow with (2.4 + Asnow x 100) x 5 = 12.25 mm, and the ice with the
+// seasonal Aice of 1 July (0.001 + 0.001 sin((182 - 80) x 0.017214206)),
+// less the 10 mm of snow. Method 13 (12-hourly, "global_radiation") melts
+// the snow by the snow model's degree-day method, C0 4 x 10 / 2 = 20 mm,
+// so all 10 mm, and the ice (1.2 + 0.001 x 100) x 10 - 10 mm.
+TEST(GlacierStep, RadiationIndexMethods) {
+  const double aice = 0.001 + 0.001 * std::sin((182.0 - 80.0) * 0.017214206);
+  struct Case {
+    const char* method;
+    const char* radiationGrid;
+    double interval, T, iceMelt;
+  };
+  for (const Case& c : {Case{"2", "Ieff_max", 1440, 5.0, (2.4 + aice * 100.0) * 5.0 - 10.0},
+                        Case{"13", "global_radiation", 720, 10.0, (1.2 + 0.001 * 100.0) * 10.0 - 10.0}}) {
+    SCOPED_TRACE(c.method);
+    const bool dynamic = std::string(c.method) == "13";
+    GlacierWorld g(dynamic ? "GlacierizedCells" : "ice_firn");
+    g.snow.interval = c.interval;
+    (*g.glacier)[1][1] = 1.0;
+    if (dynamic) g.w.Add("GlacierCodes", kNodata)[1][1] = 4.0;
+    g.w.Add(c.radiationGrid, 100.0);
+    g.w.grids["temperature"] = g.w.Grid(c.T);
+    g.w.grids["temperature_night"] = g.w.Grid(c.T);
+    IceFirnSection ice;
+    ice.method = c.method;
+    ice.Aice_min = dynamic ? "0.001" : "0";
+    ice.Aice_max = dynamic ? "0.001" : "0.002";
+    auto b = g.Build(ice);
+    ASSERT_EQ(b.thrown, 0) << g.w.world.log.console();
+    g.SetSnow(1, 10.0);
+    b.model->RunTimeStep(Day(1));
+    EXPECT_DOUBLE_EQ(g.At("snowstorage_solid", 1), 0.0);
+    EXPECT_NEAR(g.At("snowcover_outflow", 1), 10.0, 1e-12);
+    EXPECT_NEAR(g.At("melt_from_ice", 1), c.iceMelt, 1e-12);
+  }
+}
+
 // Dynamic degree-day glacier with firn layers 10, 5 and 0 mm: a firn melt
 // of 12 mm (DDFfirn 4 x 3 degrees) empties layer 1 and leaves 3 mm in
 // layer 2; one of 20 mm (4 x 5) empties all layers and the last 5 mm melt
