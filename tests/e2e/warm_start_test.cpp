@@ -170,11 +170,12 @@ struct Difference {
   double mean = 0.0;       // mean absolute value of the reference run
 };
 
-Difference Compare(const std::string& continuedFile, const std::string& referenceFile, std::size_t offset) {
+Difference Compare(const std::string& continuedFile, const std::string& referenceFile, std::size_t offset,
+                   std::size_t steps) {
   const std::vector<std::vector<double>> continued = StatisticsRows(continuedFile);
   const std::vector<std::vector<double>> reference = StatisticsRows(referenceFile);
-  EXPECT_EQ(continued.size(), static_cast<std::size_t>(kSteps)) << continuedFile;
-  EXPECT_EQ(reference.size(), offset + kSteps) << referenceFile;
+  EXPECT_EQ(continued.size(), steps) << continuedFile;
+  EXPECT_EQ(reference.size(), offset + steps) << referenceFile;
   Difference d;
   std::size_t values = 0;
   for (std::size_t k = 0; k < continued.size() && k + offset < reference.size(); ++k) {
@@ -218,10 +219,12 @@ class WarmStart : public testing::Test {
   // Per output, the continued run against the reference run from offset on;
   // the figures are printed and kept as test properties.
   std::map<std::string, Difference> Differences(const ExampleBasin& continued, const ExampleBasin& reference,
-                                                std::size_t offset, const std::string& label) {
+                                                std::size_t offset, const std::string& label,
+                                                const std::vector<Output>& outputs = kOutputs,
+                                                std::size_t steps = kSteps) {
     std::map<std::string, Difference> result;
-    for (const Output& o : kOutputs) {
-      const Difference d = Compare(continued.file(o.file), reference.file(o.file), offset);
+    for (const Output& o : outputs) {
+      const Difference d = Compare(continued.file(o.file), reference.file(o.file), offset, steps);
       RecordProperty(label + "_" + o.file + "_largest", std::to_string(d.largest));
       std::printf("%-10s %-24s %-30s largest %-9.3g first step %-9.3g mean value %.3g\n", label.c_str(), o.file,
                   o.what, d.largest, d.firstStep, d.mean);
@@ -284,8 +287,9 @@ TEST_F(WarmStart, ContinuedRunDiffersOnlyByTheStateNotStored) {
   // up to a last printed decimal of the basin mean. The snow storage written
   // at the end holds the last step's snow evaporation.
   for (const char* file : {"snow_storage.stat", "thaw_depth.stat", "si.stat", "etp.stat"}) {
-    const Output& o = *std::find_if(kOutputs.begin(), kOutputs.end(), [&](const Output& x) { return x.file == std::string(file); });
-    EXPECT_LE(warm.at(file).firstStep, o.unit * 1.001) << file;
+    const auto o = std::find_if(kOutputs.begin(), kOutputs.end(),
+                                [&](const Output& x) { return x.file == std::string(file); });
+    EXPECT_LE(warm.at(file).firstStep, o->unit * 1.001) << file;
   }
   // Bounds of the differences measured on this basin (about a third of
   // each bound), relative to the mean of the output.
