@@ -47,6 +47,7 @@ constexpr double kDelayedBaseFlowHours[kZones] = {200, 200, 200, 300};
 constexpr double kReservoirStart = 5e6;
 constexpr double kOutletArea = 2568.0;
 constexpr double kCubicMetresPerMmKm2 = 1000.0;
+constexpr double kSecondsPerStep = 86400.0;
 
 // One statistics file: the share of every column (line 3) and the values of
 // its data rows (without the date).
@@ -153,15 +154,20 @@ double LinearStorageContent(double outflow, double hours) {
 struct ReservoirRow {
   double volume, inflow, release, abstraction;  // m3
 };
-std::vector<ReservoirRow> ReadReservoirBalance(const std::string& path) {
+// The values of the data rows of a reservoir or abstraction file (three
+// header lines, then the date and the values of every step).
+std::vector<std::vector<double>> ReadTable(const std::string& path) {
   std::ifstream in(path);
   std::string line;
-  std::vector<ReservoirRow> rows;
+  std::vector<std::vector<double>> rows;
   for (int k = 0; std::getline(in, line); ++k) {
-    if (k < 3 || line.empty()) continue;
-    const std::vector<double> v = Numbers(line, 4);
-    rows.push_back({v.at(2), v.at(3), v.at(6), v.at(24)});
+    if (k >= 3 && !line.empty()) rows.push_back(Numbers(line, 4));
   }
+  return rows;
+}
+std::vector<ReservoirRow> ReadReservoirBalance(const std::string& path) {
+  std::vector<ReservoirRow> rows;
+  for (const auto& v : ReadTable(path)) rows.push_back({v.at(2), v.at(3), v.at(6), v.at(24)});
   return rows;
 }
 
@@ -181,6 +187,12 @@ class YearRun {
   Grid Out(const std::string& name) const { return ReadDoubleGrid(basin_.file(name)); }
   bool Wrote(const std::string& name) const { return test::FileExists(basin_.file(name)); }
   std::vector<ReservoirRow> ReservoirBalance() const { return ReadReservoirBalance(basin_.file("reservoir_1.txt")); }
+  // The abstracted flow of every step (m3/s).
+  std::vector<double> Abstraction() const {
+    std::vector<double> flows;
+    for (const auto& row : ReadTable(basin_.file("abstraction_1.txt"))) flows.push_back(row.at(0));
+    return flows;
+  }
   SubbasinMeans Means() const {
     return SubbasinMeans(ReadTextGrid(test::SourceDir() + "/examples/luxembourg/grids/zones.asc"), Out("zones.$rca"));
   }
@@ -334,6 +346,33 @@ void CheckReservoir(const YearRun& year) {
   EXPECT_GT(rows.back().volume, kReservoirStart);  // the wet winter fills it
 }
 
+// The water supply below the middle band (subbasin 20) takes a fifth of the
+// discharge above 5 m3/s, at most 10 m3/s, and leaves at least 5 m3/s in
+// the river.
+void CheckAbstraction(const YearRun& year) {
+  const std::vector<double> abstracted = year.Abstraction();
+  ASSERT_EQ(abstracted.size(), static_cast<std::size_t>(kDays));
+  const Statistics routed = year.Stat("routed_discharge.stat");
+  const double middleBandArea = routed.shares[1] * kOutletArea;
+  int days = 0;
+  for (std::size_t t = 0; t < abstracted.size(); ++t) {
+    const double q = abstracted[t];
+    const double left = routed.rows[t].at(1) * middleBandArea * kCubicMetresPerMmKm2 / kSecondsPerStep;  // m3/s
+    EXPECT_GE(q, 0.0);
+    EXPECT_LE(q, 10.0 + HalfLastDigit(10.0));
+    if (q > 0.0) {
+      ++days;
+      EXPECT_GE(left, 5.0 - 1e-3) << "day " << t + 1;
+      // Below the upper limit the supply is a quarter of what it leaves
+      // above 5 m3/s: 0.2 (Q - 5) taken, 0.8 (Q - 5) left.
+      if (q < 10.0 - 1e-3) {
+        EXPECT_NEAR(q, 0.25 * (left - 5.0), 1e-3) << "day " << t + 1;
+      }
+    }
+  }
+  EXPECT_GT(days, 100);
+}
+
 // A subbasin without a routing element (40) passes its runoff on as it is.
 // An element's channels deliver over the year (millimetres over its
 // reference area, the column share) the runoff of its own subbasin plus the
@@ -348,14 +387,18 @@ void CheckRouting(const YearRun& year) {
   ASSERT_EQ(routed.shares.size(), static_cast<std::size_t>(kZones));
   EXPECT_NEAR(routed.Sum(3), runoff.Sum(3), kRowRounding * 2 * kDays);
   EXPECT_DOUBLE_EQ(routed.shares[0], 1.0);  // the outlet drains the whole basin
+  const double perMm = kOutletArea * kCubicMetresPerMmKm2;
   double reservoirInflow = 0.0;
   for (const ReservoirRow& r : year.ReservoirBalance()) reservoirInflow += r.inflow;
+  const std::vector<double> abstracted = year.Abstraction();
+  double abstractedMm = 0.0;
+  for (double q : abstracted) abstractedMm += q * kSecondsPerStep / perMm;
   for (int z = 0; z < kZones - 1; ++z) {
     SCOPED_TRACE("element " + std::to_string(10 * (z + 1)));
     const auto zs = static_cast<std::size_t>(z);
     const double inflow = runoff.Sum(z) * runoff.shares[zs] + routed.Sum(z + 1) * routed.shares[zs + 1];
-    const double delivered =
-        z == 0 ? reservoirInflow / (kOutletArea * kCubicMetresPerMmKm2) : routed.Sum(z) * routed.shares[zs];
+    double delivered = z == 0 ? reservoirInflow / perMm : routed.Sum(z) * routed.shares[zs];
+    if (z == 1) delivered += abstractedMm;
     EXPECT_LT(delivered, inflow);
     EXPECT_NEAR(delivered, inflow, 0.01 * inflow);
   }
@@ -371,6 +414,7 @@ TEST(YearBalance, YearOfTheWholeModelClosesTheWaterBalanceOfEverySubbasin) {
   CheckSubbasinBalances(year);
   CheckRouting(year);
   CheckReservoir(year);
+  CheckAbstraction(year);
 }
 
 }  // namespace
