@@ -56,7 +56,7 @@ const char* const kPermafrostGrids =
 // The reservoir at the outlet releases from 0 m3/s when empty up to
 // 100 m3/s at 2 million m3.
 const char* const kReservoirRule =
-    "[abstraction_rule_reservoir_1]\n2\n0   0\n2e6 100\n\n[special_output]";
+    "[abstraction_rule_reservoir_2]\n2\n0   0\n2e6 100\n\n[special_output]";
 
 // A snow cover of more than 0.5 mm refreezes the ground after one day.
 const char* const kPermafrostSection =
@@ -93,10 +93,10 @@ class StatefulBasin : public ExampleBasin {
     Replace("[interception_model]", kPermafrostSection);
     Replace("si.asc      interception storage grid\n0", "si.asc      interception storage grid\n3");
     test::WriteFile(file("inflow.txt"), InflowTable());
-    Replace("ac=1927\n", "ac=1927\n ZL 1 = extern " + file("inflow.txt") +
+    Replace("ac=1927\n", "ac=1927\n ZL 2 = extern " + file("inflow.txt") +
                              " 1 5 kh=1 kv=5 bm=10 bf=50 dm=2 mm=30 mf=15 s=0.001 l=20000 ac=500\n" +
-                             " SP 1 file = reservoir.txt V0 = 1e6 C0 = 0\n");
-    Replace("ac=1284\n", "ac=1284\n AL 1 = extern abstraction.txt 5 0.2 10 m3/s\n");
+                             " SP 2 file = reservoir.txt V0 = 1e6 C0 = 0\n");
+    Replace("ac=1284\n", "ac=1284\n AL 2 = extern abstraction.txt 5 0.2 10 m3/s\n");
     Replace("[special_output]", kReservoirRule);
     for (const char* stat : {"si.stat 2024", "etr.stat 4024", "etp.stat 4024", "sd.stat     2024",
                              "sb.stat     2024"}) {
