@@ -57,6 +57,10 @@ bool FileExists(const std::string& path);
 // The integer that fn throws, or -1 when it throws nothing.
 int ThrownCode(const std::function<void()>& fn);
 
+// The largest rounding error of x written with six significant digits
+// ("%g"): half a unit of its sixth digit.
+double SixDigitRoundingError(double x);
+
 // A DiagLog writing its XML file into its own temporary directory and its
 // console text into a string.
 class CapturedLog {
