@@ -10,6 +10,7 @@
 #include "core/signals.h"
 #include "core/strings.h"
 #include "core/write_error.h"
+#include "routing/table_dates.h"
 #include "routing/routing_flows.h"
 
 namespace zentrova {
@@ -20,17 +21,6 @@ constexpr std::size_t kMaxFileName = 1200;
 constexpr const char* kOutputHeader = "YY\tMM\tDD\tHH\tm^3/s";
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-ModelDate RowDate(const TableFileBuffer& t) {
-  int year = 0, month = 0, day = 0, hour = 0;
-  t.GetRowDate(year, month, day, hour);
-  return ModelDate{hour, day, month, year < 1000 ? year + 1900L : year};
-}
-
-std::string DateText(const ModelDate& d) {
-  return std::to_string(d.day) + "." + std::to_string(d.month) + "." + std::to_string(d.year) + ", " +
-         std::to_string(d.hour) + ". h";
-}
 
 bool HasRows(const TableFileBuffer& t) {
   return t.GetState() == TableFileBuffer::kMoreBlocks || t.GetState() == TableFileBuffer::kLastBlock;
