@@ -204,7 +204,7 @@ class SP_class final {
 
   // lakes on: the lake's cells and table
   std::unique_ptr<Lake> lake;
-  // Steps 2.1-2.4 of a lake's step: fluxes, the water of the cells as one
+  // The start of a lake's step: fluxes, the water of the cells as one
   // surface, the wet area; P takes V, V the water of the cells.
   void TakeLakeWater(double seconds);
 
