@@ -189,7 +189,6 @@ class SP_class final {
   // parameters
   std::string balanceFileName;
   double dTmin = kDefaultSubStep;
-  static constexpr std::array<int, 12> kMonthLengths{31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 
   // rule and the day's choice of its period
   OperatingRule rule;
