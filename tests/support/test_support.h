@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -53,6 +54,19 @@ bool FileExists(const std::string& path);
 
 // The integer that fn throws, or -1 when it throws nothing.
 int ThrownCode(const std::function<void()>& fn);
+
+// Sets the time zone TZ for the life of the object and restores it
+// afterwards.
+class ScopedTimeZone {
+ public:
+  explicit ScopedTimeZone(const char* zone);
+  ~ScopedTimeZone();
+  ScopedTimeZone(const ScopedTimeZone&) = delete;
+  ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
+
+ private:
+  std::optional<std::string> saved_;
+};
 
 // The largest rounding error of x written with six significant digits
 // ("%g"): half a unit of its sixth digit.
