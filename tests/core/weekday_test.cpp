@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "core/ModelDate.h"
 #include "support/test_support.h"
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+
 #include "core/ControlFileStream.h"
 #include "core/exit_codes.h"
 #include "core/model_build.h"
@@ -203,6 +204,7 @@ TEST(Abstraction, PeriodIsTheFirstWhoseStartDayIsNotBelowTheDay) {
     EXPECT_NEAR(a.al.RuleAbstraction(nullptr, date, 50.0), MM(flow), 1e-12) << date.day << "." << date.month;
   }
 }
+
 
 // A rule by volume: keys 0 and 1e6 m3 with 0 and 10 m3/s.
 TEST(Abstraction, FromTheReservoirOnTheWeekDaysAndHoursOfItsRule) {
