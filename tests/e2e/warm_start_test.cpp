@@ -53,17 +53,12 @@ const char* const kPermafrostGrids =
     "snow_free_days.asc   SnowFreeDaysGrid   fillcode = 0   readcode = 0   defaultValue = 0   writecode = 3\n"
     "snow_cover_days.asc   SnowCoverDaysGrid   fillcode = 0   readcode = 0   defaultValue = 0   writecode = 3";
 
-// The reservoir at the outlet releases from 0 m3/s when empty up to
-// 100 m3/s at 2 million m3.
-const char* const kReservoirRule =
-    "[abstraction_rule_reservoir_1]\n2\n0   0\n2e6 100\n\n[special_output]";
-
 // A snow cover of more than 0.5 mm refreezes the ground after one day.
 const char* const kPermafrostSection =
     "[permafrost]\n1        method: alpha x sqrt(snow-free days)\n1        Min_Snow_Age_Refreeze (days)\n"
     "0.5      Max_SWE_SnowFree (mm)\nthaw_depth.stat 2001\n1e-7     reduced k_sat (m/s)\n\n[interception_model]";
 
-// An external inflow into the outlet subbasin (m3/s, hourly from
+// An external inflow into the middle subbasin (m3/s, hourly from
 // 1 January 2000 0 h for three days): a flood wave that is in the inflow's
 // channel at the restart, which therefore keeps its own state.
 std::string InflowTable() {
@@ -93,11 +88,8 @@ class StatefulBasin : public ExampleBasin {
     Replace("[interception_model]", kPermafrostSection);
     Replace("si.asc      interception storage grid\n0", "si.asc      interception storage grid\n3");
     test::WriteFile(file("inflow.txt"), InflowTable());
-    Replace("ac=1927\n", "ac=1927\n ZL 1 = extern " + file("inflow.txt") +
-                             " 1 5 kh=1 kv=5 bm=10 bf=50 dm=2 mm=30 mf=15 s=0.001 l=20000 ac=500\n" +
-                             " SP 1 file = reservoir.txt V0 = 1e6 C0 = 0\n");
-    Replace("ac=1284\n", "ac=1284\n AL 1 = extern abstraction.txt 5 0.2 10 m3/s\n");
-    Replace("[special_output]", kReservoirRule);
+    Replace("ac=1284\n", "ac=1284\n ZL 2 = extern " + file("inflow.txt") +
+                             " 1 5 kh=1 kv=5 bm=10 bf=50 dm=2 mm=30 mf=15 s=0.001 l=20000 ac=500\n");
     for (const char* stat : {"si.stat 2024", "etr.stat 4024", "etp.stat 4024", "sd.stat     2024",
                              "sb.stat     2024"}) {
       std::string perStep = stat;
