@@ -324,6 +324,57 @@ TEST_F(WarmStart, RunEndingWithItsDataWritesItsEndState) {
   EXPECT_EQ(test::ReadFile(withTheData.file("storage.ftz")), test::ReadFile(period.file("storage.ftz")));
 }
 
+// The glacierized example basin (examples/glacier): two glacier years in
+// one run against the first year and the second continued from the first
+// year's output by the example's own warm-start control file. The second
+// year starts from the glacier extent of the yearly update at the end of
+// the first, its firn stack and mass balance grids, and the outflows of the
+// glacier storages in the storage content file.
+TEST_F(WarmStart, GlacierYearContinuesFromTheStoredState) {
+  constexpr std::size_t kDays = 365;
+  ExampleBasin whole("../glacier/glacier.ctl"), first("../glacier/glacier.ctl");
+  ExampleBasin second("../glacier/glacier_warm.ctl");
+  whole.SetSection("[model_time]", "0\n1\n10\n2000\n0\n30\n9\n2002");
+  first.SetSection("[model_time]", "0\n1\n10\n2000\n0\n30\n9\n2001");
+  second.SetSection("[model_time]", "0\n1\n10\n2001\n0\n30\n9\n2002");
+  second.Replace("InitialStateDirectory = $out", "InitialStateDirectory = " + first.out() + "/");
+  second.Replace("DefaultOutputDirectory = $base//out_warm/", "DefaultOutputDirectory = $out");
+  while (second.text().find("../grids/") != std::string::npos) second.Replace("../grids/", "$grids//");
+  // The permafrost day counts as grids written at the end and read back:
+  // created by the snow model, they are not stored.
+  for (ExampleBasin* b : {&whole, &first, &second}) {
+    const std::string read = b == &second ? "readcode = 1" : "readcode = 0   defaultValue = 0";
+    b->Replace("10          number of standard grids", "12          number of standard grids");
+    b->Replace("PermafrostThawDepth   fillcode = 0   writecode = 3",
+               "PermafrostThawDepth   fillcode = 0   writecode = 3\n"
+               "snow_free_days.asc   SnowFreeDaysGrid   fillcode = 0   " + read + "   writecode = 3\n"
+               "snow_cover_days.asc   SnowCoverDaysGrid   fillcode = 0   " + read + "   writecode = 3");
+  }
+  Run(whole);
+  Run(first);
+  Run(second);
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_TRUE(Contains(test::ReadFile(first.file("storage.ftz")), "[snow_model]\n2 (number of subasins)\n"));
+  const std::vector<Output> outputs = {
+      {"snow_storage.stat", "snow storage (mm)", 1e-3},   {"qglac.stat", "glacier runoff (mm)", 1e-5},
+      {"firn.stat", "firn (mm)", 1e-5},                   {"gmb_subbasin.stat", "glacier mass balance (mm)", 1e-5},
+      {"thaw_depth.stat", "thaw depth (m)", 1e-4},        {"sd.stat", "saturation deficit (mm)", 1e-5},
+      {"qg.stat", "subbasin runoff (mm)", 1e-5},          {"routed_discharge.stat", "routed discharge (m3/s)", 1e-5}};
+  const std::map<std::string, Difference> d = Differences(second, whole, kDays, "glacier", outputs, kDays);
+  EXPECT_GT(d.at("qglac.stat").mean, 0.5);
+  EXPECT_GT(d.at("thaw_depth.stat").mean, 0.01);
+  // What is not stored here (the mean deficit and QBB of the soil model,
+  // the queue positions of routing) leaves a year within 0.3 % of one run;
+  // the cell states and the glacier storages continue within two last
+  // printed decimals.
+  for (const Output& o : outputs) {
+    EXPECT_LE(d.at(o.file).largest, std::max(2.001 * o.unit, 0.003 * d.at(o.file).mean)) << o.file;
+  }
+  for (std::size_t k = 0; k < 4; ++k) {  // snow, glacier runoff, firn, mass balance
+    EXPECT_LE(d.at(outputs[k].file).firstStep, 2.001 * outputs[k].unit) << outputs[k].file;
+  }
+}
+
 // Written as text, every grid value keeps six significant digits (a
 // relative 5e-6): the continued run's outputs stay within a last printed
 // decimal, plus that share of their mean, of those of the run continued
