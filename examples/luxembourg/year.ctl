@@ -1,7 +1,8 @@
 # Example basin: a whole year (2000) in daily steps with every submodel on:
 # interpolation of five variables, radiation and precipitation correction,
 # evapotranspiration, snow, interception, infiltration, the soil model and
-# discharge routing. Run it from the root of the project:
+# discharge routing with a water supply out of the basin and, at the outlet,
+# a reservoir that is a lake. Run it from the root of the project:
 #   ./build/app/zentrova examples/luxembourg/year.ctl
 # The station data (year/, daily) are written by make_year_meteo.py. Every
 # result the water balance of a subbasin needs goes to out/: zone
