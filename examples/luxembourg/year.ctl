@@ -7,7 +7,8 @@
 # The station data (year/, daily) are written by make_year_meteo.py. Every
 # result the water balance of a subbasin needs goes to out/: zone
 # statistics of every step and the state grids at the end of the run as
-# binary doubles (see "Water balance of the year run" in the README).
+# binary doubles (see "A year of the whole model and its water balance" in
+# the README).
 
 $set $base = examples/luxembourg/
 $set $time = 1440
