@@ -180,7 +180,12 @@ double SP_class::RuleRelease(const RoutingFlows* flows, std::span<ReservoirAbstr
   for (long s = 1; s <= nsub; ++s) {
     const double vt = v + qin * dTmin;
     double r = 0.0;
-    if (vt > rule.largestKey) {
+    if (vt > rule.largestKey && lake) {
+      // Above the table a lake follows the rule, but a lake above its top
+      // (elevation + maximum ponding storage) spills at least its inflow.
+      r = TableRelease(vt);
+      if (lake->LevelFromVolume(vt) > lake->TopLevel()) r = std::max(r, qin);
+    } else if (vt > rule.largestKey) {
       r = qin;  // above the table a plain reservoir passes its inflow on
     } else if (ruleActive) {
       r = TableRelease(vt);
