@@ -25,12 +25,6 @@ constexpr const char* kTenHoursWithRain = "14\n1\n1\n2000\n23\n1\n1\n2000";
 
 std::string Tail(const std::string& text) { return text.substr(text.size() > 3000 ? text.size() - 3000 : 0); }
 
-// The largest rounding error of a number written with six significant
-// digits.
-double HalfLastDigit(double x) {
-  return x == 0.0 ? 0.0 : 0.5 * std::pow(10.0, std::floor(std::log10(std::fabs(x))) - 5.0);
-}
-
 std::vector<std::string> Lines(const std::string& path) {
   std::ifstream in(path);
   std::vector<std::string> lines;
@@ -80,7 +74,7 @@ TEST(LakeRun, ExampleLakeWritesItsTableAndClosesItsBalance) {
     EXPECT_GT(area, 0.0) << balance[k];
     EXPECT_LE(area, 11 * 250000.0) << balance[k];
     double tolerance = 1e-6;
-    for (double x : {volume, previous, qin, qout, qgw, etr, prec}) tolerance += HalfLastDigit(x);
+    for (double x : {volume, previous, qin, qout, qgw, etr, prec}) tolerance += test::SixDigitRoundingError(x);
     // The change of volume is explained by the fluxes: nothing is lost.
     EXPECT_NEAR(volume - previous, qin + qgw + prec - etr - qout - abstraction - irrigation, tolerance)
         << balance[k];

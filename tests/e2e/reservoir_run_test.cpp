@@ -2,7 +2,6 @@
 // its balance file, and control files whose reservoir or rule is wrong.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -21,12 +20,6 @@ constexpr const char* kTwelveHours = "0\n1\n1\n2000\n11\n1\n1\n2000";
 constexpr double kInitialVolume = 5e6;  // V0 of the example's reservoir
 
 std::string Tail(const std::string& text) { return text.substr(text.size() > 3000 ? text.size() - 3000 : 0); }
-
-// The largest rounding error of a number written with six significant
-// digits ("%g").
-double HalfLastDigit(double x) {
-  return x == 0.0 ? 0.0 : 0.5 * std::pow(10.0, std::floor(std::log10(std::fabs(x))) - 5.0);
-}
 
 TEST(ReservoirRun, ExampleReservoirClosesItsBalanceInEveryRow) {
   test::TempDir cwd;
@@ -57,9 +50,9 @@ TEST(ReservoirRun, ExampleReservoirClosesItsBalanceInEveryRow) {
     EXPECT_GT(outflow, 0.0);
     // The example's reservoir is a lake: its cells exchange water too.
     const double subsurface = v[16], evaporation = v[19], rain = v[22];
-    const double tolerance = HalfLastDigit(volume) + HalfLastDigit(previous) + HalfLastDigit(inflow) +
-                             HalfLastDigit(outflow) + HalfLastDigit(subsurface) + HalfLastDigit(evaporation) +
-                             HalfLastDigit(rain) + 1e-9;
+    const auto e = test::SixDigitRoundingError;
+    const double tolerance =
+        e(volume) + e(previous) + e(inflow) + e(outflow) + e(subsurface) + e(evaporation) + e(rain) + 1e-9;
     EXPECT_NEAR(volume - previous,
                 inflow + subsurface + rain - evaporation - outflow - abstraction - irrigation, tolerance)
         << line;
