@@ -86,8 +86,6 @@ class Lake {
   double WetArea() const;
 
   int GetNumber() const { return number; }
-  // The level of the full lake [m a.s.l.]: the top of its table.
-  double TopLevel() const { return table.level.front(); }
   int CellCount() const { return static_cast<int>(cells.size()); }
   const LevelVolumeTable& GetTable() const { return table; }
 

@@ -10,8 +10,8 @@ ln(a / tan(beta)) of the soil model from D8 flow directions (a: upslope
 area per unit contour length in m, tan(beta) at least 0.001); flow travel
 times (s) along the D8 paths to the edge of the cell's zone at 0.5 m/s.
 Lake: the reservoir at the outlet of the valleys (zone 10) is a lake on the
-cells of zone 10 within three cells of its outlet (its lowest cell) that lie
-below the lake's top, 20 m above the outlet: "lake_codes" 1 there and 0 on the
+cells of zone 10 within two cells of its outlet (its lowest cell) that lie
+below the lake's top, 9 m above the outlet: "lake_codes" 1 there and 0 on the
 land, "max_ponding_storage" the depth from each lake cell up to the top (m;
 0 on the land) and "ponding_storage" 0 (mm; the lake starts from its V0).
 Cells outside the country stay -9999. Run it from this folder; it rewrites the grids in grids/.
@@ -65,8 +65,8 @@ def d8_receivers(dem, cellsize):
 
 
 LAKE_ZONE = 10
-LAKE_RADIUS = 3  # cells around the outlet
-LAKE_TOP_ABOVE_OUTLET = 20.0  # m
+LAKE_RADIUS = 2  # cells around the outlet
+LAKE_TOP_ABOVE_OUTLET = 9.0  # m
 
 
 def lake_grids(dem, zones):

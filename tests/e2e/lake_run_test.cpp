@@ -1,5 +1,5 @@
 // End-to-end tests of the lake of the example basin: the reservoir at the
-// outlet of the valleys is a lake on eleven cells; the real program, its
+// outlet of the valleys is a lake on seven cells; the real program, its
 // waterlevel-volume table, its balance file, and lake inputs that are wrong.
 #include <gtest/gtest.h>
 
@@ -32,10 +32,9 @@ std::vector<std::string> Lines(const std::string& path) {
   return lines;
 }
 
-// The lake's top lies 20 m above its outlet cell at 141.2 m; its eleven
-// cells (0.25 km2 each) at 141.2, 141.8, 142, 142, 145.4, 145.8, 145.8,
-// 148.6, 153.9, 154.2 and 155.1 m hold 157.4 m of water at the top. 20 m:
-// 400 rows of 0.01 m, 500 of 0.02 m, 120 of 0.05 m and the bottom.
+// The lake's top lies 9 m above its outlet cell at 141.2 m; its seven cells
+// (0.25 km2 each) hold 1.6 + 8.2 + 4.4 + 8.4 + 4.8 + 9 + 4.4 = 40.8 m of
+// water at the top. 9 m: 400 rows of 0.01 m, 250 of 0.02 m and the bottom.
 TEST(LakeRun, ExampleLakeWritesItsTableAndClosesItsBalance) {
   test::TempDir cwd;
   ExampleBasin basin;
@@ -43,18 +42,15 @@ TEST(LakeRun, ExampleLakeWritesItsTableAndClosesItsBalance) {
   const ProgramRun run = RunZentrova({basin.Write()}, cwd.path());
   ASSERT_EQ(run.status, 0) << Tail(run.console);
   EXPECT_FALSE(Contains(run.console, "WARNING")) << Tail(run.console);
-  EXPECT_TRUE(Contains(run.console, "lakeCellsPerMPIRank[0] 11")) << Tail(run.console);
+  EXPECT_TRUE(Contains(run.console, "lakeCellsPerMPIRank[0] 7")) << Tail(run.console);
 
   const std::vector<std::string> table = Lines(cwd.file("W_V_Table_01.dat"));
-  ASSERT_EQ(table.size(), 2u + 1021u);
+  ASSERT_EQ(table.size(), 2u + 651u);
   EXPECT_EQ(table[0], "waterlevel-volume-table lake 1");
   EXPECT_EQ(table[1], "Level[m a.s.l.]\tVolume[m^3]");
-  EXPECT_EQ(table[2], "161.2\t3.935e+07");
-  // 4 m lower: 16 + 15.4 + 2 x 15.2 + 11.8 + 2 x 11.4 + 8.6 + 3.3 + 3 + 2.1 m.
-  EXPECT_EQ(table[2 + 400], "157.2\t2.835e+07");
-  // 14 m lower: 6 + 5.4 + 2 x 5.2 + 1.8 + 2 x 1.4 m over the five lowest cells.
-  EXPECT_EQ(table[2 + 900], "147.2\t6.6e+06");
-  EXPECT_EQ(table[2 + 1019], "141.25\t12500");
+  EXPECT_EQ(table[2], "150.2\t1.02e+07");
+  // 4 m lower: 4.2 + 0.4 + 4.4 + 0.8 + 5 + 0.4 m over six cells, the 148.6 m cell dry.
+  EXPECT_EQ(table[2 + 400], "146.2\t3.8e+06");
   EXPECT_EQ(table.back(), "141.2\t0");
 
   const std::vector<std::string> balance = Lines(basin.file("reservoir_1.txt"));
@@ -70,9 +66,9 @@ TEST(LakeRun, ExampleLakeWritesItsTableAndClosesItsBalance) {
     const double qin = v[7], qout = v[10], irrigation = v[13], qgw = v[16], etr = v[19], prec = v[22];
     const double abstraction = v[28], err = v[31];
     EXPECT_GT(level, 141.2) << balance[k];
-    EXPECT_LT(level, 161.2) << balance[k];
+    EXPECT_LT(level, 150.2) << balance[k];
     EXPECT_GT(area, 0.0) << balance[k];
-    EXPECT_LE(area, 11 * 250000.0) << balance[k];
+    EXPECT_LE(area, 7 * 250000.0) << balance[k];
     double tolerance = 1e-6;
     for (double x : {volume, previous, qin, qout, qgw, etr, prec}) tolerance += test::SixDigitRoundingError(x);
     // The change of volume is explained by the fluxes: nothing is lost.

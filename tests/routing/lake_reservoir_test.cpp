@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <sstream>
 
 #include "core/ControlFileStream.h"
@@ -40,12 +39,6 @@ class LakeReservoir : public testing::Test {
     zones.zoneMap[10] = 1;
     grids = {&lakeCodes, &ponding, &maxPonding, &zoneGrid, &elevation, &transpiration, nullptr, nullptr, &input, {}};
     std::filesystem::current_path(dir.path());
-    Build(150.0, "2\n0 0\n1e6 100\n");
-  }
-  ~LakeReservoir() override { std::filesystem::current_path(previous); }
-
-  // The reservoir with its V0 [m3] and rule table, in one sub-step an hour.
-  void Build(double v0, const std::string& rule) {
     ReservoirContext c;
     c.log = &log.log();
     c.subbasinCode = 10;
@@ -58,16 +51,16 @@ class LakeReservoir : public testing::Test {
     c.lakeFlag = 1;
     c.lakeGrids = &grids;
     c.outputDirectory = dir.path() + "/";
-    description = "SP 1 file = lake.txt V0 = " + std::to_string(v0) + " C0 = 0 dTmin = 3600";
-    sp = std::make_unique<SP_class>();
-    sp->InitReservoir(c);
-    sp->ReadReservoirParams(1, description, 4);
-    sp->BuildLakeLevelVolumeTable();
-    sp->OpenBalanceFile();
-    control.OpenText("[abstraction_rule_reservoir_1]\n" + rule);
-    sp->ReadReservoirRule(control);
-    sp->SetLakeLevel(sp->GetVolume());
+    const std::string description = "SP 1 file = lake.txt V0 = 150 C0 = 0 dTmin = 3600";
+    sp.InitReservoir(c);
+    sp.ReadReservoirParams(1, description, 4);
+    sp.BuildLakeLevelVolumeTable();
+    sp.OpenBalanceFile();
+    control.OpenText("[abstraction_rule_reservoir_1]\n2\n0 0\n1e6 100\n");
+    sp.ReadReservoirRule(control);
+    sp.SetLakeLevel(sp.GetVolume());
   }
+  ~LakeReservoir() override { std::filesystem::current_path(previous); }
 
   // What the soil and evapotranspiration models do to the lake cells in a
   // step: rain joins the ponding storage, evaporation leaves it.
@@ -79,10 +72,11 @@ class LakeReservoir : public testing::Test {
       ponding[1][j] -= evaporation;
     }
   }
-  void Step(double inflow = 0.0) {
-    sp->ReservoirTimeStep(nullptr, std::span<const double>(&inflow, 1), {}, kHour, 0.0, 0.0, kNoon);
+  void Step() {
+    const double noInflow = 0.0;
+    sp.ReservoirTimeStep(nullptr, std::span<const double>(&noInflow, 1), {}, kHour, 0.0, 0.0, kNoon);
   }
-  double m3(SP_class::Term t) const { return sp->BalanceTerm(t, SP_class::CubicMetres); }
+  double m3(SP_class::Term t) const { return sp.BalanceTerm(t, SP_class::CubicMetres); }
 
   test::TempDir dir;
   test::CapturedLog log;
@@ -91,19 +85,18 @@ class LakeReservoir : public testing::Test {
   ZoneTable zones;
   LakeGrids grids;
   ControlFileStream control;
-  std::string description;
-  std::unique_ptr<SP_class> sp;
+  SP_class sp;
 
  private:
   std::filesystem::path previous;
 };
 
 TEST_F(LakeReservoir, StartsWithItsV0SpreadOverTheCells) {
-  ASSERT_TRUE(sp->IsLake());
+  ASSERT_TRUE(sp.IsLake());
   for (int j = 1; j <= 3; ++j) EXPECT_NEAR(ponding[1][j], 500.0, 1e-9);  // 150 m3 over 300 m2
   EXPECT_EQ(ponding[1][4], 0.0);
-  EXPECT_NEAR(sp->LevelFromVolume(150.0), 250.5, 1e-12);
-  EXPECT_NEAR(sp->VolumeFromLevel(251.0), 300.0, 1e-9);
+  EXPECT_NEAR(sp.LevelFromVolume(150.0), 250.5, 1e-12);
+  EXPECT_NEAR(sp.VolumeFromLevel(251.0), 300.0, 1e-9);
   EXPECT_TRUE(test::FileExists(dir.file("W_V_Table_01.dat")));
 }
 
@@ -118,16 +111,16 @@ TEST_F(LakeReservoir, FedByRainAloneLosesNothing) {
   EXPECT_EQ(m3(SP_class::QGW), 0.0);
   const double release = 152.4 * 1e-4 * 3600.0;
   EXPECT_NEAR(m3(SP_class::Qout), release, 1e-9);
-  EXPECT_NEAR(sp->GetVolume(), 150.0 + 3.0 - 0.6 - release, 1e-9);
+  EXPECT_NEAR(sp.GetVolume(), 150.0 + 3.0 - 0.6 - release, 1e-9);
   EXPECT_NEAR(m3(SP_class::dV), 3.0 - 0.6 - release, 1e-9);
   EXPECT_NEAR(m3(SP_class::Err), 0.0, 1e-9);
-  EXPECT_NEAR(sp->BalanceTerm(SP_class::PREC, SP_class::Millimetres), 10.0, 1e-9);  // over the 300 m2 of water
+  EXPECT_NEAR(sp.BalanceTerm(SP_class::PREC, SP_class::Millimetres), 10.0, 1e-9);  // over the 300 m2 of water
   // The new volume stands on the cells again.
-  for (int j = 1; j <= 3; ++j) EXPECT_NEAR(ponding[1][j], sp->GetVolume() / 300.0 * 1000.0, 1e-9);
+  for (int j = 1; j <= 3; ++j) EXPECT_NEAR(ponding[1][j], sp.GetVolume() / 300.0 * 1000.0, 1e-9);
 
   // The balance file row: level, area, volume and the closed balance.
-  sp->BufferBalanceRow(kNoon);
-  sp->FlushBalanceBuffer(1);
+  sp.BufferBalanceRow(kNoon);
+  sp.FlushBalanceBuffer(1);
   std::ifstream file(dir.file("lake.txt"));
   std::string line;
   for (int k = 0; k < 4; ++k) std::getline(file, line);
@@ -135,7 +128,7 @@ TEST_F(LakeReservoir, FedByRainAloneLosesNothing) {
   std::vector<double> values;
   for (double v; row >> v;) values.push_back(v);
   ASSERT_EQ(values.size(), 34u);
-  EXPECT_NEAR(values[4], 250.0 + sp->GetVolume() / 300.0, 1e-3);  // W, six digits
+  EXPECT_NEAR(values[4], 250.0 + sp.GetVolume() / 300.0, 1e-3);  // W, six digits
   EXPECT_EQ(values[5], 300.0);                                   // A
   EXPECT_NEAR(values[22], 3.0, 1e-9);                            // PREC [m3]
   EXPECT_NEAR(values[31], 0.0, 1e-9);                            // Err [m3]
@@ -143,26 +136,29 @@ TEST_F(LakeReservoir, FedByRainAloneLosesNothing) {
 
 // Water taken from the cells between two steps counts as the lake's loss
 // only where a flux explains it: an unexplained loss shows in Err.
-// Above the largest key of its rule (100 m3, 0.001 m3/s, 1e-5 / s beyond)
-// a lake releases by the rule extended, but once its level lies above its
-// top (252 m, 600 m3) at least its inflow.
-TEST_F(LakeReservoir, AboveItsRuleTableALakeSpillsOnlyAboveItsTop) {
-  Build(150.0, "2\n0 0\n100 0.001\n");
-  Step(0.01);  // 150 + 36 m3: 250.62 m
-  EXPECT_NEAR(sp->GetRelease(), 186.0 * 1e-5, 1e-12);
-  Build(700.0, "2\n0 0\n100 0.001\n");
-  Step(0.1);  // 700 + 360 m3: above the top, the rule asks for 0.0106 m3/s
-  EXPECT_NEAR(sp->GetRelease(), 0.1, 1e-12);
-}
-
 TEST_F(LakeReservoir, WaterLostOutsideTheFluxesShowsInTheError) {
   Step();
   EXPECT_NEAR(m3(SP_class::Err), 0.0, 1e-9);
-  const double before = sp->GetVolume();
+  const double before = sp.GetVolume();
   for (int j = 1; j <= 3; ++j) ponding[1][j] -= 10.0;  // 3 m3 gone without a flux
   Step();
   EXPECT_NEAR(m3(SP_class::Err), -3.0, 1e-9);
-  EXPECT_LT(sp->GetVolume(), before);
+  EXPECT_LT(sp.GetVolume(), before);
+}
+
+// The rule ends at 100 m3 (level 250.333 m); 0.5 m higher, at 250 m3, the
+// lake overflows. The 150 m3 of the lake and the step's inflow lie above the
+// table: the release follows the table's last slope (0.01 m3/s plus 1e-4
+// per m3 above 100 m3), and at least the inflow once the lake overflows.
+TEST_F(LakeReservoir, AboveItsRuleReleasesByTheLastSlopeAndOverflowsHalfAMetreHigher) {
+  control.OpenText("[abstraction_rule_reservoir_1]\n2\n0 0\n100 0.01\n");
+  sp.ReadReservoirRule(control);
+  // 150 + 0.001 * 3600 m3: level 250.512 m, below the overflow.
+  EXPECT_NEAR(sp.RuleRelease(nullptr, {}, kNoon, 0.001, kHour), 0.01 + 1e-4 * 53.6, 1e-12);
+  // 150 + 0.05 * 3600 m3: level 251.1 m; the table gives 0.033 m3/s.
+  EXPECT_NEAR(sp.RuleRelease(nullptr, {}, kNoon, 0.05, kHour), 0.05, 1e-12);
+  // Without inflow the lake stays at 250.5 m, below the overflow: the table.
+  EXPECT_NEAR(sp.RuleRelease(nullptr, {}, kNoon, 0.0, kHour), 0.01 + 1e-4 * 50.0, 1e-12);
 }
 
 }  // namespace
