@@ -211,13 +211,16 @@ void routingclass::SetSpeicherParams(const RoutingDescription& d, std::size_t k)
   reservoir->ReadReservoirParams(d.reservoirs[k].number, d.text, d.reservoirs[k].position);
   reservoir->BuildLakeLevelVolumeTable();
   reservoir->OpenBalanceFile();
-  // A lake starts from the water on its cells, or spreads its V0 over them.
-  if (context.lakeStartFlag != 0) {
-    reservoir->InitLakeVolume();
-  } else {
-    reservoir->SetLakeLevel(reservoir->GetVolume());
-  }
+  StartLake(*reservoir);
   reservoirs.push_back(std::move(reservoir));
+}
+
+void routingclass::StartLake(SP_class& r) const {
+  if (context.lakeStartFlag != 0) {
+    r.InitLakeVolume();
+  } else {
+    r.SetLakeLevel(r.GetVolume());
+  }
 }
 
 void routingclass::ReadReservoirRules(ControlFileStream& controlFile) {
@@ -568,6 +571,8 @@ void routingclass::ReadStorageState(StorageSectionReader& in) {
   for (auto& r : reservoirs) {
     for (double& v : r->MutableState()) v = in.ReadDouble("a reservoir volume or concentration");
     in.SkipRestOfLine();
+    // The lake's water stands on its cells: the stored volume goes there.
+    StartLake(*r);
   }
 }
 

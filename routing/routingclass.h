@@ -169,6 +169,10 @@ class routingclass : public modelobject {
   void ReceiveInternalInflow(const Channel& c);
   // Creates reservoir k of the description: keys, balance file.
   void SetSpeicherParams(const RoutingDescription& description, std::size_t k);
+  // The start of a lake (nothing for a plain reservoir): with readgrids its
+  // volume follows the water on its cells, else its volume is spread over
+  // them.
+  void StartLake(SP_class& reservoir) const;
   // Passes the element's outflow through its reservoirs.
   void RouteReservoirs(const ModelDate& date);
 

@@ -153,7 +153,7 @@ zones.asc
 dem.asc
 
 [standard_grids]
-7           number of standard grids
+10          number of standard grids
 landuse.asc   landuse   fillcode = 0   writecode = 0
 albedo.asc    albedo    fillcode = 0   readcode = 0   defaultValue = 0.2   statfile = albedo.stat   statcode = 2001
 soils.asc     soil_types   fillcode = 0
@@ -161,6 +161,9 @@ regions.asc   regression_regions   fillcode = 0
 zones.asc     zonegrid_soilmodel   fillcode = 0
 topographic_index.asc   topographic_faktor   fillcode = 0
 flow_times.asc   flow_times   fillcode = 0
+lake_codes.asc   lake_codes   fillcode = 0
+max_ponding_storage.asc   max_ponding_storage   fillcode = 0
+ponding_storage.asc   ponding_storage   fillcode = 0
 
 [variable_grids]
 1           number of variable grids
@@ -367,6 +370,13 @@ a canal diverts water of the hills past the middle band straight to the valleys
 5e6   10   5
 1e7   40   20
 6e7   100  60
+
+[lake_model]
+1           lake flow control parameter (0 no lakes; 1 every reservoir is a lake, the lake water evaporates)
+1           initialization method: 1 no change of grids, 2 the elevation model lowered by max_ponding_storage
+0.08        Albedo_OpenWater
+0.001       z0_OpenWater (m)
+0           readgrids: 0 every lake starts from the V0 of its reservoir, 1 from the water in ponding_storage
 
 [special_output]
 0           flow control parameter (0 off)

@@ -107,7 +107,7 @@ TEST_F(IceMeltRun, SoilModelAddsTheIceFreeCellsToTheGlacierRunoff) {
   test::ExampleBasin basin;
   basin.SetSection("[model_time]", "0\n1\n1\n2000\n23\n2\n1\n2000");
   basin.SetSection("[snow_model]", test::ExampleBasin("winter.ctl").Section("[snow_model]"));
-  AddGlaciers(basin, "7           number of standard grids", "2");
+  AddGlaciers(basin, "10          number of standard grids", "2");
   // Subbasin 40, the highest, three quarters glacier: its ice-free cells
   // start with water in their interflow storage.
   basin.Replace("0       0       SUZini", "0       20      SUZini");

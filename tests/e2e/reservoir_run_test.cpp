@@ -48,9 +48,14 @@ TEST(ReservoirRun, ExampleReservoirClosesItsBalanceInEveryRow) {
     const double volume = v[6], inflow = v[7], outflow = v[10], irrigation = v[13], abstraction = v[28];
     EXPECT_GT(inflow, 0.0);
     EXPECT_GT(outflow, 0.0);
+    // The example's reservoir is a lake: its cells exchange water too.
+    const double subsurface = v[16], evaporation = v[19], rain = v[22];
     const auto e = test::SixDigitRoundingError;
-    const double tolerance = e(volume) + e(previous) + e(inflow) + e(outflow) + 1e-9;
-    EXPECT_NEAR(volume - previous, inflow - outflow - abstraction - irrigation, tolerance) << line;
+    const double tolerance =
+        e(volume) + e(previous) + e(inflow) + e(outflow) + e(subsurface) + e(evaporation) + e(rain) + 1e-9;
+    EXPECT_NEAR(volume - previous,
+                inflow + subsurface + rain - evaporation - outflow - abstraction - irrigation, tolerance)
+        << line;
     // The release follows the winter column of the rule at the volume the
     // step starts with plus its inflow (within 5e6..1e7 m3: 10..40 m3/s).
     EXPECT_GT(v[12], 10.0);

@@ -93,10 +93,11 @@ TEST_F(SoilRun, ProducesSubbasinRunoffStatisticsAndTheStorageSection) {
 
 // The soil model alone on the water input: interception and
 // evapotranspiration keep states of their own that the soil section does
-// not carry.
+// not carry, and the lake's evaporation needs the evapotranspiration model.
 void SoilModelAlone(ExampleBasin& basin) {
   basin.SwitchOff("[evapotranspiration]");
   basin.SwitchOff("[interception_model]");
+  basin.SetSection("[lake_model]", "0\n1\n0.08\n0.001\n0");
 }
 
 // 12 hours, then 12 more from the storage section and the state grids,

@@ -84,7 +84,7 @@ class StatefulBasin : public ExampleBasin {
     }
     SetSection("[snow_model]", ExampleBasin("winter.ctl").Section("[snow_model]"));
     Replace("zones.asc     zonegrid_soilmodel   fillcode = 0", kPermafrostGrids);
-    Replace("7           number of standard grids", "11          number of standard grids");
+    Replace("10          number of standard grids", "14          number of standard grids");
     Replace("[interception_model]", kPermafrostSection);
     Replace("si.asc      interception storage grid\n0", "si.asc      interception storage grid\n3");
     test::WriteFile(file("inflow.txt"), InflowTable());

@@ -2,7 +2,9 @@
 // looks up and the count of lake cells.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
+#include <sstream>
 
 #include "core/exit_codes.h"
 #include "routing/routing_world.h"
@@ -133,6 +135,38 @@ TEST(LakeRoutingModel, WithReadgridsTheLakeStartsFromThePondingGrid) {
   ASSERT_EQ(b.thrown, 0) << r.w.log.console();
   EXPECT_NEAR(b.model->GetElement(1).GetReservoir(1).GetVolume(), 3000.0, 1e-9);
   EXPECT_EQ(r.ponding[1][2], 300.0);
+}
+
+// A warm start restores the lake's volume and spreads it over its cell (the
+// ponding grid of the new run holds the level of V0 until then).
+TEST(LakeRoutingModel, WarmStartSpreadsTheStoredVolumeOverTheLake) {
+  std::string stored;
+  {
+    LakeRouting r;
+    r.Control(kLakesOn, kReservoir);
+    auto model = r.w.Start(std::string("state.ftz"), 0);
+    ASSERT_TRUE(model) << r.w.log.console();
+    for (int step = 0; step < 3; ++step) {
+      r.w.SetRunoff(1, 20.0);
+      r.w.SetRunoff(2, 20.0);
+      model->RunTimeStep(test::HourlyStep(step));
+    }
+    model->ReleaseModule();
+    stored = test::ReadFile(r.w.dir.file("state.ftz"));
+  }
+  const std::size_t at = stored.find("1 (number of reservoirs)\n");
+  ASSERT_NE(at, std::string::npos) << stored;
+  double volume = 0.0;
+  std::istringstream(stored.substr(at + 25)) >> volume;
+  ASSERT_GT(std::fabs(volume - 1000.0), 1.0);  // the lake is no longer at its V0
+
+  LakeRouting r;
+  r.Control(kLakesOn, kReservoir);
+  test::WriteFile(r.w.dir.file("state.ftz"), stored);
+  auto model = r.w.Start(std::string("state.ftz"), 3);
+  ASSERT_TRUE(model) << r.w.log.console();
+  EXPECT_DOUBLE_EQ(model->GetElement(1).GetReservoir(1).GetVolume(), volume);
+  EXPECT_NEAR(r.ponding[1][2], volume / 1e4 * 1000.0, 1e-6 * volume);  // one 1 ha cell
 }
 
 TEST(LakeRoutingModel, LakesOffLeaveTheReservoirPlain) {
