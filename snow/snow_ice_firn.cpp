@@ -329,7 +329,8 @@ void schneemodellklasse::ReadFirnState() {
 // Every level of a glacier cell holds the firn of one year at its
 // elevation: (z - firn_base) x deltafirnper100m, at least 0.
 void schneemodellklasse::InitialFirnState() {
-  const int levels = std::max(firn_levels, 0);
+  firn_levels = std::max(firn_levels, 0);  // fewer than one layer: no firn
+  const int levels = firn_levels;
   firnStack = matrix_3d(1, nrows, 1, ncols, levels);
   firnTotal.grid = matrix(1, nrows, 1, ncols);
   for (int i = 1; i <= nrows; ++i) {
