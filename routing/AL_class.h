@@ -156,8 +156,8 @@ class AL_class final : public ReservoirAbstraction {
   void WarnAboutRuleLines() const;
   // The amount of the table row of the step [mm per step].
   double TableAbstraction(const ModelDate& date);
-  // The rule's value [m3/s] of the step's period at state x.
-  double RuleValue(const ModelDate& date, double x);
+  // Keeps the step's date and returns its period of the rule.
+  int RulePeriod(const ModelDate& date);
 
   // identity
   int number = 0;

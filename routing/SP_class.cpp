@@ -18,6 +18,7 @@ namespace {
 constexpr double kSecondsPerMinute = 60.0;
 constexpr std::size_t kMaxFileName = 1200;
 constexpr long kNoWeekDays = -1;  // a rule without a "WeekDays" line applies on every day
+constexpr double kMaxSubSteps = 1e6;  // release sub-steps of one time step
 
 constexpr const char* kBalanceHeader =
     "YY\tMM\tDD\tHH\tW[m]\tA[m2]\tV[m3]\tQin[m3]\tQin[mm]\tQin[m3s]\tQout[m3]\tQout[mm]\tQout[m3s]\tIrrig[m3]\t"
@@ -25,6 +26,12 @@ constexpr const char* kBalanceHeader =
     "dV[m3]\tdV[mm]\tdV[m3s]\tAbstr[m3]\tAbstr[mm]\tAbstr[m3s]\tErr[m3]\tErr[mm]\tErr[m3s]";
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+std::string Number(double v) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%g", v);
+  return buffer;
+}
 
 }  // namespace
 
@@ -121,7 +128,7 @@ void SP_class::ReadReservoirParams(int n, const std::string& description, std::s
     dTmin = ReadNumberAt(at, "dTmin");
     if (!(dTmin > 0.0)) {
       Fail(exit_code::kReservoirKey, "error in control file, the sub-step \"dTmin =\" of " + Describe() + " is " +
-                                         std::to_string(dTmin) + " s; it has to be above 0");
+                                         Number(dTmin) + " s; it has to be above 0");
     }
   }
   part = nullptr;
@@ -168,6 +175,11 @@ double SP_class::RuleRelease(const RoutingFlows* flows, std::span<ReservoirAbstr
                                 rule.ActiveAt(period, d));
 
   const double S = dt * kSecondsPerMinute;
+  if (!(S / dTmin <= kMaxSubSteps)) {
+    Fail(exit_code::kReservoirKey, "error in control file, the sub-step \"dTmin =\" of " + Describe() + " (" +
+                                       Number(dTmin) + " s) divides the time step into more than " +
+                                       std::to_string(static_cast<long>(kMaxSubSteps)) + " sub-steps");
+  }
   const auto nsub = static_cast<long>(S / dTmin);
   if (nsub == 0 && !warnedSubStep) {
     *context.log << "WARNING: the sub-step dTmin = " << dTmin << " s of " << Describe()

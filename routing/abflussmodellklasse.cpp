@@ -387,7 +387,9 @@ void abflussmodellklasse::ConnectInflow(const routingclass& receiver, const rout
     for (int k = 1; k <= e->GetAbstractionCount(); ++k) {
       AL_class& a = e->GetAbstraction(k);
       if (!a.IsInternal() || a.GetNumber() != inflow.code) continue;
-      if (found != nullptr) {
+      // A second match, or an abstraction an inflow of the same code took
+      // before: its water would arrive twice.
+      if (found != nullptr || a.IsConnected()) {
         ConnectionFault(exit_code::kInflowConnectedTwice,
                         "in routing description " + std::to_string(e->GetNumber()) + " for TG " +
                             std::to_string(e->GetTGCode()) + ":\nInflow " + std::to_string(inflow.code) +

@@ -50,15 +50,16 @@ void AL_class::WarnAboutRuleLines() const {
   }
 }
 
-double AL_class::RuleValue(const ModelDate& d, double x) {
+int AL_class::RulePeriod(const ModelDate& d) {
   date = d;
-  return rule.CappedValue(rule.Period(DayOfYearWithoutLeapDays(d.month, d.day)), x);
+  return rule.Period(DayOfYearWithoutLeapDays(d.month, d.day));
 }
 
 double AL_class::RuleAbstraction(const RoutingFlows* flows, const ModelDate& d, double discharge) {
-  double a = RuleValue(d, discharge);
+  const int period = RulePeriod(d);
+  double a = rule.CappedValue(period, discharge);
   if (IsConnected() && flows != nullptr) {
-    const double cap = rule.targetCap[static_cast<std::size_t>(rule.Period(DayOfYearWithoutLeapDays(d.month, d.day)))];
+    const double cap = rule.targetCap[static_cast<std::size_t>(period)];
     const double present = MMToFlow(flows->F[static_cast<std::size_t>(receivingColumn)],
                                     receivingArea / receivingDivisor, context.dt);
     if (a + present > cap) a = std::max(0.0, cap - present);
@@ -67,15 +68,14 @@ double AL_class::RuleAbstraction(const RoutingFlows* flows, const ModelDate& d, 
 }
 
 double AL_class::ReservoirRuleAbstraction(const RoutingFlows* flows, const ModelDate& d, double volume) {
-  date = d;
+  const int period = RulePeriod(d);
   if (d.month < 1) return 0.0;
-  const int period = rule.Period(DayOfYearWithoutLeapDays(d.month, d.day));
   const auto ps = static_cast<std::size_t>(period);
   const bool active = rule.weekDays[ps] == kEveryDay
                           ? rule.startHour[ps] <= d.hour && d.hour <= rule.stopHour[ps]
                           : rule.ActiveAt(period, d);
   if (!active) return 0.0;
-  const double a = std::max(0.0, RuleValue(d, volume));
+  const double a = std::max(0.0, rule.CappedValue(period, volume));
   if (!IsConnected() || flows == nullptr) return a;
   const auto& receivingQueue = flows->Q[static_cast<std::size_t>(receivingColumn)];
   const auto& ownQueue = flows->Q[static_cast<std::size_t>(ownColumn)];

@@ -45,7 +45,8 @@ template <class Body>
 void GlacierList::ForEachCell(const Box& box, Body&& body) const {
   const Matrix2D& subbasins = *grids.subbasins;
   for (int row = std::max(1, box.firstRow); row <= std::min(grids.nrows, box.lastRow); ++row) {
-    const RowRange span = (*grids.rowRange)[static_cast<std::size_t>(row)];
+    const RowRange span =
+        grids.rowRange != nullptr ? (*grids.rowRange)[static_cast<std::size_t>(row)] : RowRange{1, grids.ncols};
     for (int col = std::max(span.first, box.firstCol); col <= std::min(span.last, box.lastCol); ++col) {
       if (subbasins[row][col] != grids.nodata) body(row, col);
     }

@@ -30,7 +30,7 @@ struct GlacierGrids {
   const Matrix2D* subbasins = nullptr;      // "zonegrid_soilmodel"
   const Matrix2D* massBalance = nullptr;    // "GlacierMassBalance", mm
   const Matrix2D* oldMassBalance = nullptr;  // "OldGlacierMassBalance", mm
-  const std::vector<RowRange>* rowRange = nullptr;  // rows 0..nrows
+  const std::vector<RowRange>* rowRange = nullptr;  // rows 0..nrows; none: whole rows
   int nrows = 0;
   int ncols = 0;
   double cellSize = 0.0;  // m

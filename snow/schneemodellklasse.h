@@ -29,6 +29,7 @@
 #include "core/teilmodellklasse.h"
 #include "core/zonalstatistic.h"
 #include "snow/ice_melt.h"
+#include "snow/glacier_list.h"
 #include "snow/permafrost.h"
 #include "snow/snow_methods.h"
 #include "snow/snow_slides.h"
@@ -169,6 +170,8 @@ class schneemodellklasse : public teilmodellklasse {
   // The yearly change of the glacier extent by volume-area scaling, at the
   // mass-balance evaluation date after the firn layers have moved.
   void UpdateGlacierGeometry();
+  // The dynamic glaciers (snow/glacier_list.h); none for the static ones.
+  std::unique_ptr<GlacierList> glaciers;
 
  private:
   // A grid the model owns, with its pool entry, file name and write code.

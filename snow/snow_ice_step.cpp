@@ -230,11 +230,4 @@ void schneemodellklasse::EvaluateMassBalance() {
   }
 }
 
-// Filled by the glacier list of the dynamic glaciers.
-void schneemodellklasse::BuildGlacierGeometry() {}
-
-// Filled by the glacier list of the dynamic glaciers: the glacier fractions
-// and codes of "GlacierizedCells" and "GlacierCodes" change here.
-void schneemodellklasse::UpdateGlacierGeometry() {}
-
 }  // namespace zentrova

@@ -352,10 +352,13 @@ observed_discharge.txt      observed discharge at the outlet, m3/s (in the Initi
 10 1
 0                           steps before the goodness-of-fit sums begin
 TG 30 A=1284 f=1 OL 40 kh=2 kv=10 bm=8 bf=40 dm=1.5 mm=30 mf=15 s=0.004 l=18000 ac=642
+   AL 1 = intern 2 0.3 5 m3/s   diversion: above 2 m3/s, 30 % of the flow, at most 5 m3/s, to inflow 1
 TG 20 A=1927 f=1 OL 30 kh=3 kv=12 bm=12 bf=60 dm=2 mm=30 mf=15 s=0.002 l=22000 ac=1284
 TG 10 A=2568 f=1 OL 20 kh=4 kv=15 bm=18 bf=80 dm=2.5 mm=32 mf=15 s=0.001 l=25000 ac=1927
+   ZL 1 = intern kh=1 kv=2 bm=4 bf=4 dm=2 mm=60 mf=60 s=0.002 l=30000 ac=100   the diversion canal
   SP 1 file = reservoir_1.txt V0 = 5e6 C0 = 0 0 0 0 0 0 0 0 0 dTmin = 600   (a reservoir at the outlet of the valleys)
-end of the routing descriptions: the band of the hills flows through the lower bands to the valleys
+end of the routing descriptions: the band of the hills flows through the lower bands to the valleys;
+a canal diverts water of the hills past the middle band straight to the valleys
 
 [abstraction_rule_reservoir_1]
 5 1 182     table rows, then the first day of each period: winter from day 1, summer from day 182

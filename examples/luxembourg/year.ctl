@@ -386,8 +386,19 @@ none                        no observed discharge for this year: no goodness-of-
 0                           steps before the goodness-of-fit sums begin
 TG 30 A=1284 f=1 OL 40 kh=2 kv=10 bm=8 bf=40 dm=1.5 mm=30 mf=15 s=0.004 l=18000 ac=642
 TG 20 A=1927 f=1 OL 30 kh=3 kv=12 bm=12 bf=60 dm=2 mm=30 mf=15 s=0.002 l=22000 ac=1284
+  AL 1 = extern abstraction_1.txt 5 0.2 10 m3/s   (water supply out of the basin: 20 % above 5 m3/s, at most 10 m3/s)
 TG 10 A=2568 f=1 OL 20 kh=4 kv=15 bm=18 bf=80 dm=2.5 mm=32 mf=15 s=0.001 l=25000 ac=1927
-end of the routing descriptions: the band of the hills flows through the lower bands to the valleys
+  SP 1 file = reservoir_1.txt V0 = 5e6 C0 = 0 0 0 0 0 0 0 0 0 dTmin = 600   (a reservoir at the outlet of the valleys)
+end of the routing descriptions: the band of the hills flows through the lower bands to the valleys;
+water is taken out of the basin below the middle band, and a reservoir holds back the outlet
+
+[abstraction_rule_reservoir_1]
+5 1 182     # table rows, then the first day of each period: winter from day 1, summer from day 182
+0     0    0      # stored volume (m3), release (m3/s) in winter and in summer
+2e6   2    1
+5e6   10   5
+1e7   40   20
+6e7   100  60
 
 [special_output]
 0           flow control parameter (0 off)

@@ -1,37 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <ctime>
-#include <optional>
 #include <string>
 
 #include "core/ModelDate.h"
+#include "support/test_support.h"
 
 namespace zentrova {
 namespace {
-
-// Sets TZ for the life of the object and restores it afterwards.
-class ScopedTimeZone {
- public:
-  explicit ScopedTimeZone(const char* zone) {
-    if (const char* old = std::getenv("TZ")) saved_ = old;
-    setenv("TZ", zone, 1);
-    tzset();
-  }
-  ~ScopedTimeZone() {
-    if (saved_) {
-      setenv("TZ", saved_->c_str(), 1);
-    } else {
-      unsetenv("TZ");
-    }
-    tzset();
-  }
-  ScopedTimeZone(const ScopedTimeZone&) = delete;
-  ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
-
- private:
-  std::optional<std::string> saved_;
-};
 
 struct WeekdayCase {
   long year, month, day, hour;
@@ -41,7 +16,7 @@ struct WeekdayCase {
 class StepWeekdayTest : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(StepWeekdayTest, FollowsTheGregorianCalendarUnderEveryTimeZone) {
-  const ScopedTimeZone zone(GetParam());
+  const test::ScopedTimeZone zone(GetParam());
   const WeekdayCase cases[] = {
       {1970, 1, 1, 12, 4},   // Thursday
       {2000, 2, 29, 12, 2},  // leap day of a century leap year: Tuesday

@@ -2,7 +2,6 @@
 // its balance file, and control files whose reservoir or rule is wrong.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -21,12 +20,6 @@ constexpr const char* kTwelveHours = "0\n1\n1\n2000\n11\n1\n1\n2000";
 constexpr double kInitialVolume = 5e6;  // V0 of the example's reservoir
 
 std::string Tail(const std::string& text) { return text.substr(text.size() > 3000 ? text.size() - 3000 : 0); }
-
-// The largest rounding error of a number written with six significant
-// digits ("%g").
-double HalfLastDigit(double x) {
-  return x == 0.0 ? 0.0 : 0.5 * std::pow(10.0, std::floor(std::log10(std::fabs(x))) - 5.0);
-}
 
 TEST(ReservoirRun, ExampleReservoirClosesItsBalanceInEveryRow) {
   test::TempDir cwd;
@@ -55,8 +48,8 @@ TEST(ReservoirRun, ExampleReservoirClosesItsBalanceInEveryRow) {
     const double volume = v[6], inflow = v[7], outflow = v[10], irrigation = v[13], abstraction = v[28];
     EXPECT_GT(inflow, 0.0);
     EXPECT_GT(outflow, 0.0);
-    const double tolerance = HalfLastDigit(volume) + HalfLastDigit(previous) + HalfLastDigit(inflow) +
-                             HalfLastDigit(outflow) + 1e-9;
+    const auto e = test::SixDigitRoundingError;
+    const double tolerance = e(volume) + e(previous) + e(inflow) + e(outflow) + 1e-9;
     EXPECT_NEAR(volume - previous, inflow - outflow - abstraction - irrigation, tolerance) << line;
     // The release follows the winter column of the rule at the volume the
     // step starts with plus its inflow (within 5e6..1e7 m3: 10..40 m3/s).

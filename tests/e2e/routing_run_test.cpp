@@ -7,6 +7,7 @@
 #include <string>
 
 #include "e2e/program_run.h"
+#include "e2e/routing_basin.h"
 #include "support/example_basin.h"
 #include "support/test_support.h"
 
@@ -14,60 +15,8 @@ namespace zentrova {
 namespace {
 
 using test::ExampleBasin;
-
-// The first twelve hours of January 2000.
-constexpr const char* kTwelveHours = "0\n1\n1\n2000\n11\n1\n1\n2000";
-
-// The example's routing section with its flow control parameter.
-std::string ExampleRouting(int flowControl) {
-  const std::string text = test::ReadFile(test::SourceDir() + "/examples/luxembourg/luxembourg.ctl");
-  const std::size_t begin = text.find("[routing_model]\n") + 16;
-  std::string body = text.substr(begin, text.find("\n[", begin) - begin);
-  std::string section = std::to_string(flowControl);
-  section.append(body, body.find('\n'));
-  return section;
-}
-
-// A grid of the example's geometry holding value on every cell of the basin.
-std::string ConstantGrid(double value) {
-  std::istringstream zones(test::ReadFile(test::SourceDir() + "/examples/luxembourg/grids/zones.asc"));
-  std::ostringstream grid;
-  std::string line;
-  for (int k = 0; k < 6 && std::getline(zones, line); ++k) grid << line << "\n";
-  std::string word;
-  while (std::getline(zones, line)) {
-    std::istringstream cells(line);
-    while (cells >> word) grid << (word == "-9999" ? word : std::to_string(value)) << "\t";
-    grid << "\n";
-  }
-  return grid.str();
-}
-
-// The soil model on the four subbasins, the state grids it needs as
-// standard grids, and the storage content file under an absolute name.
-void SoilModelOn(ExampleBasin& basin, const std::string& storage, int readFlag) {
-  test::WriteFile(basin.file("topo.asc"), ConstantGrid(6.0));
-  test::WriteFile(basin.file("moisture.asc"), ConstantGrid(0.5));
-  basin.SetSection("[standard_grids]",
-                   "6\nlanduse.asc   landuse   fillcode = 0   writecode = 0\n"
-                   "albedo.asc    albedo    fillcode = 0   readcode = 0   defaultValue = 0.2\n"
-                   "soils.asc     soil_types   fillcode = 0\n"
-                   "regions.asc   regression_regions   fillcode = 0\n"
-                   "zones.asc     zonegrid_soilmodel   fillcode = 0\n" +
-                       basin.file("topo.asc") + " topographic_faktor fillcode = 0");
-  basin.SetSection("[variable_grids]", "1\n" + basin.file("moisture.asc") + " soil_storage 0 0.5\n0\n0");
-  std::ostringstream soil;
-  soil << "1\n60\n2 method\n";
-  for (const char* g : {"sd", "suz", "sif", "sbia", "nfkia", "ssp", "qd", "qi"}) soil << g << ".asc\n0\n";
-  soil << "peak.asc\n";
-  for (const char* f : {"qd", "qi", "qb", "qbb", "qg", "sb", "suz", "sif", "sd"}) soil << f << ".stat 1000\n";
-  soil << "10\t20\t30\t40\t codes\n";
-  const double row[14] = {0.03, 1e-8, 1.0, 2.0, 20.0, 5.0, 50.0, 0.0, 0.0, 0.0, 0.3, 5.0, 0.0, 0.0};
-  for (double v : row) soil << v << "\t" << v << "\t" << v << "\t" << v << "\t row\n";
-  soil << readFlag << " read flag\n" << storage;
-  basin.SetSection("[soil_model]", soil.str());
-  basin.SetSection("[model_time]", kTwelveHours);
-}
+using test::ExampleRouting;
+using test::SoilModelOn;
 
 class RoutingRun : public testing::Test {
  protected:

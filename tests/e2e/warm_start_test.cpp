@@ -53,6 +53,11 @@ const char* const kPermafrostGrids =
     "snow_free_days.asc   SnowFreeDaysGrid   fillcode = 0   readcode = 0   defaultValue = 0   writecode = 3\n"
     "snow_cover_days.asc   SnowCoverDaysGrid   fillcode = 0   readcode = 0   defaultValue = 0   writecode = 3";
 
+// The reservoir at the outlet releases from 0 m3/s when empty up to
+// 100 m3/s at 2 million m3.
+const char* const kReservoirRule =
+    "[abstraction_rule_reservoir_2]\n2\n0   0\n2e6 100\n\n[special_output]";
+
 // A snow cover of more than 0.5 mm refreezes the ground after one day.
 const char* const kPermafrostSection =
     "[permafrost]\n1        method: alpha x sqrt(snow-free days)\n1        Min_Snow_Age_Refreeze (days)\n"
@@ -88,8 +93,11 @@ class StatefulBasin : public ExampleBasin {
     Replace("[interception_model]", kPermafrostSection);
     Replace("si.asc      interception storage grid\n0", "si.asc      interception storage grid\n3");
     test::WriteFile(file("inflow.txt"), InflowTable());
-    Replace("ac=1927\n", "ac=1927\n ZL 1 = extern " + file("inflow.txt") +
-                             " 1 5 kh=1 kv=5 bm=10 bf=50 dm=2 mm=30 mf=15 s=0.001 l=20000 ac=500\n");
+    Replace("ac=1927\n", "ac=1927\n ZL 2 = extern " + file("inflow.txt") +
+                             " 1 5 kh=1 kv=5 bm=10 bf=50 dm=2 mm=30 mf=15 s=0.001 l=20000 ac=500\n" +
+                             " SP 2 file = reservoir.txt V0 = 1e6 C0 = 0\n");
+    Replace("ac=1284\n", "ac=1284\n AL 2 = extern abstraction.txt 5 0.2 10 m3/s\n");
+    Replace("[special_output]", kReservoirRule);
     for (const char* stat : {"si.stat 2024", "etr.stat 4024", "etp.stat 4024", "sd.stat     2024",
                              "sb.stat     2024"}) {
       std::string perStep = stat;
@@ -162,11 +170,12 @@ struct Difference {
   double mean = 0.0;       // mean absolute value of the reference run
 };
 
-Difference Compare(const std::string& continuedFile, const std::string& referenceFile, std::size_t offset) {
+Difference Compare(const std::string& continuedFile, const std::string& referenceFile, std::size_t offset,
+                   std::size_t steps) {
   const std::vector<std::vector<double>> continued = StatisticsRows(continuedFile);
   const std::vector<std::vector<double>> reference = StatisticsRows(referenceFile);
-  EXPECT_EQ(continued.size(), static_cast<std::size_t>(kSteps)) << continuedFile;
-  EXPECT_EQ(reference.size(), offset + kSteps) << referenceFile;
+  EXPECT_EQ(continued.size(), steps) << continuedFile;
+  EXPECT_EQ(reference.size(), offset + steps) << referenceFile;
   Difference d;
   std::size_t values = 0;
   for (std::size_t k = 0; k < continued.size() && k + offset < reference.size(); ++k) {
@@ -210,10 +219,12 @@ class WarmStart : public testing::Test {
   // Per output, the continued run against the reference run from offset on;
   // the figures are printed and kept as test properties.
   std::map<std::string, Difference> Differences(const ExampleBasin& continued, const ExampleBasin& reference,
-                                                std::size_t offset, const std::string& label) {
+                                                std::size_t offset, const std::string& label,
+                                                const std::vector<Output>& outputs = kOutputs,
+                                                std::size_t steps = kSteps) {
     std::map<std::string, Difference> result;
-    for (const Output& o : kOutputs) {
-      const Difference d = Compare(continued.file(o.file), reference.file(o.file), offset);
+    for (const Output& o : outputs) {
+      const Difference d = Compare(continued.file(o.file), reference.file(o.file), offset, steps);
       RecordProperty(label + "_" + o.file + "_largest", std::to_string(d.largest));
       std::printf("%-10s %-24s %-30s largest %-9.3g first step %-9.3g mean value %.3g\n", label.c_str(), o.file,
                   o.what, d.largest, d.firstStep, d.mean);
@@ -276,8 +287,9 @@ TEST_F(WarmStart, ContinuedRunDiffersOnlyByTheStateNotStored) {
   // up to a last printed decimal of the basin mean. The snow storage written
   // at the end holds the last step's snow evaporation.
   for (const char* file : {"snow_storage.stat", "thaw_depth.stat", "si.stat", "etp.stat"}) {
-    const Output& o = *std::find_if(kOutputs.begin(), kOutputs.end(), [&](const Output& x) { return x.file == std::string(file); });
-    EXPECT_LE(warm.at(file).firstStep, o.unit * 1.001) << file;
+    const auto o = std::find_if(kOutputs.begin(), kOutputs.end(),
+                                [&](const Output& x) { return x.file == std::string(file); });
+    EXPECT_LE(warm.at(file).firstStep, o->unit * 1.001) << file;
   }
   // Bounds of the differences measured on this basin (about a third of
   // each bound), relative to the mean of the output.

@@ -41,6 +41,13 @@ constexpr double kInitialDeficitShare = 0.3;
 constexpr double kInitialDelayedBaseFlow = 0.01;
 constexpr double kDirectFlowHours[kZones] = {3, 3, 3, 5};
 constexpr double kDelayedBaseFlowHours[kZones] = {200, 200, 200, 300};
+// The reservoir at the outlet: its volume at the start (V0, m3) and the area
+// of its element (km2, the whole basin); a millimetre over a square
+// kilometre is 1000 m3.
+constexpr double kReservoirStart = 5e6;
+constexpr double kOutletArea = 2568.0;
+constexpr double kCubicMetresPerMmKm2 = 1000.0;
+constexpr double kSecondsPerStep = 86400.0;
 
 // One statistics file: the share of every column (line 3) and the values of
 // its data rows (without the date).
@@ -141,6 +148,34 @@ double LinearStorageContent(double outflow, double hours) {
   return e / (1.0 - e) * outflow;
 }
 
+// The rows of a reservoir balance file (after its three header lines), one
+// vector of numbers each: the date, level, area, volume V, then Qin, Qout,
+// Irrig, QGW, ETR, PREC, dV, Abstr and Err, each in m3, mm and m3/s.
+struct ReservoirRow {
+  double volume, inflow, release, abstraction;  // m3
+};
+// The values of the data rows of a reservoir or abstraction file (three
+// header lines, then the date and the values of every step).
+std::vector<std::vector<double>> ReadTable(const std::string& path) {
+  std::ifstream in(path);
+  std::string line;
+  std::vector<std::vector<double>> rows;
+  for (int k = 0; std::getline(in, line); ++k) {
+    if (k >= 3 && !line.empty()) rows.push_back(Numbers(line, 4));
+  }
+  return rows;
+}
+std::vector<ReservoirRow> ReadReservoirBalance(const std::string& path) {
+  std::vector<ReservoirRow> rows;
+  for (const auto& v : ReadTable(path)) rows.push_back({v.at(2), v.at(3), v.at(6), v.at(24)});
+  return rows;
+}
+
+// The largest rounding error of a value written with six significant digits.
+double HalfLastDigit(double x) {
+  return x == 0.0 ? 0.0 : 0.5 * std::pow(10.0, std::floor(std::log10(std::fabs(x))) - 5.0);
+}
+
 // The files of one run of year.ctl. The year runs once for all the checks
 // (about 6 s, 70 s in the sanitizer build).
 class YearRun {
@@ -151,6 +186,13 @@ class YearRun {
   Statistics Stat(const std::string& name) const { return ReadStatistics(basin_.file(name)); }
   Grid Out(const std::string& name) const { return ReadDoubleGrid(basin_.file(name)); }
   bool Wrote(const std::string& name) const { return test::FileExists(basin_.file(name)); }
+  std::vector<ReservoirRow> ReservoirBalance() const { return ReadReservoirBalance(basin_.file("reservoir_1.txt")); }
+  // The abstracted flow of every step (m3/s).
+  std::vector<double> Abstraction() const {
+    std::vector<double> flows;
+    for (const auto& row : ReadTable(basin_.file("abstraction_1.txt"))) flows.push_back(row.at(0));
+    return flows;
+  }
   SubbasinMeans Means() const {
     return SubbasinMeans(ReadTextGrid(test::SourceDir() + "/examples/luxembourg/grids/zones.asc"), Out("zones.$rca"));
   }
@@ -282,26 +324,83 @@ void CheckSubbasinBalances(const YearRun& year) {
   }
 }
 
+// The reservoir at the outlet: its volume changes in every step by inflow -
+// release - abstractions (to the six digits of its balance file), starting
+// from V0, and its release is the routed discharge of the outlet.
+void CheckReservoir(const YearRun& year) {
+  const std::vector<ReservoirRow> rows = year.ReservoirBalance();
+  ASSERT_EQ(rows.size(), static_cast<std::size_t>(kDays));
+  const Statistics routed = year.Stat("routed_discharge.stat");
+  double before = kReservoirStart;
+  for (std::size_t t = 0; t < rows.size(); ++t) {
+    const ReservoirRow& r = rows[t];
+    const double change = r.inflow - r.release - r.abstraction;
+    const double bound = HalfLastDigit(before) + HalfLastDigit(r.volume) + HalfLastDigit(r.inflow) +
+                         HalfLastDigit(r.release) + HalfLastDigit(r.abstraction);
+    EXPECT_NEAR(r.volume - before, change, bound) << "row " << t + 1;
+    const double perMm = kOutletArea * kCubicMetresPerMmKm2;
+    EXPECT_NEAR(routed.rows[t].at(0), r.release / perMm, kRowRounding + HalfLastDigit(r.release) / perMm)
+        << "row " << t + 1;
+    before = r.volume;
+  }
+  EXPECT_GT(rows.back().volume, kReservoirStart);  // the wet winter fills it
+}
+
+// The water supply below the middle band (subbasin 20) takes a fifth of the
+// discharge above 5 m3/s, at most 10 m3/s, and leaves at least 5 m3/s in
+// the river.
+void CheckAbstraction(const YearRun& year) {
+  const std::vector<double> abstracted = year.Abstraction();
+  ASSERT_EQ(abstracted.size(), static_cast<std::size_t>(kDays));
+  const Statistics routed = year.Stat("routed_discharge.stat");
+  const double middleBandArea = routed.shares[1] * kOutletArea;
+  int days = 0;
+  for (std::size_t t = 0; t < abstracted.size(); ++t) {
+    const double q = abstracted[t];
+    const double left = routed.rows[t].at(1) * middleBandArea * kCubicMetresPerMmKm2 / kSecondsPerStep;  // m3/s
+    EXPECT_GE(q, 0.0);
+    EXPECT_LE(q, 10.0 + HalfLastDigit(10.0));
+    if (q > 0.0) {
+      ++days;
+      EXPECT_GE(left, 5.0 - 1e-3) << "day " << t + 1;
+      // Below the upper limit the supply is a quarter of what it leaves
+      // above 5 m3/s: 0.2 (Q - 5) taken, 0.8 (Q - 5) left.
+      if (q < 10.0 - 1e-3) {
+        EXPECT_NEAR(q, 0.25 * (left - 5.0), 1e-3) << "day " << t + 1;
+      }
+    }
+  }
+  EXPECT_GT(days, 100);
+}
+
 // A subbasin without a routing element (40) passes its runoff on as it is.
-// An element's routed discharge over the year (millimetres over its
-// reference area, the column share) is the runoff of its own subbasin plus
-// the routed discharge of its tributary, less what the channel holds at the
-// end beyond what it held at the start and what its rules take (overtaking
-// and filled gaps of the translation queue, the split of the channel and
+// An element's channels deliver over the year (millimetres over its
+// reference area, the column share) the runoff of its own subbasin plus the
+// routed discharge of its tributary, less what the channel holds at the end
+// beyond what it held at the start and what its rules take (overtaking and
+// filled gaps of the translation queue, the split of the channel and
 // flood-plain storages by the previous flood share); on this run that is
-// less than 1 per cent, and water is lost, not created.
+// less than 1 per cent, and water is lost, not created. At the outlet the
+// channels deliver into the reservoir.
 void CheckRouting(const YearRun& year) {
   const Statistics routed = year.Stat("routed_discharge.stat"), runoff = year.Stat("qg.stat");
   ASSERT_EQ(routed.shares.size(), static_cast<std::size_t>(kZones));
   EXPECT_NEAR(routed.Sum(3), runoff.Sum(3), kRowRounding * 2 * kDays);
   EXPECT_DOUBLE_EQ(routed.shares[0], 1.0);  // the outlet drains the whole basin
+  const double perMm = kOutletArea * kCubicMetresPerMmKm2;
+  double reservoirInflow = 0.0;
+  for (const ReservoirRow& r : year.ReservoirBalance()) reservoirInflow += r.inflow;
+  const std::vector<double> abstracted = year.Abstraction();
+  double abstractedMm = 0.0;
+  for (double q : abstracted) abstractedMm += q * kSecondsPerStep / perMm;
   for (int z = 0; z < kZones - 1; ++z) {
     SCOPED_TRACE("element " + std::to_string(10 * (z + 1)));
     const auto zs = static_cast<std::size_t>(z);
     const double inflow = runoff.Sum(z) * runoff.shares[zs] + routed.Sum(z + 1) * routed.shares[zs + 1];
-    const double outflow = routed.Sum(z) * routed.shares[zs];
-    EXPECT_LT(outflow, inflow);
-    EXPECT_NEAR(outflow, inflow, 0.01 * inflow);
+    double delivered = z == 0 ? reservoirInflow / perMm : routed.Sum(z) * routed.shares[zs];
+    if (z == 1) delivered += abstractedMm;
+    EXPECT_LT(delivered, inflow);
+    EXPECT_NEAR(delivered, inflow, 0.01 * inflow);
   }
 }
 
@@ -314,6 +413,8 @@ TEST(YearBalance, YearOfTheWholeModelClosesTheWaterBalanceOfEverySubbasin) {
   CheckStatisticsAgreeWithTheGrids(year);
   CheckSubbasinBalances(year);
   CheckRouting(year);
+  CheckReservoir(year);
+  CheckAbstraction(year);
 }
 
 }  // namespace

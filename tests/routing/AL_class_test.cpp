@@ -4,9 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <ctime>
-#include <optional>
 
 #include "core/ControlFileStream.h"
 #include "core/exit_codes.h"
@@ -208,33 +205,11 @@ TEST(Abstraction, PeriodIsTheFirstWhoseStartDayIsNotBelowTheDay) {
   }
 }
 
-// Sets TZ for the life of the object and restores it afterwards.
-class ScopedTimeZone {
- public:
-  explicit ScopedTimeZone(const char* zone) {
-    if (const char* old = std::getenv("TZ")) saved_ = old;
-    setenv("TZ", zone, 1);
-    tzset();
-  }
-  ~ScopedTimeZone() {
-    if (saved_) {
-      setenv("TZ", saved_->c_str(), 1);
-    } else {
-      unsetenv("TZ");
-    }
-    tzset();
-  }
-  ScopedTimeZone(const ScopedTimeZone&) = delete;
-  ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
-
- private:
-  std::optional<std::string> saved_;
-};
 
 // A rule by volume: keys 0 and 1e6 m3 with 0 and 10 m3/s.
 TEST(Abstraction, FromTheReservoirOnTheWeekDaysAndHoursOfItsRule) {
   for (const char* zone : {"UTC", "Europe/Berlin"}) {
-    ScopedTimeZone tz(zone);
+    test::ScopedTimeZone tz(zone);
     Abstraction a("AL 1 = intern_with_rule_from_reservoir");
     a.Rule("2\n0 0\n1e6 10\nTargetCap = 100\nWeekDays = 67\nstart_hour = 8\nstop_hour = 24\n");
     const std::pair<ModelDate, double> cases[] = {

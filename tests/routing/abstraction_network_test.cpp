@@ -146,5 +146,26 @@ TEST(ReservoirAbstraction, WaterTheReservoirLosesArrivesAtTheInflow) {
   }
 }
 
+TEST(ReservoirAbstraction, AFixedAbstractionOfAnElementWithAReservoirTakesFromTheReservoir) {
+  RoutingWorld w({10});
+  // The reservoir releases nothing; the abstraction takes its Qmax of 1 m3/s
+  // out of the stored water, not out of the inflow of 0.004 m3/s.
+  w.Routing(Section("TG 10 A=0.01 f=1 AL 4 = extern out4.txt 0 1 1 m3/s SP 1 file = res1.txt V0 = 1e6 C0 = 0",
+                    "[abstraction_rule_reservoir_1]\n2\n0 0\n1e7 0\n"),
+            1);
+  w.SetRunoff(1, 1.5);
+  auto r = w.Start();
+  ASSERT_TRUE(r) << w.log.console();
+  const SP_class& reservoir = r->GetElement(1).GetReservoir(1);
+  for (int step = 0; step < 2; ++step) {
+    const double before = reservoir.GetVolume();
+    r->RunTimeStep(test::HourlyStep(step));
+    EXPECT_NEAR(before + kZoneFlow * 3600.0 - reservoir.GetVolume(), 3600.0, 1e-3) << step;
+    EXPECT_NEAR(reservoir.BalanceTerm(SP_class::Abstr, SP_class::CubicMetres), 3600.0, 1e-3) << step;
+  }
+  r->FlushRoutingOutput();
+  EXPECT_NE(test::ReadFile(w.dir.file("out4.txt")).find("2000\t 1\t 1\t 1\t1\n"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace zentrova

@@ -2,7 +2,6 @@
 // series, in the storage content file, and the balance file they write.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -35,12 +34,6 @@ std::string Reservoir(int n, double v0, const std::string& more = "") {
 
 // Runoff of the step [mm]: a flood wave in hour 3..8.
 double Runoff(int step) { return step >= 3 && step <= 8 ? 20.0 : 1.0; }
-
-// The largest rounding error of a number written with six significant
-// digits ("%g").
-double HalfLastDigit(double x) {
-  return x == 0.0 ? 0.0 : 0.5 * std::pow(10.0, std::floor(std::log10(std::fabs(x))) - 5.0);
-}
 
 // The numbers of every data row of a balance file (after its three header
 // lines).
@@ -106,8 +99,8 @@ TEST(RoutingReservoir, BalanceFileClosesEveryRow) {
     const double volume = row[6];
     const double inflow = row[7], outflow = row[10], irrigation = row[13], abstraction = row[28];
     // Every number in the file is rounded to six significant digits.
-    const double tolerance = HalfLastDigit(volume) + HalfLastDigit(previous) + HalfLastDigit(inflow) +
-                             HalfLastDigit(outflow) + HalfLastDigit(abstraction) + 1e-9;
+    const auto e = test::SixDigitRoundingError;
+    const double tolerance = e(volume) + e(previous) + e(inflow) + e(outflow) + e(abstraction) + 1e-9;
     EXPECT_NEAR(volume - previous, inflow - outflow - abstraction - irrigation, tolerance) << "row " << k;
     EXPECT_DOUBLE_EQ(row[4], 0.0);   // no level and no lake area for a plain reservoir
     EXPECT_DOUBLE_EQ(row[5], 0.0);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -208,6 +210,17 @@ TEST(ReservoirRelease, SubStepLongerThanTheStepReleasesNothingAndWarnsOnce) {
   EXPECT_NE(warnings[0].find("reservoir 1 (routing description 1, subbasin 20)"), std::string::npos) << warnings[0];
 }
 
+TEST(ReservoirRelease, SubStepThatDividesTheStepWithoutEndIsRefused) {
+  Reservoir r("SP 1 file = a.txt V0 = 5e5 C0 = 0 dTmin = 1e-300", kLinearRule);
+  ASSERT_EQ(r.thrown, -1) << r.log.console();
+  EXPECT_EQ(test::ThrownCode([&] { r.sp.RuleRelease(nullptr, {}, kSaturdayNoon, 0.0, kHour); }),
+            exit_code::kReservoirKey);
+  const std::vector<std::string> fatal = test::EntriesOfLevel(r.log, 0);
+  ASSERT_EQ(fatal.size(), 1u);
+  EXPECT_NE(fatal[0].find("of reservoir 1 (routing description 1, subbasin 20) (1e-300"), std::string::npos)
+      << fatal[0];
+}
+
 TEST(ReservoirRelease, AbstractionFromTheReservoirTakesNoMoreThanItHolds) {
   // No release; the abstraction asks for 1 m3/s over an hour, 3600 m3, but
   // the reservoir holds 1000 m3.
@@ -298,6 +311,34 @@ TEST(ReservoirBalanceFile, HeaderLinesThenOneRowPerBufferedStep) {
   EXPECT_NEAR(v[12], 53.6, 1e-9);    // Qout [m3/s]
   r.sp.FlushBalanceBuffer(1);        // nothing left: nothing appended
   EXPECT_EQ(test::ReadFile(path), text);
+}
+
+TEST(ReservoirBalanceFile, FullBufferIsAppendedBeforeTheNextRow) {
+  // 2 MiB of rows of 35 doubles: 7489 rows.
+  Reservoir r("SP 1 file = bal.txt V0 = 5e5 C0 = 0", kLinearRule);
+  ASSERT_EQ(r.thrown, -1) << r.log.console();
+  const auto lines = [&] {
+    const std::string text = test::ReadFile(r.dir.file("bal.txt"));
+    return std::count(text.begin(), text.end(), '\n');
+  };
+  for (int k = 0; k < 7489; ++k) r.sp.BufferBalanceRow(kSaturdayNoon);
+  EXPECT_EQ(lines(), 3);
+  r.sp.BufferBalanceRow(kSaturdayNoon);
+  EXPECT_EQ(lines(), 3 + 7489);
+  r.sp.FlushBalanceBuffer(1);
+  EXPECT_EQ(lines(), 3 + 7490);
+}
+
+TEST(ReservoirBalanceFile, FileThatCannotBeAppendedToEndsTheRunWith65) {
+  Reservoir r("SP 1 file = bal.txt V0 = 5e5 C0 = 0", kLinearRule);
+  ASSERT_EQ(r.thrown, -1) << r.log.console();
+  r.sp.BufferBalanceRow(kSaturdayNoon);
+  std::filesystem::remove(r.dir.file("bal.txt"));
+  std::filesystem::create_directory(r.dir.file("bal.txt"));
+  EXPECT_EQ(test::ThrownCode([&] { r.sp.FlushBalanceBuffer(1); }), exit_code::kReservoirFileAppend);
+  const std::vector<std::string> fatal = test::EntriesOfLevel(r.log, 0);
+  ASSERT_EQ(fatal.size(), 1u);
+  EXPECT_NE(fatal[0].find("error opening reservoir file " + r.dir.file("bal.txt")), std::string::npos) << fatal[0];
 }
 
 }  // namespace

@@ -244,6 +244,10 @@ INSTANTIATE_TEST_SUITE_P(
                  Plain("TG 10 A=0.01 f=1 AL 1 = intern 0 1 1 mm AL 1 = intern 0 1 1 mm\n" + Reach() +
                        " ZL 1 = intern" + kChannel),
                  {}, Stage::Start, 300, "Inflow 1 is already connected to an internal abstraction."},
+        BadInput{"TwoInternalInflowsOfOneCode",
+                 Plain("TG 10 A=0.01 f=1 AL 1 = intern 0 1 1 mm\n" + Reach() + " ZL 1 = intern" + kChannel +
+                       " ZL 1 = intern" + kChannel),
+                 {}, Stage::Start, 300, "Inflow 1 is already connected to an internal abstraction."},
         BadInput{"AbstractionAndItsInflowInOneSubbasin",
                  Plain(Reach() + " ZL 1 = intern" + kChannel + " AL 1 = intern 0 1 1 mm"), {}, Stage::Start, 301,
                  "are both defined for the same routing-subbasin TG 20"},

@@ -1,5 +1,6 @@
 #include "support/test_support.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -65,5 +66,9 @@ std::string SchemaErrors(const std::string& xmlPath) {
 }
 
 std::string SourceDir() { return ZENTROVA_SOURCE_DIR; }
+
+double SixDigitRoundingError(double x) {
+  return x == 0.0 ? 0.0 : 0.5 * std::pow(10.0, std::floor(std::log10(std::fabs(x))) - 5.0);
+}
 
 }  // namespace zentrova::test

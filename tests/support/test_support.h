@@ -5,8 +5,11 @@
 
 #include <omp.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -54,6 +57,10 @@ bool FileExists(const std::string& path);
 // The integer that fn throws, or -1 when it throws nothing.
 int ThrownCode(const std::function<void()>& fn);
 
+// The largest rounding error of x written with six significant digits
+// ("%g"): half a unit of its sixth digit.
+double SixDigitRoundingError(double x);
+
 // A DiagLog writing its XML file into its own temporary directory and its
 // console text into a string.
 class CapturedLog {
@@ -78,5 +85,28 @@ std::string SchemaErrors(const std::string& xmlPath);
 
 // The directory of the project sources.
 std::string SourceDir();
+
+// Sets TZ for the life of the object and restores it afterwards.
+class ScopedTimeZone {
+ public:
+  explicit ScopedTimeZone(const char* zone) {
+    if (const char* old = std::getenv("TZ")) saved_ = old;
+    setenv("TZ", zone, 1);
+    tzset();
+  }
+  ~ScopedTimeZone() {
+    if (saved_) {
+      setenv("TZ", saved_->c_str(), 1);
+    } else {
+      unsetenv("TZ");
+    }
+    tzset();
+  }
+  ScopedTimeZone(const ScopedTimeZone&) = delete;
+  ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
+
+ private:
+  std::optional<std::string> saved_;
+};
 
 }  // namespace zentrova::test
