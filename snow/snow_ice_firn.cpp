@@ -25,10 +25,6 @@ bool ValidDate(int day, int month) {
   return month >= 1 && month <= 12 && day >= 1 && day <= kLongestMonth[static_cast<std::size_t>(month)];
 }
 
-bool IsGlacierMethod(int method) {
-  return method == 1 || method == 2 || method == 11 || method == 12 || method == 13;
-}
-
 // The name of the snow-on-glacier statistics of the static glaciers, from
 // the name of the glacier runoff statistics: "_qsgl_" before the extension
 // of the file's own name ("../stats/glac.txt" -> "../stats/glac_qsgl_.txt"),
@@ -65,7 +61,7 @@ void schneemodellklasse::SetUpGlaciers() {
   FindSection("[ice_firn]", true);
   readingSection = "[ice_firn]";
   ReadControlValue(controlFile, glacierMethod, "Glacier-Method for ");
-  if (!IsGlacierMethod(glacierMethod)) {
+  if (!snow::IsGlacierMethod(glacierMethod)) {
     *log << kFatalBanner
          << "Method for glacier melt must be 1(resp 11 for dynamic model; t-index)\n or 2 (resp. 12 for dynamic "
             "model; t-index with correction by radiation) or 13 (dynamic glaciers with T-Index for ice and firn "
