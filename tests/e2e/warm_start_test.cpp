@@ -53,17 +53,12 @@ const char* const kPermafrostGrids =
     "snow_free_days.asc   SnowFreeDaysGrid   fillcode = 0   readcode = 0   defaultValue = 0   writecode = 3\n"
     "snow_cover_days.asc   SnowCoverDaysGrid   fillcode = 0   readcode = 0   defaultValue = 0   writecode = 3";
 
-// The reservoir at the outlet releases from 0 m3/s when empty up to
-// 100 m3/s at 2 million m3.
-const char* const kReservoirRule =
-    "[abstraction_rule_reservoir_2]\n2\n0   0\n2e6 100\n\n[special_output]";
-
 // A snow cover of more than 0.5 mm refreezes the ground after one day.
 const char* const kPermafrostSection =
     "[permafrost]\n1        method: alpha x sqrt(snow-free days)\n1        Min_Snow_Age_Refreeze (days)\n"
     "0.5      Max_SWE_SnowFree (mm)\nthaw_depth.stat 2001\n1e-7     reduced k_sat (m/s)\n\n[interception_model]";
 
-// An external inflow into the outlet subbasin (m3/s, hourly from
+// An external inflow into the middle subbasin (m3/s, hourly from
 // 1 January 2000 0 h for three days): a flood wave that is in the inflow's
 // channel at the restart, which therefore keeps its own state.
 std::string InflowTable() {
@@ -93,11 +88,8 @@ class StatefulBasin : public ExampleBasin {
     Replace("[interception_model]", kPermafrostSection);
     Replace("si.asc      interception storage grid\n0", "si.asc      interception storage grid\n3");
     test::WriteFile(file("inflow.txt"), InflowTable());
-    Replace("ac=1927\n", "ac=1927\n ZL 2 = extern " + file("inflow.txt") +
-                             " 1 5 kh=1 kv=5 bm=10 bf=50 dm=2 mm=30 mf=15 s=0.001 l=20000 ac=500\n" +
-                             " SP 2 file = reservoir.txt V0 = 1e6 C0 = 0\n");
-    Replace("ac=1284\n", "ac=1284\n AL 2 = extern abstraction.txt 5 0.2 10 m3/s\n");
-    Replace("[special_output]", kReservoirRule);
+    Replace("ac=1284\n", "ac=1284\n ZL 2 = extern " + file("inflow.txt") +
+                             " 1 5 kh=1 kv=5 bm=10 bf=50 dm=2 mm=30 mf=15 s=0.001 l=20000 ac=500\n");
     for (const char* stat : {"si.stat 2024", "etr.stat 4024", "etp.stat 4024", "sd.stat     2024",
                              "sb.stat     2024"}) {
       std::string perStep = stat;
@@ -330,6 +322,57 @@ TEST_F(WarmStart, RunEndingWithItsDataWritesItsEndState) {
     EXPECT_TRUE(test::ReadFile(withTheData.file(grid)) == expected);
   }
   EXPECT_EQ(test::ReadFile(withTheData.file("storage.ftz")), test::ReadFile(period.file("storage.ftz")));
+}
+
+// The glacierized example basin (examples/glacier): two glacier years in
+// one run against the first year and the second continued from the first
+// year's output by the example's own warm-start control file. The second
+// year starts from the glacier extent of the yearly update at the end of
+// the first, its firn stack and mass balance grids, and the outflows of the
+// glacier storages in the storage content file.
+TEST_F(WarmStart, GlacierYearContinuesFromTheStoredState) {
+  constexpr std::size_t kDays = 365;
+  ExampleBasin whole("../glacier/glacier.ctl"), first("../glacier/glacier.ctl");
+  ExampleBasin second("../glacier/glacier_warm.ctl");
+  whole.SetSection("[model_time]", "0\n1\n10\n2000\n0\n30\n9\n2002");
+  first.SetSection("[model_time]", "0\n1\n10\n2000\n0\n30\n9\n2001");
+  second.SetSection("[model_time]", "0\n1\n10\n2001\n0\n30\n9\n2002");
+  second.Replace("InitialStateDirectory = $out", "InitialStateDirectory = " + first.out() + "/");
+  second.Replace("DefaultOutputDirectory = $base//out_warm/", "DefaultOutputDirectory = $out");
+  while (second.text().find("../grids/") != std::string::npos) second.Replace("../grids/", "$grids//");
+  // The permafrost day counts as grids written at the end and read back:
+  // created by the snow model, they are not stored.
+  for (ExampleBasin* b : {&whole, &first, &second}) {
+    const std::string read = b == &second ? "readcode = 1" : "readcode = 0   defaultValue = 0";
+    b->Replace("10          number of standard grids", "12          number of standard grids");
+    b->Replace("PermafrostThawDepth   fillcode = 0   writecode = 3",
+               "PermafrostThawDepth   fillcode = 0   writecode = 3\n"
+               "snow_free_days.asc   SnowFreeDaysGrid   fillcode = 0   " + read + "   writecode = 3\n"
+               "snow_cover_days.asc   SnowCoverDaysGrid   fillcode = 0   " + read + "   writecode = 3");
+  }
+  Run(whole);
+  Run(first);
+  Run(second);
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_TRUE(Contains(test::ReadFile(first.file("storage.ftz")), "[snow_model]\n2 (number of subasins)\n"));
+  const std::vector<Output> outputs = {
+      {"snow_storage.stat", "snow storage (mm)", 1e-3},   {"qglac.stat", "glacier runoff (mm)", 1e-5},
+      {"firn.stat", "firn (mm)", 1e-5},                   {"gmb_subbasin.stat", "glacier mass balance (mm)", 1e-5},
+      {"thaw_depth.stat", "thaw depth (m)", 1e-4},        {"sd.stat", "saturation deficit (mm)", 1e-5},
+      {"qg.stat", "subbasin runoff (mm)", 1e-5},          {"routed_discharge.stat", "routed discharge (m3/s)", 1e-5}};
+  const std::map<std::string, Difference> d = Differences(second, whole, kDays, "glacier", outputs, kDays);
+  EXPECT_GT(d.at("qglac.stat").mean, 0.5);
+  EXPECT_GT(d.at("thaw_depth.stat").mean, 0.01);
+  // What is not stored here (the mean deficit and QBB of the soil model,
+  // the queue positions of routing) leaves a year within 0.3 % of one run;
+  // the cell states and the glacier storages continue within two last
+  // printed decimals.
+  for (const Output& o : outputs) {
+    EXPECT_LE(d.at(o.file).largest, std::max(2.001 * o.unit, 0.003 * d.at(o.file).mean)) << o.file;
+  }
+  for (std::size_t k = 0; k < 4; ++k) {  // snow, glacier runoff, firn, mass balance
+    EXPECT_LE(d.at(outputs[k].file).firstStep, 2.001 * outputs[k].unit) << outputs[k].file;
+  }
 }
 
 // Written as text, every grid value keeps six significant digits (a

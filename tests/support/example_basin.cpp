@@ -26,9 +26,10 @@ std::pair<std::size_t, std::size_t> BodyOf(const std::string& text, const std::s
 
 const char* const ExampleBasin::kOneStep = "0\n1\n1\n2000\n0\n1\n1\n2000";
 
-ExampleBasin::ExampleBasin(const std::string& controlFile)
-    : text_(ReadFile(SourceDir() + "/examples/luxembourg/" + controlFile)) {
-  ReplaceLine(text_, "$set $base =", "$set $base = " + SourceDir() + "/examples/luxembourg/");
+ExampleBasin::ExampleBasin(const std::string& controlFile) {
+  const std::string path = SourceDir() + "/examples/luxembourg/" + controlFile;
+  text_ = ReadFile(path);
+  ReplaceLine(text_, "$set $base =", "$set $base = " + path.substr(0, path.find_last_of('/') + 1));
   ReplaceLine(text_, "$set $out =", "$set $out = " + dir_.path() + "/");
   // The example's month is cut to one step; other control files keep their
   // own period.

@@ -23,7 +23,8 @@ class ExampleBasin {
 
   static constexpr const char* kDefaultControlFile = "luxembourg.ctl";
 
-  // controlFile: a control file of examples/luxembourg.
+  // controlFile: a control file of examples/luxembourg, or of an example
+  // beside it ("../glacier/glacier.ctl"), whose directory is its $base.
   explicit ExampleBasin(const std::string& controlFile = kDefaultControlFile);
   // The control file text; its output goes to out() + "/".
   const std::string& text() const { return text_; }
