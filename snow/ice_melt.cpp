@@ -5,14 +5,8 @@
 namespace zentrova::snow {
 namespace {
 
-constexpr int kDegreeDay = 1;
-constexpr int kRadiationIndex = 2;
-constexpr int kDynamicDegreeDay = 11;
-constexpr int kDynamicRadiationIndex = 12;
 constexpr double kIceValue = 1.0;   // "ice_firn": ice
 constexpr double kFirnValue = 2.0;  // "ice_firn": firn
-
-bool Dynamic(int method) { return method > kRadiationIndex; }
 
 // mm/(degree C step) of the radiation-corrected index with coefficient A.
 double RadiationIndexFactor(const GlacierParameters& p, double A, double radiation) {
@@ -24,22 +18,22 @@ double RadiationIndexFactor(const GlacierParameters& p, double A, double radiati
 double GlacierSnowMelt(const GlacierParameters& p, double T, double oldSnow, double radiation, double Asnow) {
   if (!(T > p.T0) || !(oldSnow > 0.0)) return 0.0;
   const double excess = T - p.T0;
-  if (p.method == kDegreeDay || p.method == kDynamicDegreeDay) return p.DDFsnow * excess / p.stepsPerDay;
+  if (MeltsByDegreeDay(p.method)) return p.DDFsnow * excess / p.stepsPerDay;
   return RadiationIndexFactor(p, Asnow, radiation) * excess;
 }
 
 bool IsFirnCell(const GlacierParameters& p, const GlacierCellInput& c) {
-  return c.glacier == kFirnValue || (Dynamic(p.method) && c.firnTotal > 0.0);
+  return c.glacier == kFirnValue || (IsDynamicGlacier(p.method) && c.firnTotal > 0.0);
 }
 
 IceFirnMelt GlacierIceFirnMelt(const GlacierParameters& p, const GlacierCellInput& c, double snowMelt) {
   IceFirnMelt m;
   const double excess = c.T - p.T0;
-  const bool degreeDay = p.method == kDegreeDay || p.method == kDynamicDegreeDay;
+  const bool degreeDay = MeltsByDegreeDay(p.method);
   const double iceFactor = degreeDay ? p.DDFice / p.stepsPerDay : RadiationIndexFactor(p, c.Aice, c.radiation);
   const double firnFactor = degreeDay ? p.DDFfirn / p.stepsPerDay : RadiationIndexFactor(p, c.Asnow, c.radiation);
-  const bool ice = Dynamic(p.method) ? !(c.firnTotal > 0.0) : c.glacier == kIceValue;
-  const bool firn = Dynamic(p.method) ? c.firnTotal > 0.0 : c.glacier == kFirnValue;
+  const bool ice = IsDynamicGlacier(p.method) ? !(c.firnTotal > 0.0) : c.glacier == kIceValue;
+  const bool firn = IsDynamicGlacier(p.method) ? c.firnTotal > 0.0 : c.glacier == kFirnValue;
   if (ice) m.ice = c.debris * iceFactor * excess - snowMelt;
   if (firn) m.firn = firnFactor * excess - snowMelt;
   return m;

@@ -16,6 +16,20 @@ namespace zentrova::snow {
 // The glacier methods of "[ice_firn]": 1 and 2 static glaciers (degree-day,
 // radiation-corrected index), 11 to 13 the same with dynamic glaciers (13:
 // the snow melts by the snow model's method).
+inline constexpr int kStaticGlacierDegreeDay = 1;
+inline constexpr int kStaticGlacierRadiation = 2;
+inline constexpr int kDynamicGlacierDegreeDay = 11;
+inline constexpr int kDynamicGlacierRadiation = 12;
+inline constexpr int kDynamicGlacierSnowModel = 13;
+
+constexpr bool IsGlacierMethod(int m) {
+  return m == kStaticGlacierDegreeDay || m == kStaticGlacierRadiation || m == kDynamicGlacierDegreeDay ||
+         m == kDynamicGlacierRadiation || m == kDynamicGlacierSnowModel;
+}
+constexpr bool IsDynamicGlacier(int m) { return m > kStaticGlacierRadiation; }
+// Ice and firn melt by degree days (else by the radiation-corrected index).
+constexpr bool MeltsByDegreeDay(int m) { return m == kStaticGlacierDegreeDay || m == kDynamicGlacierDegreeDay; }
+
 struct GlacierParameters {
   int method = 1;
   double DDFice = 0.0, DDFfirn = 0.0, DDFsnow = 0.0;  // mm/(degree C day)

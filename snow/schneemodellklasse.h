@@ -115,17 +115,9 @@ class schneemodellklasse : public teilmodellklasse {
     double glacierSum = 0.0;
     double nonGlacierSum = 0.0;
   };
-  // The glacier methods of "[ice_firn]".
-  static constexpr int kStaticGlacierDegreeDay = 1;
-  static constexpr int kStaticGlacierRadiation = 2;
-  static constexpr int kDynamicGlacierDegreeDay = 11;
-  static constexpr int kDynamicGlacierRadiation = 12;
-  static constexpr int kDynamicGlacierSnowModel = 13;
-  bool DynamicGlaciers() const { return glacierMethod > kStaticGlacierRadiation; }
-  bool RadiationIndex() const {
-    return glacierMethod == kStaticGlacierRadiation || glacierMethod == kDynamicGlacierRadiation ||
-           glacierMethod == kDynamicGlacierSnowModel;
-  }
+  // The glacier methods of "[ice_firn]" (snow/ice_melt.h).
+  bool DynamicGlaciers() const { return snow::IsDynamicGlacier(glacierMethod); }
+  bool RadiationIndex() const { return !snow::MeltsByDegreeDay(glacierMethod); }
 
   // "[ice_firn]".
   int glacierMethod = 0;

@@ -25,10 +25,6 @@ bool ValidDate(int day, int month) {
   return month >= 1 && month <= 12 && day >= 1 && day <= kLongestMonth[static_cast<std::size_t>(month)];
 }
 
-bool IsGlacierMethod(int method) {
-  return method == 1 || method == 2 || method == 11 || method == 12 || method == 13;
-}
-
 // The name of the snow-on-glacier statistics of the static glaciers, from
 // the name of the glacier runoff statistics: "_qsgl_" before the extension
 // of the file's own name ("../stats/glac.txt" -> "../stats/glac_qsgl_.txt"),
@@ -65,7 +61,7 @@ void schneemodellklasse::SetUpGlaciers() {
   FindSection("[ice_firn]", true);
   readingSection = "[ice_firn]";
   ReadControlValue(controlFile, glacierMethod, "Glacier-Method for ");
-  if (!IsGlacierMethod(glacierMethod)) {
+  if (!snow::IsGlacierMethod(glacierMethod)) {
     *log << kFatalBanner
          << "Method for glacier melt must be 1(resp 11 for dynamic model; t-index)\n or 2 (resp. 12 for dynamic "
             "model; t-index with correction by radiation) or 13 (dynamic glaciers with T-Index for ice and firn "
@@ -329,7 +325,8 @@ void schneemodellklasse::ReadFirnState() {
 // Every level of a glacier cell holds the firn of one year at its
 // elevation: (z - firn_base) x deltafirnper100m, at least 0.
 void schneemodellklasse::InitialFirnState() {
-  const int levels = std::max(firn_levels, 0);
+  firn_levels = std::max(firn_levels, 0);  // fewer than one layer: no firn
+  const int levels = firn_levels;
   firnStack = matrix_3d(1, nrows, 1, ncols, levels);
   firnTotal.grid = matrix(1, nrows, 1, ncols);
   for (int i = 1; i <= nrows; ++i) {

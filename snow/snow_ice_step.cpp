@@ -32,7 +32,7 @@ double schneemodellklasse::StepGlacierCell(int row, int col, const StepFactors& 
   double snowShare = 0.0;
   double evaporation = 0.0;
   snow::MeltRelease released;
-  if (glacierMethod == kDynamicGlacierSnowModel) {
+  if (glacierMethod == snow::kDynamicGlacierSnowModel) {
     const snow::SnowStepResult r = snow::StepSnowCell(parameters, k.rmf, ForcingOf(row, col), T,
                                                       (*temperatureNight)[row][col], k.twoCalls,
                                                       dayNight.nightFraction, dayNight.dayFraction, s);

@@ -15,12 +15,9 @@
 namespace zentrova {
 namespace {
 
-using test::EntriesOfLevel;
-using test::IceFirnSection;
-using test::SnowSection;
-using test::SnowWorld;
+using namespace test;
 
-constexpr double kNodata = -9999.0;
+constexpr double kNodata = kGlacierNodata;
 constexpr double kKeep1 = 0.36787944117144233;  // e^(-1/1)
 constexpr double kKeep3 = 0.71653131057378925;  // e^(-1/3)
 
@@ -228,11 +225,7 @@ TEST(GlacierStep, FirnLayersGiveTheirMeltYoungestFirst) {
     ice.method = "11";
     auto b = g.Build(ice);
     ASSERT_EQ(b.thrown, 0) << g.w.world.log.console();
-    GridMemoryEntry* firn = nullptr;
-    for (int i = 1; i < GridMemory::kEntries; ++i) {
-      if (g.w.world.pool[i].internalName == "firn_WE_stack") firn = &g.w.world.pool[i];
-    }
-    ASSERT_NE(firn, nullptr);
+    GridMemoryEntry* firn = &PoolEntry(g.w, "firn_WE_stack");
     double* levels = (*firn->stack)[1][1];
     levels[0] = (*firn->grid)[1][1] = 15.0;
     levels[1] = 10.0;
@@ -278,10 +271,7 @@ TEST(GlacierStep, YearlyEvaluationAtTheLastStepOfTheDate) {
     g.SetSnow(1, 40.0);
     g.w.Pool("GlacierMassBalance")[1][1] = 25.0;
     b.model->RunTimeStep(c.date);
-    GridMemoryEntry* firn = nullptr;
-    for (int i = 1; i < GridMemory::kEntries; ++i) {
-      if (g.w.world.pool[i].internalName == "firn_WE_stack") firn = &g.w.world.pool[i];
-    }
+    const GridMemoryEntry* firn = &PoolEntry(g.w, "firn_WE_stack");
     const double* levels = (*firn->stack)[1][1];
     if (c.evaluated) {
       EXPECT_DOUBLE_EQ(levels[1], 40.0);

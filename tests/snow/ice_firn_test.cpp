@@ -13,12 +13,9 @@
 namespace zentrova {
 namespace {
 
-using test::EntriesOfLevel;
-using test::IceFirnSection;
-using test::SnowSection;
-using test::SnowWorld;
+using namespace test;
 
-constexpr double kNodata = -9999.0;
+constexpr double kNodata = kGlacierNodata;
 
 // A static glacier: one ice cell in a 2 x 2 world.
 void AddStaticGlacier(SnowWorld& w) { w.Add("ice_firn", kNodata)[1][1] = 1.0; }
@@ -30,13 +27,6 @@ void AddDynamicGlacier(SnowWorld& w) {
   fraction[1][1] = 1.0;
   fraction[1][2] = 0.5;
   codes[1][1] = codes[1][2] = 5.0;
-}
-
-GridMemoryEntry& PoolEntry(SnowWorld& w, const std::string& name) {
-  for (int i = 1; i < GridMemory::kEntries; ++i) {
-    if (w.world.pool[i].internalName == name) return w.world.pool[i];
-  }
-  throw std::runtime_error("no grid " + name);
 }
 
 struct BadSection {

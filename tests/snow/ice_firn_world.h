@@ -8,6 +8,16 @@
 
 namespace zentrova::test {
 
+inline constexpr double kGlacierNodata = -9999.0;
+
+// The pool entry of a grid the model registered (its stack included).
+inline GridMemoryEntry& PoolEntry(SnowWorld& w, const std::string& name) {
+  for (int i = 1; i < GridMemory::kEntries; ++i) {
+    if (w.world.pool[i].internalName == name) return w.world.pool[i];
+  }
+  throw std::runtime_error("no grid " + name);
+}
+
 struct IceFirnSection {
   std::string method = "1";
   std::string DDFice = "6", DDFfirn = "4", DDFsnow = "3", MF = "2.4";
