@@ -74,35 +74,58 @@ if [[ "$withPerf" == 1 ]]; then
     cmake -S . -B "$fp" -DCMAKE_BUILD_TYPE=Release -DZENTROVA_BENCH=ON -DCMAKE_CXX_FLAGS=-fno-omit-frame-pointer >/dev/null
     cmake --build "$fp" -j4 --target zentrova_bench >/dev/null
   fi
+  start=$(date +%s.%N)
   perf record -F 99 -g -o "$results/perf.data" "$fp/bench/zentrova_bench" --benchmark_filter='^BM_FullModel/1000/1/' \
     --benchmark_format=json >"$results/perf.json" 2>/dev/null
+  end=$(date +%s.%N)
   perf report -i "$results/perf.data" --stdio --children --sort symbol -g none 2>/dev/null |
     sed 's/ *$//' >"$results/perf.txt"
-  python3 - "$results" <<'PYEOF'
+  python3 - "$results" "$(echo "$end - $start" | bc)" <<'PYEOF'
 import json, re, sys
-folder = sys.argv[1]
+folder, elapsed = sys.argv[1], float(sys.argv[2])
 one = json.load(open(f"{folder}/perf.json"))["benchmarks"][0]["real_time"]
 eight = json.load(open(f"{folder}/1000_8.json"))["benchmarks"][0]["real_time"]
-steps = ["ModellApplication::run", "meteointerpol::InterpolateTimeStep", "meteointerpol::AddZoneStatistics",
-         "RegionalSuperposition::RunTimeStep", "precicorrclass::CorrectPrecipitationGrid",
-         "defaultini::updateMultiLayerParameterGrids", "expokorrklasse::RunTimeStep", "CastTerrainShadows",
-         "verdunstungsmodellklasse::CalcPotentialEvapotranspiration", "verdunstungsmodellklasse::AddPotentialStatistics",
-         "schneemodellklasse::RunTimeStep", "schneemodellklasse::AddStatistics",
-         "verdunstungsmodellklasse::CalcSnowEvaporation", "interzeptionsmodellklasse::RunTimeStep",
-         "infiltrationsmodellklasse::RunTimeStep", "bodenmodellklasse::RunTimeStep",
-         "verdunstungsmodellklasse::CalcRealEvapotranspiration", "abflussmodellklasse::RunTimeStep"]
+# (operation, symbol prefix, serial): the parallel loops show up under their
+# own symbols, as perf cannot follow a call chain through the OpenMP run time.
+rows = [
+    ("interpolation, cells", "ForEachRow<zentrova::meteointerpol::InterpolateCells", False),
+    ("interpolation, zone statistics", "meteointerpol::AddZoneStatistics", True),
+    ("regional superposition, cells", "ForEachRow<zentrova::ForEachActiveCell<zentrova::cSuperposition::", False),
+    ("regional superposition, statistics", "RegionalSuperposition::WriteSuperpositionResults", True),
+    ("precipitation correction, cells", "ForEachRow<zentrova::ForEachActiveCell<zentrova::precicorrclass::", False),
+    ("daily vegetation parameters", "defaultini::updateMultiLayerParameterGrids", True),
+    ("radiation correction, cells", "ForEachRow<zentrova::ForEachActiveCell<zentrova::expokorrklasse::", False),
+    ("radiation correction, shading and grid resets", "expokorrklasse::ComputeCorrection", True),
+    ("potential evapotranspiration, cells", "ForEachRow<zentrova::SumOverActiveCells<zentrova::verdunstungsmodellklasse::", False),
+    ("potential evapotranspiration, statistics", "verdunstungsmodellklasse::CalcPotentialEvapotranspiration", True),
+    ("snow model, cells", "ForEachRow<zentrova::ForEachActiveCell<zentrova::schneemodellklasse::", False),
+    ("snow model, statistics", "schneemodellklasse::RunTimeStep", True),
+    ("snow evaporation", "verdunstungsmodellklasse::CalcSnowEvaporation", True),
+    ("interception", "interzeptionsmodellklasse::RunTimeStep", True),
+    ("infiltration excess", "infiltrationsmodellklasse::RunTimeStep", True),
+    ("soil model", "bodenmodellklasse::RunTimeStep", True),
+    ("real evapotranspiration", "verdunstungsmodellklasse::CalcRealEvapotranspiration", True),
+    ("routing", "abflussmodellklasse::RunTimeStep", True),
+    ("grid statistics of the settings", "defaultini::AddGridStatistics", True),
+]
 shares = {}
 for line in open(f"{folder}/perf.txt"):
-    m = re.match(r"\s*([0-9.]+)%\s+[0-9.]+%\s+\[\.\]\s+zentrova::(.*)$", line)
-    if m and m.group(2) in steps and m.group(2) not in shares:
-        shares[m.group(2)] = float(m.group(1))
-run = shares.get("ModellApplication::run", 100.0)
-print(f"\ntime of the step operations, 10^6 cells on 1 thread (perf, inclusive; loop {one:.1f} s);")
-print(f"the serial ones take the same time on 8 threads, where the loop took {eight:.1f} s:")
-print(f"{'operation':<58} {'% of loop':>9} {'s':>7} {'% of 8-thread loop':>19}")
-for name in steps[1:]:
-    if name in shares:
-        seconds = shares[name] / run * one
-        print(f"{name:<58} {100 * shares[name] / run:9.1f} {seconds:7.2f} {100 * seconds / eight:19.1f}")
+    m = re.match(r"\s*([0-9.]+)%\s+[0-9.]+%\s+\[\.\]\s+zentrova::(\S+)", line)
+    if not m:
+        continue
+    for label, prefix, _ in rows:
+        if m.group(2).startswith(prefix):
+            shares[label] = shares.get(label, 0.0) + float(m.group(1))
+# One thread: the samples of an operation are its share of the whole process.
+print(f"\ntime of the step operations, 10^6 cells on 1 thread (perf, inclusive; process {elapsed:.1f} s,")
+print(f"loop {one:.1f} s); a serial one takes the same time on 8 threads, where the loop took {eight:.1f} s:")
+print(f"{'operation':<48} {'serial':>6} {'% of loop':>9} {'s':>7} {'% of 8-thread loop':>19}")
+serialSum = 0.0
+for label, _, serial in rows:
+    seconds = shares.get(label, 0.0) / 100 * elapsed
+    serialSum += seconds if serial else 0.0
+    share8 = f"{100 * seconds / eight:19.1f}" if serial else f"{'':>19}"
+    print(f"{label:<48} {'yes' if serial else 'no':>6} {100 * seconds / one:9.1f} {seconds:7.2f} {share8}")
+print(f"{'all serial operations above':<48} {'':>6} {100 * serialSum / one:9.1f} {serialSum:7.2f} {100 * serialSum / eight:19.1f}")
 PYEOF
 fi

@@ -70,8 +70,10 @@ SunPosition SunPositionAt(double latitude, double declination, double solarTime)
   return p;
 }
 
+Direction DirectionOf(double azimuth, double zenith) { return Direction{azimuth, std::cos(zenith), std::sin(zenith)}; }
+
 double CosIncidence(double azimuth1, double zenith1, double azimuth2, double zenith2) {
-  return std::cos(zenith1) * std::cos(zenith2) + std::sin(zenith1) * std::sin(zenith2) * std::cos(azimuth2 - azimuth1);
+  return CosIncidence(azimuth1, zenith1, DirectionOf(azimuth2, zenith2));
 }
 
 SunTimes SunriseSunsetSolar(double latitude, double declination) {

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 
 namespace zentrova::solar {
 
@@ -58,6 +59,19 @@ struct SunPosition {
 
 // latitude, declination [degrees], solar time [h] -> azimuth, elevation [rad]
 SunPosition SunPositionAt(double latitude, double declination, double solarTime);
+// A direction whose zenith angle has its cosine and sine worked out once,
+// for the angles between it and many other directions.
+struct Direction {
+  double azimuth = 0.0;  // rad
+  double cosZenith = 1.0;
+  double sinZenith = 0.0;
+};
+// azimuth, zenith angle [rad] -> the direction
+Direction DirectionOf(double azimuth, double zenith);
+// azimuth and zenith angle of one direction [rad], another direction -> cosine of the angle between them [-]
+inline double CosIncidence(double azimuth1, double zenith1, const Direction& other) {
+  return std::cos(zenith1) * other.cosZenith + std::sin(zenith1) * other.sinZenith * std::cos(other.azimuth - azimuth1);
+}
 // azimuth and zenith angle of two directions [rad] -> cosine of the angle between them [-]
 double CosIncidence(double azimuth1, double zenith1, double azimuth2, double zenith2);
 

@@ -235,10 +235,11 @@ void expokorrklasse::AddSlopeRadiation(const SubStepSun& sun) {
   const Matrix2D& aspectDegrees = *aspect;
   const Matrix2D* dullness = sunshine;
   const double beam = sun.beam;
+  const solar::Direction toSun = solar::DirectionOf(sun.azimuth, sun.zenith);
   ForEachActiveCell(*log, domain, [&](int i, int j) {
     if (shadow[i][j] >= 0.5) return;
-    const double ci = solar::CosIncidence(aspectDegrees[i][j] * kRadiansPerDegree,
-                                          slopeDegrees[i][j] * kRadiansPerDegree, sun.azimuth, sun.zenith);
+    const double ci =
+        solar::CosIncidence(aspectDegrees[i][j] * kRadiansPerDegree, slopeDegrees[i][j] * kRadiansPerDegree, toSun);
     const bool dull = dullness != nullptr && (*dullness)[i][j] < radiation::kDullSunshine;
     correction[i][j] += radiation::SlopeCosine(ci, sun.cosZenith, dull) * beam;
   });

@@ -10,6 +10,7 @@
 #include "core/signals.h"
 #include "core/strings.h"
 #include "core/write_error.h"
+#include "routing/table_dates.h"
 #include "routing/routing_flows.h"
 
 namespace zentrova {
@@ -21,27 +22,18 @@ constexpr const char* kOutputHeader = "YY\tMM\tDD\tHH\tm^3/s";
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-ModelDate RowDate(const TableFileBuffer& t) {
-  int year = 0, month = 0, day = 0, hour = 0;
-  t.GetRowDate(year, month, day, hour);
-  return ModelDate{hour, day, month, year < 1000 ? year + 1900L : year};
-}
-
-std::string DateText(const ModelDate& d) {
-  return std::to_string(d.day) + "." + std::to_string(d.month) + "." + std::to_string(d.year) + ", " +
-         std::to_string(d.hour) + ". h";
-}
-
 bool HasRows(const TableFileBuffer& t) {
   return t.GetState() == TableFileBuffer::kMoreBlocks || t.GetState() == TableFileBuffer::kLastBlock;
 }
 
 }  // namespace
 
-std::string AL_class::Describe() const {
-  return "abstraction " + std::to_string(number) + " (routing description " + std::to_string(context.elementNumber) +
-         ", subbasin " + std::to_string(context.subbasinCode) + ")";
+std::string AL_class::Where() const {
+  return "(routing description " + std::to_string(context.elementNumber) + ", subbasin " +
+         std::to_string(context.subbasinCode) + ")";
 }
+
+std::string AL_class::Describe() const { return "abstraction " + std::to_string(number) + " " + Where(); }
 
 void AL_class::Fail(int code, const std::string& message) const {
   *context.log << "FATAL: " << message << "[end-entry]";
@@ -164,7 +156,7 @@ void AL_class::ReadAbstractionParams(int n, const std::string& description, std:
     ReadFileParams(position);
   } else {
     Fail(exit_code::kAbstractionMode, "the modus \"" + word + "\" is not supported for abstraction " +
-                                          std::to_string(n) + " (" + Describe() + ")");
+                                          std::to_string(n) + " " + Where());
   }
   if (mode == AbstractionMode::Intern || mode == AbstractionMode::Extern) ReadLimits(position);
   part = nullptr;
@@ -186,17 +178,17 @@ void AL_class::OpenInputTable(const ModelDate& start) {
   table.Open(inputFileName, kInputBudget);
   if (table.GetState() == TableFileBuffer::kCannotOpen) {
     Fail(exit_code::kAbstractionFileOpen, "error opening " + inputFileName + " for abstraction " +
-                                              std::to_string(number) + " (" + Describe() + ")");
+                                              std::to_string(number) + " " + Where());
   }
   if (!HasRows(table)) {
     Fail(exit_code::kInflowEnd, "error reading " + inputFileName + " for " + Describe() +
                                     ": no data row can be read");
   }
   if (column < 0 || column >= table.GetValueCount()) {
- Fail(exit_code::kRoutingDescriptions, "the column " + std::to_string(column) + " of " + Describe() +
-                                           " is not in " + inputFileName + ", whose value columns are 0.." +
-                                           std::to_string(table.GetValueCount() - 1) +
-                                           " (0 = the first column after the four date columns)");
+    Fail(exit_code::kRoutingDescriptions, "the column " + std::to_string(column) + " of " + Describe() +
+                                              " is not in " + inputFileName + ", whose value columns are 0.." +
+                                              std::to_string(table.GetValueCount() - 1) +
+                                              " (0 = the first column after the four date columns)");
   }
   table.MoveRow(-1);
   tableRow = 0;
@@ -222,7 +214,7 @@ void AL_class::CreateOutputFile() {
   const std::string head = header + "abstraction_" + std::to_string(number) + "\n" + header;
   if (!out.Open(outputFileName)) {
     Fail(exit_code::kAbstractionFileOpen, "error opening " + outputFileName + " for abstraction " +
-                                              std::to_string(number) + " (" + Describe() + ")");
+                                              std::to_string(number) + " " + Where());
   }
   if (!out.Write(head.data(), head.size()) || !out.Close()) FatalWriteError(*context.log, outputFileName, 1);
   const std::size_t rowValues = kDateFields + 1 + static_cast<std::size_t>(context.tracerCount);
@@ -249,7 +241,7 @@ void AL_class::FlushAbstractionBuffer(int flag) {
   if (!out.Open(outputFileName, true)) {
     InstallCtrlCHandler();
     Fail(exit_code::kAbstractionFileAppend, "error opening " + outputFileName + " for abstraction " +
-                                                std::to_string(number) + " (" + Describe() + ")");
+                                                std::to_string(number) + " " + Where());
   }
   std::string text;
   char buffer[64];

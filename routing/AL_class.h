@@ -139,6 +139,8 @@ class AL_class final : public ReservoirAbstraction {
   const std::string& GetOutputFileName() const { return outputFileName; }
   // "abstraction n (routing description e, subbasin c)".
   std::string Describe() const;
+  // "(routing description e, subbasin c)".
+  std::string Where() const;
 
  private:
   [[noreturn]] void Fail(int code, const std::string& message) const;

@@ -19,6 +19,7 @@ constexpr double kSecondsPerMinute = 60.0;
 constexpr std::size_t kMaxFileName = 1200;
 constexpr long kNoWeekDays = -1;  // a rule without a "WeekDays" line applies on every day
 constexpr double kMaxSubSteps = 1e6;  // release sub-steps of one time step
+constexpr double kOverflowHeight = 0.5;  // m above the level of the largest volume of the rule
 
 constexpr const char* kBalanceHeader =
     "YY\tMM\tDD\tHH\tW[m]\tA[m2]\tV[m3]\tQin[m3]\tQin[mm]\tQin[m3s]\tQout[m3]\tQout[mm]\tQout[m3s]\tIrrig[m3]\t"
@@ -181,6 +182,7 @@ double SP_class::RuleRelease(const RoutingFlows* flows, std::span<ReservoirAbstr
                                        std::to_string(static_cast<long>(kMaxSubSteps)) + " sub-steps");
   }
   const auto nsub = static_cast<long>(S / dTmin);
+  const double overflowLevel = LevelFromVolume(rule.largestKey) + kOverflowHeight;
   if (nsub == 0 && !warnedSubStep) {
     *context.log << "WARNING: the sub-step dTmin = " << dTmin << " s of " << Describe()
                  << " is longer than the time step (" << S << " s): the reservoir releases nothing" << "[end-entry]";
@@ -193,7 +195,15 @@ double SP_class::RuleRelease(const RoutingFlows* flows, std::span<ReservoirAbstr
     const double vt = v + qin * dTmin;
     double r = 0.0;
     if (vt > rule.largestKey) {
-      r = qin;  // above the table a plain reservoir passes its inflow on
+      // Above the table a plain reservoir passes its inflow on; a lake
+      // follows the table's last slope, and once it stands more than
+      // kOverflowHeight above the level of the table's largest volume it
+      // releases at least its inflow.
+      r = qin;
+      if (lake) {
+        r = TableRelease(vt);
+        if (LevelFromVolume(vt) > overflowLevel) r = std::max(r, qin);
+      }
     } else if (ruleActive) {
       r = TableRelease(vt);
     }

@@ -189,7 +189,6 @@ class SP_class final {
   // parameters
   std::string balanceFileName;
   double dTmin = kDefaultSubStep;
-  static constexpr std::array<int, 12> kMonthLengths{31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 
   // rule and the day's choice of its period
   OperatingRule rule;
@@ -204,7 +203,7 @@ class SP_class final {
 
   // lakes on: the lake's cells and table
   std::unique_ptr<Lake> lake;
-  // Steps 2.1-2.4 of a lake's step: fluxes, the water of the cells as one
+  // The start of a lake's step: fluxes, the water of the cells as one
   // surface, the wet area; P takes V, V the water of the cells.
   void TakeLakeWater(double seconds);
 

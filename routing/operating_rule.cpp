@@ -6,13 +6,14 @@
 #include "core/ControlFileStream.h"
 #include "core/DiagLog.h"
 #include "core/exit_codes.h"
+#include "core/solar_geometry.h"
 #include "core/strings.h"
 
 namespace zentrova {
 namespace {
 
 constexpr int kDaysPerYear = 365;
-constexpr std::array<int, 12> kMonthLengths{31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+constexpr std::array<int, 13> kMonthLengths{0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};  // 1..12
 constexpr int kMissing = -1;
 constexpr const char* kNumberCharacters = "0123456789.eE+-";
 
@@ -212,9 +213,7 @@ bool OperatingRule::ActiveAt(int p, const ModelDate& date) const {
 }
 
 int DayOfYearWithoutLeapDays(long month, long day) {
-  long d = day;
-  for (long m = 1; m < month && m <= 12; ++m) d += kMonthLengths[static_cast<std::size_t>(m) - 1];
-  return static_cast<int>(d);
+  return static_cast<int>(solar::DayOfYear(day, month, kMonthLengths));
 }
 
 void SeekRuleSection(ControlFileStream& in, const std::string& section, DiagLog& log) {

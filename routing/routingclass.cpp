@@ -10,6 +10,7 @@
 #include "core/exit_codes.h"
 #include "core/strings.h"
 #include "routing/storage_section.h"
+#include "routing/table_dates.h"
 
 namespace zentrova {
 namespace {
@@ -27,16 +28,6 @@ std::string Numbered(const char* format, int value) {
   return buffer;
 }
 
-ModelDate RowDate(const TableFileBuffer& table) {
-  int year = 0, month = 0, day = 0, hour = 0;
-  table.GetRowDate(year, month, day, hour);
-  return ModelDate{hour, day, month, year < 1000 ? year + 1900L : year};
-}
-
-std::string DateText(const ModelDate& d) {
-  return std::to_string(d.day) + "." + std::to_string(d.month) + "." + std::to_string(d.year) + ", " +
-         std::to_string(d.hour) + ". h";
-}
 
 }  // namespace
 

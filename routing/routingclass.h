@@ -12,7 +12,11 @@
 // of the description (tributaries, joined tributaries, inflows). Its
 // reservoirs sit at the outlet, in series: the first takes the element's
 // outflow, each next one the release of the one before, and the last one's
-// release becomes the element's outflow.
+// release becomes the element's outflow. Its abstractions take their water
+// before the reservoirs, out of the outflow (or, with reservoirs, out of the
+// last one's volume), in the order of the description; those of the mode
+// "intern_with_rule_from_reservoir" take it within the last reservoir's
+// sub-steps. An internal inflow receives m3/s from its abstraction.
 #pragma once
 
 #include <iosfwd>

@@ -273,6 +273,9 @@ double GlacierList::SpreadOverBands(glacier_class& g, double e, long changeable)
   log << "DEBUG: " << "number of cells to add: \t" << e << "\n"
       << "number of changeable cells: \t" << changeable << "\n"
       << "fraction of cells to add per iteration: \t" << perPass << "[end-entry]";
+  // A weighting that leaves no cell pass (an extra weight of band 0 below
+  // 0) places nothing: the whole change is left.
+  if (perPass == 0.0) return e;
   double left = 0.0;
   const int bandCount = static_cast<int>(g.Bands().size());
   for (int l = 0; l < bandCount; ++l) left += g.SpreadChange(l, perPass);

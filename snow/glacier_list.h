@@ -97,8 +97,8 @@ class GlacierList {
   void SetFirn(int row, int col, double total);
   void AddMassBalanceChange();
   void UpdateGlacier(int position);
-  // Spreads e cells over the glacier's bands; returns what is left, or 0
-  // when the glacier has no band to take it.
+  // Spreads e cells over the glacier's changeable band cells; returns what
+  // is left.
   double SpreadOverBands(glacier_class& g, double e, long changeable);
   void Reshape(int position, double e);
 

@@ -1,12 +1,14 @@
 # Example basin: a whole year (2000) in daily steps with every submodel on:
 # interpolation of five variables, radiation and precipitation correction,
 # evapotranspiration, snow, interception, infiltration, the soil model and
-# discharge routing. Run it from the root of the project:
+# discharge routing with a water supply out of the basin and, at the outlet,
+# a reservoir that is a lake. Run it from the root of the project:
 #   ./build/app/zentrova examples/luxembourg/year.ctl
 # The station data (year/, daily) are written by make_year_meteo.py. Every
 # result the water balance of a subbasin needs goes to out/: zone
 # statistics of every step and the state grids at the end of the run as
-# binary doubles (see "Water balance of the year run" in the README).
+# binary doubles (see "A year of the whole model and its water balance" in
+# the README).
 
 $set $base = examples/luxembourg/
 $set $time = 1440
@@ -152,7 +154,7 @@ zones.asc
 dem.asc
 
 [standard_grids]
-7           number of standard grids
+10          number of standard grids
 landuse.asc   landuse   fillcode = 0   writecode = 0
 albedo.asc    albedo    fillcode = 0   readcode = 0   defaultValue = 0.2   statfile = albedo.stat   statcode = 2001
 soils.asc     soil_types   fillcode = 0
@@ -160,6 +162,9 @@ regions.asc   regression_regions   fillcode = 0
 zones.asc     zonegrid_soilmodel   fillcode = 0
 topographic_index.asc   topographic_faktor   fillcode = 0
 flow_times.asc   flow_times   fillcode = 0
+lake_codes.asc   lake_codes   fillcode = 0
+max_ponding_storage.asc   max_ponding_storage   fillcode = 0
+ponding_storage.asc   ponding_storage   fillcode = 0
 
 [variable_grids]
 1           number of variable grids
@@ -399,6 +404,13 @@ water is taken out of the basin below the middle band, and a reservoir holds bac
 5e6   10   5
 1e7   40   20
 6e7   100  60
+
+[lake_model]
+1           lake flow control parameter: the reservoir at the outlet is a lake on the cells of lake code 1
+1           initialization method (1: no change of the grids)
+0.08        Albedo_OpenWater
+0.001       z0_OpenWater (m)
+0           readgrids (0: the lake starts from the V0 of its reservoir)
 
 [special_output]
 0           flow control parameter (0 off)

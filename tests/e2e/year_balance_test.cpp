@@ -41,6 +41,7 @@ constexpr double kInitialDeficitShare = 0.3;
 constexpr double kInitialDelayedBaseFlow = 0.01;
 constexpr double kDirectFlowHours[kZones] = {3, 3, 3, 5};
 constexpr double kDelayedBaseFlowHours[kZones] = {200, 200, 200, 300};
+constexpr double kRecessionMm[kZones] = {20, 20, 20, 30};  // m of the saturated zone
 // The reservoir at the outlet: its volume at the start (V0, m3) and the area
 // of its element (km2, the whole basin); a millimetre over a square
 // kilometre is 1000 m3.
@@ -152,7 +153,8 @@ double LinearStorageContent(double outflow, double hours) {
 // vector of numbers each: the date, level, area, volume V, then Qin, Qout,
 // Irrig, QGW, ETR, PREC, dV, Abstr and Err, each in m3, mm and m3/s.
 struct ReservoirRow {
-  double volume, inflow, release, abstraction;  // m3
+  // m3: the volume at the end of the step, then the terms of the step
+  double volume, inflow, release, irrigation, groundwater, evaporation, precipitation, abstraction, error;
 };
 // The values of the data rows of a reservoir or abstraction file (three
 // header lines, then the date and the values of every step).
@@ -167,7 +169,9 @@ std::vector<std::vector<double>> ReadTable(const std::string& path) {
 }
 std::vector<ReservoirRow> ReadReservoirBalance(const std::string& path) {
   std::vector<ReservoirRow> rows;
-  for (const auto& v : ReadTable(path)) rows.push_back({v.at(2), v.at(3), v.at(6), v.at(24)});
+  for (const auto& v : ReadTable(path)) {
+    rows.push_back({v.at(2), v.at(3), v.at(6), v.at(9), v.at(12), v.at(15), v.at(18), v.at(24), v.at(27)});
+  }
   return rows;
 }
 
@@ -284,10 +288,62 @@ void CheckStatisticsAgreeWithTheGrids(const YearRun& year) {
   }
 }
 
+// What the lake cells of a subbasin do to its land balance (mm over the
+// subbasin, over the year), by two rules of the soil model:
+//  - a lake cell has no soil: every step sets its stores to saturation (SB
+//    1, inactive store 1 of 1 mm) and sends its water input to the lake;
+//    its transpiration and soil evaporation come from the lake or, where
+//    the lake has left it dry, from that soil, which the next step fills
+//    again. So the land gives the lake the cell's throughfall less that
+//    evaporation, and the cell's soil stores are no water of the land.
+//  - a lake cell adds a deficit of 0 with its weight to the subbasin's mean
+//    deficit, where a land cell adds SDmean - T (T its topographic offset
+//    m (index - mean index)): every step this takes w (SDmean - T) / W off
+//    the mean deficit, that is, adds it to the saturated zone.
+struct LakeCells {
+  std::vector<double> toLake;   // water the land hands to the lake
+  std::vector<double> created;  // water the mean deficit gains
+};
+
+LakeCells LakeCellsOf(const YearRun& year, const SubbasinMeans& means, const Statistics& deficit,
+                      const std::vector<double>& initialDeficit) {
+  const std::string grids = test::SourceDir() + "/examples/luxembourg/grids/";
+  const Grid lakes = ReadTextGrid(grids + "lake_codes.asc"), index = ReadTextGrid(grids + "topographic_index.asc");
+  const Grid capacity = year.Out("soil_types.$fk"), moisture = year.Out("soil_storage.asc"),
+             inactiveMoisture = year.Out("sbia.asc"), inactiveCapacity = year.Out("nfkia.asc"),
+             throughfall = year.Out("throughfall.sum"), transpiration1 = year.Out("etr_Layer_1.sum"),
+             transpiration2 = year.Out("etr_Layer_2.sum"), soilEvaporation = year.Out("evar.sum");
+  const auto onLake = [&lakes](auto value) {
+    return [&lakes, value](std::size_t i, std::size_t j) { return lakes[i][j] >= 1.0 ? value(i, j) : 0.0; };
+  };
+  LakeCells c;
+  c.toLake = means.Of(onLake([&](std::size_t i, std::size_t j) {
+    const double soil = (moisture[i][j] - kInitialSoilMoisture) * capacity[i][j] +
+                        inactiveMoisture[i][j] * inactiveCapacity[i][j];
+    return throughfall[i][j] - transpiration1[i][j] - transpiration2[i][j] - soilEvaporation[i][j] - soil;
+  }));
+  const std::vector<double> share = means.Of(onLake([](std::size_t, std::size_t) { return 1.0; }));
+  const std::vector<double> meanIndex = means.Of([&index](std::size_t i, std::size_t j) { return index[i][j]; });
+  const std::vector<double> lakeIndex = means.Of(onLake([&index](std::size_t i, std::size_t j) { return index[i][j]; }));
+  for (int z = 0; z < kZones; ++z) {
+    const auto zs = static_cast<std::size_t>(z);
+    // the lake cells' part of sum w T / W
+    const double offset = kRecessionMm[z] * (lakeIndex[zs] - share[zs] * meanIndex[zs]);
+    double before = initialDeficit[zs], created = 0.0;
+    for (const auto& row : deficit.rows) {
+      created += share[zs] * before - offset;
+      before = row.at(zs);
+    }
+    c.created.push_back(created);
+  }
+  return c;
+}
+
 // Precipitation - evapotranspiration - runoff into routing = the change of
 // the snow, interception, root-zone (active and inactive part), drainage,
-// interflow, saturated-zone, direct-flow and delayed-base-flow stores. The
-// runoff, the mean deficit and the two flows come from statistics files.
+// interflow, saturated-zone, direct-flow and delayed-base-flow stores, up
+// to what the lake cells of the subbasin take and make. The runoff, the
+// mean deficit and the two flows come from statistics files.
 void CheckSubbasinBalances(const YearRun& year) {
   const SubbasinMeans means = year.Means();
   const Grid capacity = year.Out("soil_types.$fk"), moisture = year.Out("soil_storage.asc"),
@@ -306,43 +362,67 @@ void CheckSubbasinBalances(const YearRun& year) {
       means.Of([&](std::size_t i, std::size_t j) { return moisture[i][j] * capacity[i][j]; });
   const std::vector<double> inactive =
       means.Of([&](std::size_t i, std::size_t j) { return inactiveMoisture[i][j] * inactiveCapacity[i][j]; });
+  std::vector<double> initialDeficit;
+  for (double c : capacityMean) initialDeficit.push_back(kInitialDeficitShare * c);
 
   const Statistics runoff = year.Stat("qg.stat"), deficit = year.Stat("sd.stat"), directFlow = year.Stat("qd.stat"),
                    delayedBaseFlow = year.Stat("qbb.stat");
+  const LakeCells lakeCells = LakeCellsOf(year, means, deficit, initialDeficit);
   const double bound = kRowRounding * (kDays + 3);
   for (int z = 0; z < kZones; ++z) {
     SCOPED_TRACE("subbasin " + std::to_string(10 * (z + 1)));
     const auto zs = static_cast<std::size_t>(z);
     const double storageChange =
         snowLeft[zs] + interception[zs] + (rootZone[zs] - kInitialSoilMoisture * capacityMean[zs]) + inactive[zs] +
-        drainage[zs] + interflow[zs] - (deficit.Last(z) - kInitialDeficitShare * capacityMean[zs]) +
+        drainage[zs] + interflow[zs] - (deficit.Last(z) - initialDeficit[zs]) +
         LinearStorageContent(directFlow.Last(z), kDirectFlowHours[z]) +
         LinearStorageContent(delayedBaseFlow.Last(z), kDelayedBaseFlowHours[z]) -
         LinearStorageContent(kInitialDelayedBaseFlow, kDelayedBaseFlowHours[z]);
     EXPECT_GT(precipitation[zs], 700.0);
-    EXPECT_NEAR(precipitation[zs] - evaporation[zs] - runoff.Sum(z) - storageChange, 0.0, bound);
+    const double residual = precipitation[zs] - evaporation[zs] - runoff.Sum(z) - storageChange;
+    EXPECT_NEAR(residual, lakeCells.toLake[zs] - lakeCells.created[zs], bound);
+    if (z == 0) {
+      EXPECT_GT(lakeCells.created[zs], 10.0);  // the lake at the outlet
+    } else {
+      EXPECT_EQ(lakeCells.created[zs], 0.0);
+    }
   }
 }
 
-// The reservoir at the outlet: its volume changes in every step by inflow -
-// release - abstractions (to the six digits of its balance file), starting
-// from V0, and its release is the routed discharge of the outlet.
+// The reservoir at the outlet is a lake: its volume changes in every step
+// by inflow - release - withdrawal - abstractions + exchange with the
+// ground + rain - evaporation on its cells + the balance error of its
+// level-volume table (to the six digits of its balance file), starting from
+// V0, and its release is the routed discharge of the outlet. The error term
+// comes from the lake's edge cells whose water of 1 mm or less is left to
+// the soil by the evapotranspiration while the lake's ETR counts their
+// transpiration, and from the level-volume table: it stays within 1e-5 of
+// the water that passes the lake.
 void CheckReservoir(const YearRun& year) {
   const std::vector<ReservoirRow> rows = year.ReservoirBalance();
   ASSERT_EQ(rows.size(), static_cast<std::size_t>(kDays));
   const Statistics routed = year.Stat("routed_discharge.stat");
-  double before = kReservoirStart;
+  const double perMm = kOutletArea * kCubicMetresPerMmKm2;
+  double before = kReservoirStart, passed = 0.0, error = 0.0, rain = 0.0;
   for (std::size_t t = 0; t < rows.size(); ++t) {
     const ReservoirRow& r = rows[t];
-    const double change = r.inflow - r.release - r.abstraction;
-    const double bound = HalfLastDigit(before) + HalfLastDigit(r.volume) + HalfLastDigit(r.inflow) +
-                         HalfLastDigit(r.release) + HalfLastDigit(r.abstraction);
+    const std::vector<double> terms = {r.inflow, -r.release, -r.irrigation, -r.abstraction, r.groundwater,
+                                       r.precipitation, -r.evaporation, r.error};
+    double change = 0.0, bound = HalfLastDigit(before) + HalfLastDigit(r.volume);
+    for (double x : terms) {
+      change += x;
+      bound += HalfLastDigit(x);
+    }
     EXPECT_NEAR(r.volume - before, change, bound) << "row " << t + 1;
-    const double perMm = kOutletArea * kCubicMetresPerMmKm2;
     EXPECT_NEAR(routed.rows[t].at(0), r.release / perMm, kRowRounding + HalfLastDigit(r.release) / perMm)
         << "row " << t + 1;
+    passed += r.inflow;
+    error += std::abs(r.error);
+    rain += r.precipitation;
     before = r.volume;
   }
+  EXPECT_GT(rain, 0.0);
+  EXPECT_LT(error, 1e-5 * passed);
   EXPECT_GT(rows.back().volume, kReservoirStart);  // the wet winter fills it
 }
 

@@ -146,5 +146,20 @@ TEST_F(LakeReservoir, WaterLostOutsideTheFluxesShowsInTheError) {
   EXPECT_LT(sp.GetVolume(), before);
 }
 
+// The rule ends at 100 m3 (level 250.333 m); 0.5 m higher, at 250 m3, the
+// lake overflows. The 150 m3 of the lake and the step's inflow lie above the
+// table: the release follows the table's last slope (0.01 m3/s plus 1e-4
+// per m3 above 100 m3), and at least the inflow once the lake overflows.
+TEST_F(LakeReservoir, AboveItsRuleReleasesByTheLastSlopeAndOverflowsHalfAMetreHigher) {
+  control.OpenText("[abstraction_rule_reservoir_1]\n2\n0 0\n100 0.01\n");
+  sp.ReadReservoirRule(control);
+  // 150 + 0.001 * 3600 m3: level 250.512 m, below the overflow.
+  EXPECT_NEAR(sp.RuleRelease(nullptr, {}, kNoon, 0.001, kHour), 0.01 + 1e-4 * 53.6, 1e-12);
+  // 150 + 0.05 * 3600 m3: level 251.1 m; the table gives 0.033 m3/s.
+  EXPECT_NEAR(sp.RuleRelease(nullptr, {}, kNoon, 0.05, kHour), 0.05, 1e-12);
+  // Without inflow the lake stays at 250.5 m, below the overflow: the table.
+  EXPECT_NEAR(sp.RuleRelease(nullptr, {}, kNoon, 0.0, kHour), 0.01 + 1e-4 * 50.0, 1e-12);
+}
+
 }  // namespace
 }  // namespace zentrova

@@ -262,6 +262,20 @@ TEST(GlacierUpdateTest, AGlacierThatCannotGrowWarnsAfterItsIterations) {
   EXPECT_EQ(w.fraction[3][3], 1.0);
 }
 
+TEST(GlacierUpdateTest, AWeightingWithoutPassesKeepsTheChangeToPlace) {
+  // One band weighted 1 + (-1): no spreading round at all. The change is
+  // not dropped: the glacier keeps trying and warns.
+  GlacierWorld w(5, 5);
+  w.Glacier(1, 2, 4, 2, 4, 0.5);
+  w.AddMassBalance(-2000.0);
+  GlacierList list(w.log.log(), w.Grids(), GlacierScaling{28.5, 1.36, 1, -1});
+  list.BuildGlacierList();
+  list.SetInitialGeometry();
+  list.UpdateGlacierGeometry();
+  EXPECT_NE(w.log.console().find("too many iterations"), std::string::npos);
+  EXPECT_NEAR(w.GridArea(1), 0.045, 1e-12);
+}
+
 TEST(GlacierUpdateTest, WithoutBandsAGlacierKeepsItsExtent) {
   GlacierWorld w(5, 5);
   w.Glacier(1, 2, 4, 2, 4, 0.5);
