@@ -1,8 +1,9 @@
 // A run continued from the state that an earlier run stored (its storage
 // content file and its state grids) against one run over both periods, on
 // the example basin with every submodel that keeps a state from step to
-// step: snow (degree-day) with permafrost, interception, soil and routing,
-// with evapotranspiration feeding interception and soil.
+// step: snow (degree-day) with permafrost, interception, soil and routing
+// (with the example's diversion and reservoir), evapotranspiration feeding
+// interception and soil; and on the glacierized example basin.
 //
 // The periods: 24 hours from 1 January 2000 8 h, then 24 more. Snow falls
 // on the evening of the first day and lies at the restart, the interception
