@@ -10,7 +10,8 @@ seconds=${1:-600}
 [ $# -gt 0 ] && shift
 build=$(pwd)/build-fuzz
 harnesses=${*:-"grid_files table_file_buffer station_file regression_file land_tables control_symbols
-  settings_startup soil_storage routing_storage snow_storage"}
+  settings_startup soil_storage routing_storage snow_storage reservoir_part abstraction_part abstraction_table
+  operating_rule ice_firn"}
 
 CC=clang-14 CXX=clang++-14 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZENTROVA_FUZZ=ON \
   -DZENTROVA_TESTS=OFF >/dev/null
