@@ -3,7 +3,8 @@
 # runs them all at once, one process each, for the given number of seconds.
 #   fuzz/run.sh [seconds] [harness ...]      (default: 600 s, every harness)
 # Each harness keeps its corpus in build-fuzz/corpus/<harness>/ and writes
-# its log and any crash, leak or timeout input into build-fuzz/runs/<harness>/.
+# its log and any crash, leak, timeout or out-of-memory input into
+# build-fuzz/runs/<harness>/ (an absolute prefix: harnesses change directory).
 set -eu
 cd "$(dirname "$0")/.."
 seconds=${1:-600}
@@ -28,7 +29,7 @@ for h in $harnesses; do
   runs="$build/runs/$h"
   mkdir -p "$runs"
   (cd "$runs" && exec "$build/fuzz/fuzz_$h" -jobs=1 -workers=1 -max_total_time="$seconds" -timeout=10 \
-     -rss_limit_mb=2048 -max_len=16384 -print_final_stats=1 -artifact_prefix=./ "$build/corpus/$h" \
+     -rss_limit_mb=2048 -max_len=16384 -print_final_stats=1 -artifact_prefix="$runs/" "$build/corpus/$h" \
      >run.log 2>&1) &
 done
 wait
