@@ -33,18 +33,6 @@ double FractionValue(double z) {
   return z > kHalfAbove ? 0.5 : 1.0;
 }
 
-// A grid over the example's elevation model with the value of each cell's
-// elevation; cells outside the model stay nodata.
-std::string GridFromElevation(double (*value)(double)) {
-  std::istringstream dem(test::ReadFile(test::SourceDir() + "/examples/luxembourg/grids/dem.asc"));
-  std::ostringstream out;
-  std::string line;
-  for (int k = 0; k < 6 && std::getline(dem, line); ++k) out << line << "\n";
-  double z = 0.0;
-  int column = 0;
-  while (dem >> z) out << (z == kNodata ? kNodata : value(z)) << (++column % 122 == 0 ? "\n" : " ");
-  return out.str();
-}
 
 // Adds the grids as standard grids, the section "[ice_firn]" with the
 // degree-day method and writes the throughfall, interception storage and
