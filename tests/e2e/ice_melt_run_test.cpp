@@ -24,18 +24,7 @@ constexpr double kFirnAbove = 440.0;  // m
 
 // "ice_firn" from the example's elevation model: 1 (ice) above 480 m, 2
 // (firn) above 440 m, nodata elsewhere.
-std::string IceFirnGrid() {
-  std::istringstream dem(test::ReadFile(test::SourceDir() + "/examples/luxembourg/grids/dem.asc"));
-  std::ostringstream out;
-  std::string line;
-  for (int k = 0; k < 6 && std::getline(dem, line); ++k) out << line << "\n";
-  double z = 0.0;
-  int column = 0;
-  while (dem >> z) {
-    out << (z > kIceAbove ? 1 : z > kFirnAbove ? 2 : -9999) << (++column % 122 == 0 ? "\n" : " ");
-  }
-  return out.str();
-}
+double IceFirnValue(double z) { return z > kIceAbove ? 1.0 : z > kFirnAbove ? 2.0 : -9999.0; }
 
 // The section with linear storages of kice, kfirn and ksnow steps.
 std::string IceFirnSection(const std::string& k) {
@@ -49,7 +38,7 @@ std::string IceFirnSection(const std::string& k) {
 // Adds the glacier grid as a standard grid and the section before
 // "[interception_model]".
 void AddGlaciers(test::ExampleBasin& basin, const std::string& countLine, const std::string& k) {
-  test::WriteFile(basin.file("ice_firn.asc"), IceFirnGrid());
+  test::WriteFile(basin.file("ice_firn.asc"), GridFromElevation(IceFirnValue));
   basin.Replace("zones.asc     zonegrid_soilmodel   fillcode = 0",
                 "zones.asc     zonegrid_soilmodel   fillcode = 0\n" + basin.file("ice_firn.asc") +
                     "   ice_firn   fillcode = 0");

@@ -77,21 +77,11 @@ std::vector<double> ZoneMeans(const std::function<double(const Cell&)>& field) {
   return means;
 }
 
-// The zone values of the data rows of a statistics file (after its three
-// header lines): per row the zone columns, without date and total.
-std::vector<std::vector<double>> StatisticsRows(const std::string& path) {
-  std::ifstream in(path);
-  std::string line;
-  for (int k = 0; k < 3; ++k) std::getline(in, line);
-  std::vector<std::vector<double>> rows;
-  while (std::getline(in, line)) {
-    std::istringstream words(line);
-    std::vector<double> values;
-    double v;
-    while (words >> v) values.push_back(v);
-    if (values.size() < 6) continue;
-    rows.emplace_back(values.begin() + 4, values.end() - 1);
-  }
+// The zone values of the data rows of a statistics file: per row the zone
+// columns, without the basin total.
+std::vector<std::vector<double>> ZoneRows(const std::string& path) {
+  std::vector<std::vector<double>> rows = StatisticsRows(path);
+  for (auto& row : rows) row.pop_back();
   return rows;
 }
 
@@ -159,7 +149,7 @@ class MethodRun {
     const ProgramRun run = RunZentrova({basin.Write()}, cwd.path());
     EXPECT_EQ(run.status, 0) << run.console;
     EXPECT_TRUE(Contains(run.console, "end of simulation reached successfully!")) << run.console;
-    return StatisticsRows(basin.file("temp.stat"));
+    return ZoneRows(basin.file("temp.stat"));
   }
 };
 

@@ -99,4 +99,15 @@ AsciiGrid ReadAsciiGrid(const std::string& path) {
   return g;
 }
 
+std::string GridFromElevation(double (*value)(double)) {
+  const AsciiGrid dem = ReadAsciiGrid(test::SourceDir() + "/examples/luxembourg/grids/dem.asc");
+  std::istringstream header(test::ReadFile(test::SourceDir() + "/examples/luxembourg/grids/dem.asc"));
+  std::ostringstream out;
+  std::string line;
+  for (int k = 0; k < 6 && std::getline(header, line); ++k) out << line << "\n";
+  int column = 0;
+  for (double z : dem.cells) out << (z == dem.nodata ? dem.nodata : value(z)) << (++column % dem.ncols == 0 ? "\n" : " ");
+  return out.str();
+}
+
 }  // namespace zentrova

@@ -53,4 +53,8 @@ struct AsciiGrid {
 // Reads an ASCII grid file; a file that cannot be read is a test failure.
 AsciiGrid ReadAsciiGrid(const std::string& path);
 
+// The text of an ASCII grid over the example basin's elevation model with
+// value(elevation) on each cell; cells outside the model stay nodata.
+std::string GridFromElevation(double (*value)(double));
+
 }  // namespace zentrova
