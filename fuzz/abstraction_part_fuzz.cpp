@@ -2,7 +2,6 @@
 // input) and its section "[abstraction_rule_abstraction_n]" (the rest),
 // followed by a few steps of the abstraction. The table of the mode
 // "from_file" is "table.txt" in the working directory.
-#include <charconv>
 
 #include "core/ControlFileStream.h"
 #include "fuzz_input.h"
@@ -35,15 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::pair<std::string, std::string> lines = fuzz::SplitFirstLine(text);
   const std::string& part = lines.first;
   const std::string& rule = lines.second;
-  // The description parser hands over the number behind "AL".
-  const std::size_t begin = part.find("AL");
-  if (begin == std::string::npos) return 0;
-  std::size_t digits = begin + 2;
-  while (digits < part.size() && part[digits] == ' ') ++digits;
   int n = 0;
-  const std::from_chars_result number = std::from_chars(part.data() + digits, part.data() + part.size(), n);
-  if (number.ec != std::errc() || n < 0) return 0;
-  const auto behind = static_cast<std::size_t>(number.ptr - part.data());
+  std::size_t behind = 0;
+  if (!fuzz::PartNumber(part, "AL", n, behind)) return 0;
 
   test::TempDir dir;
   test::WriteFile(dir.file("table.txt"), kTable);

@@ -2,6 +2,7 @@
 // call that ends, as in the program, with the thrown code of a FATAL.
 #pragma once
 
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -30,6 +31,19 @@ inline std::pair<std::string, std::string> SplitFirstLine(const std::string& tex
   const std::size_t end = text.find('\n');
   if (end == std::string::npos) return {text, ""};
   return {text.substr(0, end), text.substr(end + 1)};
+}
+
+// The number n behind the keyword ("SP", "AL") of a description part, as
+// the description parser hands it over, and the position behind it; false
+// when there is none.
+inline bool PartNumber(const std::string& part, const char* keyword, int& n, std::size_t& behind) {
+  const std::size_t begin = part.find(keyword);
+  if (begin == std::string::npos) return false;
+  std::size_t digits = begin + std::char_traits<char>::length(keyword);
+  while (digits < part.size() && part[digits] == ' ') ++digits;
+  const std::from_chars_result number = std::from_chars(part.data() + digits, part.data() + part.size(), n);
+  behind = static_cast<std::size_t>(number.ptr - part.data());
+  return number.ec == std::errc() && n >= 0;
 }
 
 // Inputs that name files outside the harness's temporary directory (or a

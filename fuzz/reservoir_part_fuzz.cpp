@@ -2,7 +2,6 @@
 // and its section "[abstraction_rule_reservoir_n]" (the rest), followed by
 // a few steps of the reservoir.
 #include <array>
-#include <charconv>
 
 #include "core/ControlFileStream.h"
 #include "fuzz_input.h"
@@ -16,15 +15,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::pair<std::string, std::string> lines = fuzz::SplitFirstLine(text);
   const std::string& part = lines.first;
   const std::string& rule = lines.second;
-  // The description parser hands over the number behind "SP".
-  const std::size_t begin = part.find("SP");
-  if (begin == std::string::npos) return 0;
-  std::size_t digits = begin + 2;
-  while (digits < part.size() && part[digits] == ' ') ++digits;
   int n = 0;
-  const std::from_chars_result number = std::from_chars(part.data() + digits, part.data() + part.size(), n);
-  if (number.ec != std::errc() || n < 0) return 0;
-  const auto behind = static_cast<std::size_t>(number.ptr - part.data());
+  std::size_t behind = 0;
+  if (!fuzz::PartNumber(part, "SP", n, behind)) return 0;
 
   test::TempDir dir;
   test::CapturedLog log;
