@@ -129,6 +129,29 @@ TEST_F(PermafrostModel, UsesADayCountGridOfThePool) {
   EXPECT_NEAR(Depth(1), 0.1 * std::sqrt(2.0 + 1.0 / 24.0), 1e-12);
 }
 
+// With the soil model's grids in the pool the capacity the cap takes from
+// the root zone goes into the store below it with its water: 90 mm at 0.5 m
+// keep 90 x 0.1 sqrt(1/24) / 0.5 mm after the first snow-free hour.
+TEST_F(PermafrostModel, CapMovesTheRootZoneCapacityBelowIt) {
+  w.Add("available_soil_moisture", 90.0);
+  w.Add("soil_storage", 0.6);
+  w.Add("inaktive_field_capacity", 10.0);
+  w.Add("inaktive_soil_moisture", 0.9);
+  w.Add("saturated_soil_partition", 1.0);
+  built = w.Build(SnowSection{}, PermafrostSection());
+  ASSERT_EQ(built.thrown, 0);
+  Steps(1, 0.0);
+  const double kept = 90.0 * 0.1 * std::sqrt(1.0 / 24.0) / 0.5;
+  const double moved = 90.0 - kept;
+  EXPECT_NEAR(w.Pool("available_soil_moisture")[1][1], kept, 1e-12);
+  EXPECT_NEAR(w.Pool("soil_storage")[1][1], 0.6, 1e-12);
+  EXPECT_NEAR(w.Pool("inaktive_field_capacity")[1][1], 10.0 + moved, 1e-12);
+  EXPECT_NEAR(w.Pool("inaktive_soil_moisture")[1][1], (9.0 + moved * 0.6) / (10.0 + moved), 1e-12);
+  // Cell 2 has no permafrost: its root zone stays.
+  EXPECT_EQ(w.Pool("available_soil_moisture")[1][2], 90.0);
+  EXPECT_EQ(w.Pool("inaktive_field_capacity")[1][2], 10.0);
+}
+
 struct SetUpFault {
   const char* what;
   std::string section;
