@@ -5,6 +5,7 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -150,6 +151,35 @@ TEST_F(PermafrostModel, CapMovesTheRootZoneCapacityBelowIt) {
   // Cell 2 has no permafrost: its root zone stays.
   EXPECT_EQ(w.Pool("available_soil_moisture")[1][2], 90.0);
   EXPECT_EQ(w.Pool("inaktive_field_capacity")[1][2], 10.0);
+}
+
+// A warm start whose soil state was read back: the stored thaw depth of
+// 0.2 m caps the root depth of 0.5 m, and the root zone starts with the
+// capacity of 0.2 m, 90 x 0.2 / 0.5 = 36 mm; the store below it, read back
+// with the capacity the cap gave it in the last run, keeps its 10 mm.
+TEST_F(PermafrostModel, WarmStartBeginsWithTheRootZoneOfTheStoredThawDepth) {
+  w.grids["PermafrostThawDepth"][1][1] = 0.2;
+  w.Add("available_soil_moisture", 90.0);
+  w.Add("soil_storage", 0.6);
+  w.Add("inaktive_field_capacity", 10.0);
+  w.Add("inaktive_soil_moisture", 0.9);
+  w.Add("saturated_soil_partition", 1.0);
+  built = w.Build(SnowSection{}, PermafrostSection());
+  ASSERT_EQ(built.thrown, 0);
+  built.model->ReadStorageContent(std::nullopt, 1);
+  EXPECT_NEAR(Root(1), 0.2, 1e-12);
+  EXPECT_NEAR(w.Pool("available_soil_moisture")[1][1], 36.0, 1e-12);
+  EXPECT_EQ(w.Pool("soil_storage")[1][1], 0.6);
+  EXPECT_EQ(w.Pool("inaktive_field_capacity")[1][1], 10.0);
+  // No thaw coefficient (cell 2), no thaw depth (cell 3): nothing capped.
+  for (int col : {2, 3}) {
+    EXPECT_EQ(Root(col), 0.5);
+    EXPECT_EQ(w.Pool("available_soil_moisture")[1][col], 90.0);
+  }
+  // A cold start (read flag 0) leaves the cap to the first step.
+  w.grids["root_depth1"] = w.Grid(0.5);
+  built.model->ReadStorageContent(std::nullopt, 0);
+  EXPECT_EQ(Root(1), 0.5);
 }
 
 struct SetUpFault {
