@@ -14,6 +14,26 @@ namespace {
 constexpr std::array<std::string_view, 6> kListKeywords{"TG", "OL", "SUMTRIB", "ZL", "AL", "SP"};
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// A character of a word or a file name: a keyword next to one is part of
+// that word ("/data/ALPS/in.txt", "OLD", "x_SP.txt" hold no keyword).
+bool IsNameChar(char c) {
+  return std::isalpha(static_cast<unsigned char>(c)) != 0 || c == '_' || c == '/' || c == '.' || c == '-';
+}
+
+// The next keyword at or after from that stands as a word of its own: no
+// letter, digit or name character before it, and no such character but a
+// digit (its code, "SP1") after it.
+std::size_t FindKeyword(std::string_view text, std::string_view keyword, std::size_t from = 0) {
+  for (std::size_t at = text.find(keyword, from); at != std::string_view::npos; at = text.find(keyword, at + 1)) {
+    const bool wordBefore =
+        at > 0 && (IsNameChar(text[at - 1]) || std::isdigit(static_cast<unsigned char>(text[at - 1])) != 0);
+    const std::size_t after = at + keyword.size();
+    const bool wordAfter = after < text.size() && IsNameChar(text[after]);
+    if (!wordBefore && !wordAfter) return at;
+  }
+  return std::string_view::npos;
+}
 // Characters that end a value after "=".
 bool EndsValue(char c) { return IsBlank(c) || c == ',' || c == ';' || c == '(' || c == ')'; }
 
@@ -125,7 +145,7 @@ ChannelValues DescriptionParser::ChannelValuesAt(std::size_t& pos, const std::st
 }
 
 void DescriptionParser::ParseTG() {
-  std::size_t pos = text_.find("TG") + 2;
+  std::size_t pos = FindKeyword(text_, "TG") + 2;
   const int code = CodeAt(pos, "TG");
   if (ZoneIndex(code) == 0) Fail(exit_code::kRoutingZoneCode, "there is no subbasin with code " + std::to_string(code));
   tgCode_ = code;
@@ -142,13 +162,13 @@ void DescriptionParser::ParseTG() {
 // The end of the part that begins at pos: the next part keyword.
 std::size_t PartEnd(const std::string& text, std::size_t pos) {
   std::size_t end = text.size();
-  for (std::string_view k : kListKeywords) end = std::min(end, text.find(k, pos));
+  for (std::string_view k : kListKeywords) end = std::min(end, FindKeyword(text, k, pos));
   return end;
 }
 
 void DescriptionParser::ParseAbstractions() {
   std::size_t at = 0;
-  while ((at = text_.find("AL", at)) != std::string::npos) {
+  while ((at = FindKeyword(text_, "AL", at)) != std::string::npos) {
     std::size_t pos = at + 2;
     AbstractionPart a;
     a.number = CodeAt(pos, "AL");
@@ -161,7 +181,7 @@ void DescriptionParser::ParseAbstractions() {
 
 void DescriptionParser::ParseReservoirs() {
   std::size_t at = 0;
-  while ((at = text_.find("SP", at)) != std::string::npos) {
+  while ((at = FindKeyword(text_, "SP", at)) != std::string::npos) {
     std::size_t pos = at + 2;
     ReservoirPart r;
     r.number = CodeAt(pos, "SP");
@@ -187,7 +207,7 @@ void DescriptionParser::CheckTributary(int code, int localIndex) const {
 void DescriptionParser::ParseTributaries() {
   std::size_t at = afterTG_;
   for (int k = 0; k < d_.counts.OL; ++k) {
-    at = text_.find("OL", at);
+    at = FindKeyword(text_, "OL", at);
     if (at == std::string::npos) {
       Fail(exit_code::kControlFile, "error in control file, \"OL\" " + std::to_string(k + 1) +
                                         " of the description stands before its \"TG\" values");
@@ -204,7 +224,7 @@ void DescriptionParser::ParseTributaries() {
 
 void DescriptionParser::ParseSumTributaries() {
   std::size_t at = 0;
-  while ((at = text_.find("SUMTRIB", at)) != std::string::npos) {
+  while ((at = FindKeyword(text_, "SUMTRIB", at)) != std::string::npos) {
     std::size_t pos = at + 7;
     ChannelDescription c;
     c.kind = ChannelKind::SumTributary;
@@ -261,7 +281,7 @@ void DescriptionParser::ParseInflowMode(std::size_t& pos, ChannelDescription& c,
 
 void DescriptionParser::ParseInflows() {
   std::size_t at = 0;
-  while ((at = text_.find("ZL", at)) != std::string::npos) {
+  while ((at = FindKeyword(text_, "ZL", at)) != std::string::npos) {
     std::size_t pos = at + 2;
     ChannelDescription c;
     c.kind = ChannelKind::Inflow;
@@ -299,7 +319,9 @@ RoutingDescription DescriptionParser::Parse() {
 
 int CountKeyword(std::string_view text, std::string_view keyword) {
   int n = 0;
-  for (std::size_t at = text.find(keyword); at != std::string_view::npos; at = text.find(keyword, at + 1)) ++n;
+  for (std::size_t at = FindKeyword(text, keyword); at != std::string_view::npos; at = FindKeyword(text, keyword, at + 1)) {
+    ++n;
+  }
   return n;
 }
 
@@ -314,15 +336,16 @@ KeywordCounts& KeywordCounts::operator+=(const KeywordCounts& o) {
 }
 
 KeywordCounts CountKeywords(std::string_view text) {
-  return KeywordCounts{CountKeyword(text, "OL"), CountKeyword(text, "SUMTRIB"), CountKeyword(text, "&"),
+  const int ampersands = static_cast<int>(std::count(text.begin(), text.end(), '&'));
+  return KeywordCounts{CountKeyword(text, "OL"), CountKeyword(text, "SUMTRIB"), ampersands,
                        CountKeyword(text, "ZL"), CountKeyword(text, "AL"),      CountKeyword(text, "SP")};
 }
 
-bool StartsDescription(std::string_view line) { return line.find("TG") != std::string_view::npos; }
+bool StartsDescription(std::string_view line) { return FindKeyword(line, "TG") != std::string_view::npos; }
 
 bool IsDescriptionLine(std::string_view line) {
   for (std::string_view k : kListKeywords) {
-    if (line.find(k) != std::string_view::npos) return true;
+    if (FindKeyword(line, k) != std::string_view::npos) return true;
   }
   return false;
 }

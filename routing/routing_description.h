@@ -2,8 +2,9 @@
 //
 // A description is one line that contains "TG" and every next line that
 // contains no "TG" but at least one of "OL", "SUMTRIB", "ZL", "AL", "SP";
-// its lines are joined without a separator. Keywords are plain upper-case
-// substrings anywhere in a line, comments included. Parts, in the order of
+// its lines are joined without a separator. Keywords are upper-case words
+// anywhere in a line, comments included; within a longer word or a file
+// name ("ALPS", "/data/SP/in.txt") they are no keywords. Parts, in the order of
 // their local channel numbers:
 //   TG code, area A [km2] and area divisor f
 //   OL code, 10 channel values                   a tributary subbasin's channel
@@ -34,7 +35,7 @@ inline constexpr int kMaxSumMembers = 9;                     // codes after "&"
 inline constexpr std::size_t kMaxModeWord = 19;
 inline constexpr std::size_t kMaxInflowFileName = 299;
 
-// Occurrences of a keyword, searching again one character after each match.
+// Occurrences of a keyword standing as a word of its own (see above).
 int CountKeyword(std::string_view text, std::string_view keyword);
 
 struct KeywordCounts {

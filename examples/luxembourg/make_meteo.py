@@ -121,21 +121,23 @@ def series(table):
     return data
 
 
-def mark_missing(rng, data, count):
+def mark_missing(rng, data, count, outage=12):
     """About one value in 200 is missing, and one station of every variable
-    fails for half a day."""
-    for key, rows in data.items():
+    fails for `outage` rows (half a day of hours)."""
+    for rows in data.values():
         for row in rows:
             for k in range(count):
                 if rng.random() < 0.005:
                     row[k] = str(MISSING)
         station = rng.randrange(count)
-        start = rng.randrange(len(rows) - 12)
-        for row in rows[start:start + 12]:
+        start = rng.randrange(len(rows) - outage)
+        for row in rows[start:start + outage]:
             row[station] = str(MISSING)
 
 
-def write(path, title, table, rows):
+def write(path, title, table, rows, row_dates):
+    """A station file: the title, altitude, x, y and names of the stations,
+    then one row of values for every (year, month, day, hour) of row_dates."""
     head = "YY MM DD HH"
     with open(path, "w") as f:
         f.write(title + "\n")
@@ -143,8 +145,8 @@ def write(path, title, table, rows):
         f.write(head + "".join("\t%.0f" % s[1] for s in table) + "\n")
         f.write(head + "".join("\t%.0f" % s[2] for s in table) + "\n")
         f.write(head + "".join("\t" + s[0] for s in table) + "\n")
-        for t, row in enumerate(rows):
-            f.write("%d\t%d\t%d\t%d\t" % (YEAR, MONTH, t // 24 + 1, t % 24) + "\t".join(row) + "\n")
+        for date, row in zip(row_dates, rows):
+            f.write("%d\t%d\t%d\t%d\t" % date + "\t".join(row) + "\n")
 
 
 TITLES = {
@@ -160,7 +162,8 @@ def main():
     table = station_table(read_dem("grids/dem.asc"))
     os.makedirs("meteo", exist_ok=True)
     for key, rows in series(table).items():
-        write(os.path.join("meteo", key + ".dat"), TITLES[key], table, rows)
+        hours = [(YEAR, MONTH, t // 24 + 1, t % 24) for t in range(len(rows))]
+        write(os.path.join("meteo", key + ".dat"), TITLES[key], table, rows, hours)
 
 
 if __name__ == "__main__":

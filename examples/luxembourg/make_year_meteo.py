@@ -19,7 +19,7 @@ import math
 import os
 import random
 
-from make_meteo import MISSING, LATITUDE, LONGITUDE, read_dem, station_table
+from make_meteo import LATITUDE, LONGITUDE, mark_missing, read_dem, station_table, write
 
 YEAR = 2000
 DAYS = 366
@@ -87,22 +87,8 @@ def series(table):
             rows["global_radiation"].append("%.0f" % radiation)
         for key in data:
             data[key].append(rows[key])
-    mark_missing(rng, data, len(table))
+    mark_missing(rng, data, len(table), outage=7)
     return data
-
-
-def mark_missing(rng, data, count):
-    """About one value in 200 is missing, and one station of every variable
-    fails for a week."""
-    for rows in data.values():
-        for row in rows:
-            for k in range(count):
-                if rng.random() < 0.005:
-                    row[k] = str(MISSING)
-        station = rng.randrange(count)
-        start = rng.randrange(len(rows) - 7)
-        for row in rows[start:start + 7]:
-            row[station] = str(MISSING)
 
 
 TITLES = {
@@ -114,23 +100,13 @@ TITLES = {
 }
 
 
-def write(path, title, table, rows):
-    head = "YY MM DD HH"
-    with open(path, "w") as f:
-        f.write(title + "; lines 2 to 4: altitude (m), x, y (m); -9999 missing\n")
-        f.write(head + "".join("\t%.0f" % s[3] for s in table) + "\n")
-        f.write(head + "".join("\t%.0f" % s[1] for s in table) + "\n")
-        f.write(head + "".join("\t%.0f" % s[2] for s in table) + "\n")
-        f.write(head + "".join("\t" + s[0] for s in table) + "\n")
-        for (month, day), row in zip(dates(), rows):
-            f.write("%d\t%d\t%d\t0\t" % (YEAR, month, day) + "\t".join(row) + "\n")
-
-
 def main():
     table = station_table(read_dem("grids/dem.asc"))
     os.makedirs("year", exist_ok=True)
+    days = [(YEAR, month, day, 0) for month, day in dates()]
     for key, rows in series(table).items():
-        write(os.path.join("year", key + ".dat"), TITLES[key], table, rows)
+        title = TITLES[key] + "; lines 2 to 4: altitude (m), x, y (m); -9999 missing"
+        write(os.path.join("year", key + ".dat"), title, table, rows, days)
 
 
 if __name__ == "__main__":

@@ -112,6 +112,19 @@ TEST(Routing, SteadyInflowLeavesAsItCame) {
   EXPECT_NEAR(r->RoutedDischarge(1), 2.5, 1e-8);
 }
 
+// Keywords inside words or file names of a comment (a temporary directory
+// named ".../zentrova_test_xALjuz/" once made a run fail at random).
+TEST(Routing, KeywordsWithinWordsAndFileNamesAreNoParts) {
+  RoutingWorld w({10});
+  w.Routing(Section(TG(10, 0.01, "ZL 1 = constant 2.5" + std::string(kChannel) +
+                                     " (OLD canal from the ALPS, see /data/xALy/ZLa_TGb-SP.txt and SPRING.OL)")),
+            1);
+  auto r = w.Start();
+  ASSERT_TRUE(r) << w.log.console();
+  for (int step = 0; step < 200; ++step) r->RunTimeStep(test::HourlyStep(step));
+  EXPECT_NEAR(r->RoutedDischarge(1), 2.5, 1e-8);
+}
+
 TEST(Routing, JoinedTributariesAddUp) {
   RoutingWorld w({10, 20, 30});
   w.Routing(Section(TG(30, 0.03, "SUMTRIB 10&20" + std::string(kChannel))));
