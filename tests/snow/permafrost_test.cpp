@@ -80,6 +80,14 @@ class PermafrostModel : public ::testing::Test {
       ++hour;
     }
   }
+  // The soil model's root zone: 90 mm filled to 0.6 over 10 mm filled to 0.9.
+  void AddRootZone() {
+    w.Add("available_soil_moisture", 90.0);
+    w.Add("soil_storage", 0.6);
+    w.Add("inaktive_field_capacity", 10.0);
+    w.Add("inaktive_soil_moisture", 0.9);
+    w.Add("saturated_soil_partition", 1.0);
+  }
   double Depth(int col) { return w.grids["PermafrostThawDepth"][1][col]; }
   double Root(int col) { return w.grids["root_depth1"][1][col]; }
   SnowWorld w;
@@ -134,11 +142,7 @@ TEST_F(PermafrostModel, UsesADayCountGridOfThePool) {
 // the root zone goes into the store below it with its water: 90 mm at 0.5 m
 // keep 90 x 0.1 sqrt(1/24) / 0.5 mm after the first snow-free hour.
 TEST_F(PermafrostModel, CapMovesTheRootZoneCapacityBelowIt) {
-  w.Add("available_soil_moisture", 90.0);
-  w.Add("soil_storage", 0.6);
-  w.Add("inaktive_field_capacity", 10.0);
-  w.Add("inaktive_soil_moisture", 0.9);
-  w.Add("saturated_soil_partition", 1.0);
+  AddRootZone();
   built = w.Build(SnowSection{}, PermafrostSection());
   ASSERT_EQ(built.thrown, 0);
   Steps(1, 0.0);
@@ -159,11 +163,7 @@ TEST_F(PermafrostModel, CapMovesTheRootZoneCapacityBelowIt) {
 // with the capacity the cap gave it in the last run, keeps its 10 mm.
 TEST_F(PermafrostModel, WarmStartBeginsWithTheRootZoneOfTheStoredThawDepth) {
   w.grids["PermafrostThawDepth"][1][1] = 0.2;
-  w.Add("available_soil_moisture", 90.0);
-  w.Add("soil_storage", 0.6);
-  w.Add("inaktive_field_capacity", 10.0);
-  w.Add("inaktive_soil_moisture", 0.9);
-  w.Add("saturated_soil_partition", 1.0);
+  AddRootZone();
   built = w.Build(SnowSection{}, PermafrostSection());
   ASSERT_EQ(built.thrown, 0);
   built.model->ReadStorageContent(std::nullopt, 1);
