@@ -285,17 +285,22 @@ TEST_F(WarmStart, ContinuedRunDiffersOnlyByTheStateNotStored) {
     EXPECT_LE(warm.at(file).firstStep, o->unit * 1.001) << file;
   }
   // Bounds of the differences measured on this basin (about a third of
-  // each bound), relative to the mean of the output.
+  // each bound), relative to the mean of the output. The root zone of a
+  // thawing cell is not stored either: the continued run starts it at the
+  // stored thaw depth, the whole run keeps the lowest thaw depth since the
+  // last day end (the ground began to thaw hours before the restart), so
+  // the root zones and with them SB and SD differ until the next day end
+  // (measured: 0.55 and 0.10 of the mean).
   const std::map<std::string, double> bound = {
-      {"snow_storage.stat", 0.003}, {"thaw_depth.stat", 0.01}, {"si.stat", 0.02},  {"etp.stat", 0.003},
-      {"etr.stat", 0.003},          {"sb.stat", 0.07},         {"sd.stat", 0.015}, {"qg.stat", 0.08},
+      {"snow_storage.stat", 0.003}, {"thaw_depth.stat", 0.01}, {"si.stat", 0.02}, {"etp.stat", 0.003},
+      {"etr.stat", 0.003},          {"sb.stat", 0.8},          {"sd.stat", 0.15}, {"qg.stat", 0.08},
       {"routed_discharge.stat", 0.03}};
   for (const auto& [file, relative] : bound) {
     EXPECT_LE(warm.at(file).largest, relative * warm.at(file).mean) << file;
   }
   // A cold start of the second half is far off: the warm start read every
   // section into its place.
-  for (const char* file : {"snow_storage.stat", "si.stat", "sd.stat", "qg.stat", "routed_discharge.stat"}) {
+  for (const char* file : {"snow_storage.stat", "si.stat", "qg.stat", "routed_discharge.stat"}) {
     EXPECT_LT(5.0 * warm.at(file).largest, coldStart.at(file).largest) << file;
   }
 }
