@@ -392,7 +392,9 @@ TEST_F(WarmStart, ContinuedRunDiffersOnlyByTheStateNotStored) {
   ASSERT_FALSE(lake.empty());
   EXPECT_LE(std::fabs(lake[0].at(kLakeError)), test::SixDigitRoundingError(v));
   const Difference coldVolume = CompareColumn(cold.file(kLakeBalance), whole.file(kLakeBalance), kLakeVolume);
+  const Difference coldRelease = CompareColumn(cold.file(kLakeBalance), whole.file(kLakeBalance), kLakeRelease);
   EXPECT_LT(5.0 * volume.largest, coldVolume.largest);
+  EXPECT_LT(5.0 * release.largest, coldRelease.largest);
   // A cold start of the second half is far off: the warm start read every
   // section into its place.
   for (const char* file : {"snow_storage.stat", "si.stat", "sd.stat", "qg.stat", "routed_discharge.stat"}) {
