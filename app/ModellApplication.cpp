@@ -224,6 +224,9 @@ void ModellApplication::LinkSnowModel() {
   // The snow model writes the runoff of the glacier subbasins, to which the
   // soil model adds that of their ice-free cells.
   if (runoff != nullptr) soilModel->SetGlacierGrid(snowModel->GetGlacierGrid());
+  // Every submodel counts the cells the snow model melts as glacier cells.
+  interception->SetGlacierGrid(snowModel->GetGlacierGrid());
+  evapotranspiration->SetGlacierGrid(snowModel->GetGlacierGrid());
   snowModel->ReadStorageContent(soilModel->GetStorageFileName(), soilModel->GetStorageReadFlag());
   snowModel->SetInitialized(1);
 }

@@ -38,6 +38,9 @@ class interzeptionsmodellklasse : public teilmodellklasse {
   virtual void FlushStatistics();
 
   int GetLayerCount() const { return layerCount; }
+  // With the snow model on, its glacier grid replaces the one found by
+  // name, so that both models count the same cells as glacier.
+  void SetGlacierGrid(const Matrix2D* glacierFraction) { glacier = glacierFraction; }
 
  private:
   // The grids of one layer k = 0..n.

@@ -123,6 +123,9 @@ class verdunstungsmodellklasse : public teilmodellklasse {
   // of "[lake_model]" and the lake grids, when a grid "lake_codes" exists.
   virtual void ReadLakeModelSection(const std::string& sectionName);
   virtual void SetSnowMethod(int method) { snowMethod = method; }
+  // With the snow model on, its glacier grid replaces the one found by
+  // name, so that both models count the same cells as glacier.
+  void SetGlacierGrid(const Matrix2D* glacierFraction) { glacier = glacierFraction; }
 
   int GetLakeFlowControlParameter() const { return lakeFlowControlParameter; }
   // "ponding_storage", else "ponding_storage_top"; none while lakes are off.

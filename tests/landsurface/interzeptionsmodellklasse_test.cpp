@@ -223,6 +223,24 @@ TEST(InterceptionModel, GlacierCellsGetNothingAndCountTheirIceShareAsZero) {
   EXPECT_NEAR(mean, 0.7 * q / 2.0, 1e-5);
 }
 
+// Both glacier grids on different cells: on its own the model takes the
+// fraction grid; the glacier grid handed to it replaces that choice.
+TEST(InterceptionModel, HandedGlacierGridReplacesTheOneFoundByName) {
+  for (const bool handed : {false, true}) {
+    InterceptionWorld w(1, 1, 2);
+    Matrix2D& fraction = w.Add("GlacierizedCells", 0.0);
+    fraction[1][1] = 1.0;
+    Matrix2D& iceFirn = w.Add("ice_firn", -9999.0);
+    iceFirn[1][2] = 2.0;
+    interzeptionsmodellklasse& m = w.Build();
+    if (handed) m.SetGlacierGrid(&iceFirn);
+    m.RunTimeStep(kStep);
+    const int glacierCol = handed ? 2 : 1;
+    EXPECT_EQ(w.at("throughfall0", 1, glacierCol), 0.0) << handed;
+    EXPECT_GT(w.at("throughfall0", 1, 3 - glacierCol), 0.0) << handed;
+  }
+}
+
 TEST(InterceptionModel, LayerFileNamesAndTheWaterInput) {
   InterceptionWorld w(2);
   w.Add("snowcover_outflow", 1.0);

@@ -544,6 +544,30 @@ TEST(RealEvapotranspiration, GlacierShareCountsOnceInTheStatistics) {
   EXPECT_NEAR(value, 0.75 * 2.0, 1e-4);  // twice would give 1.5 / 1.25 = 1.2
 }
 
+// A cell glacier in "GlacierizedCells" and free of ice in "ice_firn": on its
+// own the model takes the fraction grid and leaves the cell's soil alone;
+// with "ice_firn" handed to it the cell transpires.
+TEST(RealEvapotranspiration, HandedGlacierGridReplacesTheOneFoundByName) {
+  for (const bool handed : {false, true}) {
+    RealStep s;
+    s.w.Add("GlacierizedCells", 1.0);
+    Matrix2D& iceFirn = s.w.Add("ice_firn", -9999.0);
+    const double soilBefore = s.at("soil_storage");
+    verdunstungsmodellklasse& e = s.Build();
+    if (handed) e.SetGlacierGrid(&iceFirn);
+    e.CalcPotentialEvapotranspiration(kJuneNoon);
+    s.w.Grid("pot_transpiration1")[1][1] = 2.0;
+    e.CalcRealEvapotranspiration(kJuneNoon);
+    if (handed) {
+      EXPECT_GT(s.at("real_transpiration1"), 0.0);
+      EXPECT_LT(s.at("soil_storage"), soilBefore);
+    } else {
+      EXPECT_EQ(s.at("real_transpiration1"), 0.0);
+      EXPECT_EQ(s.at("soil_storage"), soilBefore);
+    }
+  }
+}
+
 // Without the interception model's grid the collected total is the layer
 // total plus the snow evaporation; with it, the sum of its parts.
 TEST(RealEvapotranspiration, CollectingAStepFilledElsewhereFormsTheCellTotal) {
