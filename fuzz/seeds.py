@@ -10,6 +10,27 @@ GRID_ROWS = "1 2 3 4\n5 -9999 7 8\n9 10 11 12\n"
 BINARY_HEADER = [4, 3, 2612345.5, 1234567.25, 25, -9999, 11, 1, 12, 77, 7, 1]
 
 
+EXAMPLES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "examples")
+
+
+def example_lines(basin, control):
+    with open(os.path.join(EXAMPLES, basin, control)) as f:
+        return f.read().splitlines()
+
+
+def example_section(basin, control, name):
+    """The body of the section [name] of an example control file, up to the next blank line."""
+    lines = example_lines(basin, control)
+    start = lines.index("[" + name + "]") + 1
+    end = next((k for k in range(start, len(lines)) if not lines[k].strip()), len(lines))
+    return "\n".join(lines[start:end]) + "\n"
+
+
+def example_part(basin, control, keyword):
+    """The first description line of an example control file that holds the part keyword."""
+    return next(line.strip() for line in example_lines(basin, control) if line.strip().startswith(keyword + " "))
+
+
 def binary(fmt, values):
     return b"".join(struct.pack(fmt, v) for v in values)
 
@@ -79,6 +100,32 @@ def seeds():
         "section": ("[snow_model]\n2 (n)\n1\t0.5" + row + "1\t0" + row + "1\t0" + row + "2\t1" + row + "2\t1" + row
                     + "2\t1" + row + "\n").encode(),
     }
+    reservoir_rule = example_section("luxembourg", "luxembourg.ctl", "abstraction_rule_reservoir_1")
+    yield "reservoir_part", {
+        "example": (example_part("luxembourg", "luxembourg.ctl", "SP") + "\n" + reservoir_rule).encode(),
+        "one_row": b"SP 2 file = plain.txt V0 = 0 C0 =\n1\n0 5\nWeekDays = 67\nstart_hour = 8\nstop_hour = 24\n",
+    }
+    discharge_rule = "3\n0 0\n10 1\n20 3\nTargetCap = 2.5\nWeekDays = 12345\nstart_hour = 8\nstop_hour = 18\n"
+    yield "abstraction_part", {
+        "intern": (example_part("luxembourg", "luxembourg.ctl", "AL") + "\n").encode(),
+        "extern": b"AL 2 = extern out2.txt 0.5 0.8 10 mm\n",
+        "from_file": b"AL 5 = from_file input_file = table.txt col = 1 out = out5.txt\n",
+        "extern_with_rule": ("AL 7 = extern_with_rule out7.txt\n" + discharge_rule).encode(),
+        "intern_with_rule": ("AL 6 = intern_with_rule\n" + discharge_rule).encode(),
+        "from_reservoir": ("AL 1 = intern_with_rule_from_reservoir\n" + reservoir_rule
+                           + "TargetCap = 100 100\nWeekDays = 67 12345\nstart_hour = 8 0\nstop_hour = 24 12\n").encode(),
+    }
+    yield "abstraction_table", {
+        "hourly": b"YY MM DD HH a b\n1999 12 31 23 9 9\n2000 1 1 0 7 0.5\n2000 1 1 1 7 -9999\n2000 1 1 2 7 -2\n"
+                  b"2000 1 1 3 7 1\n",
+    }
+    yield "operating_rule", {
+        "reservoir": b"\x00" + reservoir_rule.encode(),
+        "abstraction": b"\x01" + discharge_rule.encode(),
+    }
+    ice_firn = "[ice_firn]\n" + example_section("glacier", "glacier.ctl", "ice_firn")
+    static = ice_firn.replace("11          glacier method", "1           glacier method", 1)
+    yield "ice_firn", {"dynamic": b"\x01" + ice_firn.encode(), "static": b"\x00" + static.encode()}
 
 
 def main():

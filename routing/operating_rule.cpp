@@ -33,6 +33,7 @@ class RuleReader {
   OperatingRule Read() {
     ReadFirstLine();
     for (int j = 1; j <= rule_.rows; ++j) ReadTableRow(j);
+    rule_.slope.assign(rule_.value.size(), std::vector<double>(rule_.key.size(), 0.0));
     for (int i = 1; i <= rule_.periods; ++i) FillSlopes(i);
     rule_.largestKey = rule_.key[static_cast<std::size_t>(rule_.rows)];
     if (format_.targetCap) ReadOptionalLine("TargetCap", [&](int i, const std::string& t) {
@@ -97,9 +98,10 @@ class RuleReader {
     rule_.startHour.assign(slots, kMissing);
     rule_.stopHour.assign(slots, kMissing);
     rule_.targetCap.assign(slots, kMissing);
-    rule_.key.assign(static_cast<std::size_t>(rule_.rows) + 1, 0.0);
-    rule_.value.assign(slots, std::vector<double>(static_cast<std::size_t>(rule_.rows) + 1, 0.0));
-    rule_.slope = rule_.value;
+    // The table grows row by row: the row count alone may ask for more
+    // memory than there is, but the rows have to be there.
+    rule_.key.assign(1, 0.0);
+    rule_.value.assign(slots, std::vector<double>(1, 0.0));
     if (rule_.periods == 1) return;
     for (int i = 1; i <= rule_.periods; ++i) {
       int& d = rule_.startDay[static_cast<std::size_t>(i)];
@@ -125,6 +127,8 @@ class RuleReader {
                                         std::string(TrimWhiteSpace(text_)) + "\"");
     }
     const auto js = static_cast<std::size_t>(j);
+    rule_.key.push_back(0.0);
+    for (std::vector<double>& column : rule_.value) column.push_back(0.0);
     const auto number = [&](std::size_t k, double& target) {
       if (!ParseDouble(t[k], target)) Fail(exit_code::kControlFile, row + ": \"" + t[k] + "\" is not a number");
     };

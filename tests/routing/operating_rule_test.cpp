@@ -172,6 +172,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "start day 3 (100) follows 100"},
         BadRule{"DescendingStartDays", "1 200 100\n0 1 2\n", exit_code::kRuleOrder, "start day 2 (100) follows 200"},
         BadRule{"MissingRow", "3\n0 0\n10 1\n", exit_code::kControlFile, "line 4 of the section: table row 3 of 3 is missing"},
+        BadRule{"RowCountBeyondTheRows", "2000000000\n0 0\n", exit_code::kControlFile,
+                "line 3 of the section: table row 2 of 2000000000 is missing"},
         BadRule{"ShortRow", "2 1 100\n0 0 0\n10 1\n", exit_code::kControlFile, "table row 2 of 2 holds 2 values"},
         BadRule{"RowValueNotANumber", "2\n0 0\n10 1,5\n", exit_code::kControlFile, "table row 2 of 2: \"1,5\" is not a number"},
         BadRule{"DescendingKeys", "3\n0 0\n20 1\n10 2\n", exit_code::kRuleOrder,
