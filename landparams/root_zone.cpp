@@ -5,9 +5,10 @@
 namespace zentrova {
 
 void ExchangeRootZone(double oldDepth, double newDepth, RootZoneCell& cell) {
-  if (!(oldDepth > 0.0) || !(newDepth > 0.0)) return;
+  if (!(oldDepth >= 0.0) || !(newDepth >= 0.0)) return;
   const double oldCapacity = cell.capacity;
-  const double newCapacity = oldCapacity * newDepth / oldDepth;
+  const double newCapacity =
+      oldCapacity * std::max(newDepth, kSmallestRootDepth) / std::max(oldDepth, kSmallestRootDepth);
   cell.capacity = newCapacity;
   double& s = cell.filling;
   double& a = cell.capacityBelow;

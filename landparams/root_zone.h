@@ -5,6 +5,11 @@
 
 namespace zentrova {
 
+// The shallowest root zone the vegetation parameters give (m): root depths
+// are raised to it, and a root zone of depth 0 (frozen ground above the
+// permafrost) keeps the capacity of this depth.
+inline constexpr double kSmallestRootDepth = 0.01;
+
 // The root zone and the soil below it in one cell. Capacities in mm of
 // usable field capacity, fillings and the saturated part as fractions 0..1.
 struct RootZoneCell {
@@ -22,8 +27,10 @@ struct RootZoneCell {
 // soil below holds too little, it is used up and the rest counts as filled.
 // The unsaturated part of the column keeps its volume (its fraction scales
 // with the old over the new capacity), the saturated part staying within
-// 0..1. Nothing changes when oldDepth or newDepth is 0 or below, and the
-// saturated part stays when the new capacity is 0.
+// 0..1. A depth below kSmallestRootDepth counts as that depth, so that a
+// root depth that falls to 0 and grows again gets its capacity back. Nothing
+// changes when oldDepth or newDepth is below 0 (nodata), and the saturated
+// part stays when the new capacity is 0.
 void ExchangeRootZone(double oldDepth, double newDepth, RootZoneCell& cell);
 
 }  // namespace zentrova

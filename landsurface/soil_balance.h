@@ -99,9 +99,11 @@ struct RootZone {
 // lcap: capillary reach (mm); sbOld: SB as the last soil step left it (-);
 // nfk: mm. In reach, the water evaporated since the last step (SBold - SB)
 // is replaced on the part in contact, the newly reached part is filled, and
-// the inactive part joins the root zone; out of reach, a shrinking contact
-// leaves an inactive part behind. A cell without root-zone store (nFK 0)
-// takes nothing up.
+// the inactive part joins the root zone; out of reach, a rising water table
+// fills the part of the inactive store it reaches, which leaves the store. A
+// cell without capillary reach (root depth 0) counts as in full contact but
+// keeps its inactive store: the store is never negative. A cell without
+// root-zone store (nFK 0) takes nothing up.
 inline RootZone CapillaryRise(RootZone z, double lcap, double sbOld, double nfk) {
   double kap = 0.0;
   if (lcap > z.sd && z.sd <= kSaturatedDeficit) {
@@ -119,7 +121,7 @@ inline RootZone CapillaryRise(RootZone z, double lcap, double sbOld, double nfk)
   } else {
     const double m = lcap > 0.0 ? 1.0 - z.sd / lcap : 1.0;
     const double x = nfk > 0.0 ? 1.0 - z.nfkia / nfk : 1.0;
-    if (m > x) {
+    if (lcap > 0.0 && m > x) {
       z.sd += (1.0 - z.sbia) * (z.nfkia + m * nfk);
       z.nfkia = -m * nfk;
     }

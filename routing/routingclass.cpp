@@ -571,8 +571,9 @@ void routingclass::ReadStorageState(StorageSectionReader& in) {
   for (auto& r : reservoirs) {
     for (double& v : r->MutableState()) v = in.ReadDouble("a reservoir volume or concentration");
     in.SkipRestOfLine();
-    // The lake's water stands on its cells: the stored volume goes there.
-    StartLake(*r);
+    // The lake's water stands on its cells: without readgrids the stored
+    // volume goes there; with it the lake keeps the ponding grid it read.
+    if (context.lakeStartFlag == 0) r->SetLakeLevel(r->GetVolume());
   }
 }
 

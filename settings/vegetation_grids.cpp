@@ -10,6 +10,7 @@
 
 #include "core/DiagLog.h"
 #include "core/exit_codes.h"
+#include "landparams/root_zone.h"
 #include "settings/defaultini.h"
 #include "settings/landuse_layers.h"
 
@@ -18,7 +19,6 @@ namespace zentrova {
 namespace {
 
 constexpr const char* kPoolFull = "FATAL: no free grid found in memory (at position 1000)\n";
-constexpr double kMinimumRootDepth = 0.01;        // m
 constexpr double kMinimumRoughnessLength = 0.01;  // m
 constexpr int kStartTimesWriteCode = 3;
 constexpr int kMovingMeanLevels = 7;  // levels 1..7 of "TemperatureMOVAVG7": the daily means
@@ -59,7 +59,7 @@ VegetationGrids::LayerRow VegetationGrids::RowOfLayer(int k, int r, const Matrix
 }
 
 void VegetationGrids::LimitLayer(const LayerRow& row, int c) {
-  row.rootDepth[c] = AtLeast(row.rootDepth[c], kMinimumRootDepth);
+  row.rootDepth[c] = AtLeast(row.rootDepth[c], kSmallestRootDepth);
   row.vegetationCoverage[c] = Within(row.vegetationCoverage[c], 0.0, 1.0);
   row.leafAreaIndex[c] = AtLeast(row.leafAreaIndex[c], 0.0);
   row.canopyResistance[c] = AtLeast(row.canopyResistance[c], 0.0);

@@ -260,6 +260,9 @@ class schneemodellklasse : public teilmodellklasse {
   double CellAreaFactor(int row, int col) const;
   // The thaw depth of the cell and its cap on "root_depth1"; swe in mm.
   void UpdatePermafrost(int row, int col, double swe);
+  void LookUpRootZoneGrids();
+  void CapRootZoneAsStored();
+  void MoveRootZoneCapacity(int row, int col, double oldDepth, double newDepth);
   snow::SnowForcing ForcingOf(int row, int col) const;
   snow::SnowState LoadState(int row, int col) const;
   // Writes the state, the total storage and (energy balance) the evaporation.
@@ -342,6 +345,17 @@ class schneemodellklasse : public teilmodellklasse {
   const Matrix2D* thawCoefficient = nullptr;  // m / sqrt(d)
   Matrix2D* thawDepth = nullptr;              // m
   Matrix2D* rootDepth1 = nullptr;             // m
+  // The soil model's root zone and the soil below it, whose capacity moves
+  // with the root depth that the thaw depth leaves (all none without a soil
+  // model; looked up at the warm start or the first step, as the soil model
+  // is built after the snow model).
+  struct RootZoneGrids {
+    Matrix2D* capacity = nullptr;            // "available_soil_moisture" (mm)
+    Matrix2D* filling = nullptr;             // "soil_storage" (0..1)
+    Matrix2D* capacityBelow = nullptr;       // "inaktive_field_capacity" (mm)
+    Matrix2D* fillingBelow = nullptr;        // "inaktive_soil_moisture" (0..1)
+    Matrix2D* saturatedPartition = nullptr;  // "saturated_soil_partition" (0..1)
+  } rootZone;
 
   std::array<StatisticFile, kStatisticCount> statisticFiles;
   std::array<std::unique_ptr<zonalstatistic>, kStatisticCount> statistics;

@@ -3,6 +3,7 @@
 #include "core/DiagLog.h"
 #include "core/lake_cells.h"
 #include "landparams/landuse_class.h"
+#include "landparams/root_zone.h"
 #include "snow/schneemodellklasse.h"
 
 namespace zentrova {
@@ -19,7 +20,22 @@ void schneemodellklasse::LookUpStepGrids() {
   if (stepGridsLookedUp) return;
   const int evaporation = FindGridIndex("snow_evaporation");
   if (evaporation > 0) snowEvaporation = (*gridMemory)[evaporation].grid;
+  if (permafrostModel) LookUpRootZoneGrids();
   stepGridsLookedUp = true;
+}
+
+// All five grids or none: without them the thaw depth caps only the root depth.
+void schneemodellklasse::LookUpRootZoneGrids() {
+  RootZoneGrids g;
+  Matrix2D** grids[] = {&g.capacity, &g.filling, &g.capacityBelow, &g.fillingBelow, &g.saturatedPartition};
+  const char* names[] = {"available_soil_moisture", "soil_storage", "inaktive_field_capacity",
+                         "inaktive_soil_moisture", "saturated_soil_partition"};
+  for (std::size_t k = 0; k < std::size(names); ++k) {
+    const int index = FindGridIndex(names[k]);
+    if (index <= 0) return;
+    *grids[k] = (*gridMemory)[index].grid;
+  }
+  rootZone = g;
 }
 
 // The snow-free albedo of every active cell for the day of the step, from
@@ -155,10 +171,28 @@ void schneemodellklasse::UpdatePermafrost(int row, int col, double swe) {
   }
   snow::PermafrostCell cell{freeDays, coverDays, depth};
   double& root = (*rootDepth1)[row][col];
-  root = snow::UpdatePermafrostCell(permafrost, swe, alpha, root, cell);
+  const double capped = snow::UpdatePermafrostCell(permafrost, swe, alpha, root, cell);
+  if (capped != root) MoveRootZoneCapacity(row, col, root, capped);
+  root = capped;
   freeDays = cell.snowFreeDays;
   coverDays = cell.snowCoverDays;
   depth = cell.thawDepth;
+}
+
+// The capacity the thaw depth takes from the root zone goes with its water
+// into the soil below it; the next day end hands it back to the root depth
+// of the vegetation.
+void schneemodellklasse::MoveRootZoneCapacity(int row, int col, double oldDepth, double newDepth) {
+  const RootZoneGrids& g = rootZone;
+  if (g.capacity == nullptr || !((*g.capacity)[row][col] >= 0.0)) return;
+  RootZoneCell cell{(*g.capacity)[row][col], (*g.filling)[row][col], (*g.capacityBelow)[row][col],
+                    (*g.fillingBelow)[row][col], (*g.saturatedPartition)[row][col]};
+  ExchangeRootZone(oldDepth, newDepth, cell);
+  (*g.capacity)[row][col] = cell.capacity;
+  (*g.filling)[row][col] = cell.filling;
+  (*g.capacityBelow)[row][col] = cell.capacityBelow;
+  (*g.fillingBelow)[row][col] = cell.fillingBelow;
+  (*g.saturatedPartition)[row][col] = cell.saturatedPartition;
 }
 
 void schneemodellklasse::TimeStepCells(const StepFactors& k) {

@@ -1,6 +1,7 @@
 // The section "[snow_model]" of the storage content file: per subbasin the
 // outflows of the three glacier storages (ice, firn, snow), which carry the
 // glacier runoff from the end of one run to the start of the next.
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <fstream>
@@ -8,8 +9,10 @@
 
 #include "core/DiagLog.h"
 #include "core/StorageContentFile.h"
+#include "core/cell_loop.h"
 #include "core/exit_codes.h"
 #include "core/strings.h"
+#include "landparams/root_zone.h"
 #include "snow/schneemodellklasse.h"
 
 namespace zentrova {
@@ -17,12 +20,14 @@ namespace zentrova {
 namespace {
 constexpr double kStorageTolerance = 1e-5;  // relative
 constexpr std::size_t kMaxStorageName = 1199;
+constexpr int kReadSoilStateGrids = 1;  // the soil model read its state grids
 constexpr int kReadSectionOnly = 2;
 constexpr int kReadSoilGridsOnly = 4;
 constexpr const char* kColdStart = "WARNING: glacier model will be run with cold start initialization values";
 }  // namespace
 
 void schneemodellklasse::ReadStorageContent(const std::optional<std::string>& fileName, int readFlag) {
+  if (readFlag == kReadSoilStateGrids) CapRootZoneAsStored();
   if (!fileName || readFlag == kReadSectionOnly || readFlag == kReadSoilGridsOnly) return;
   storageFileName = fileName->substr(0, kMaxStorageName);
   // Only the glacier storages are kept in the section; without a glacier
@@ -36,6 +41,27 @@ void schneemodellklasse::ReadStorageContent(const std::optional<std::string>& fi
     return;
   }
   ReadStorageSection(in, path);
+}
+
+// The soil state read back belongs to the root zone the thaw depth left at
+// the end of the last run: its capacity below that depth is already in the
+// inactive store as read. The root depth starts capped, and the root zone
+// gets the capacity of that depth without giving any to the store again.
+void schneemodellklasse::CapRootZoneAsStored() {
+  if (!permafrostModel) return;
+  LookUpRootZoneGrids();
+  const RootZoneGrids& g = rootZone;
+  ForEachActiveCell(*log, domain, [&](int row, int col) {
+    const double depth = (*thawDepth)[row][col];
+    double& root = (*rootDepth1)[row][col];
+    if ((*thawCoefficient)[row][col] == nodata_value || depth == nodata_value || !(depth >= 0.0) || depth >= root) {
+      return;
+    }
+    if (g.capacity != nullptr && (*g.capacity)[row][col] >= 0.0 && root > 0.0) {
+      (*g.capacity)[row][col] *= std::max(depth, kSmallestRootDepth) / std::max(root, kSmallestRootDepth);
+    }
+    root = depth;
+  });
 }
 
 void schneemodellklasse::ReadStorageSection(std::istream& in, const std::string& path) {

@@ -139,5 +139,29 @@ TEST_F(GlacierExample, TheWarmStartReadsTheStateBack) {
             GlacierArea(ReadAsciiGrid(File("out/glacier_fraction.asc"))));
 }
 
+// Under the permafrost the thaw depth caps the root depth: the capacity it
+// takes from the root zone moves into the inactive store below it and comes
+// back when the vegetation's root depth is restored. The soil type holds
+// 18 vol% usable field capacity, 180 mm per metre; the land-use table's
+// deepest roots reach 0.3 m and the shallowest root zone is 0.01 m, so the
+// store below the roots holds between 0 and (0.3 - 0.01) x 180 = 52.2 mm,
+// and its filling lies within 0..1, after the cold and after the warm start.
+TEST_F(GlacierExample, InactiveSoilStoreStaysWithinTheSoilBelowTheRoots) {
+  ASSERT_EQ(cold->status, 0) << cold->console;
+  ASSERT_EQ(warm->status, 0) << warm->console;
+  constexpr double kLargestStore = (0.3 - 0.01) * 180.0;
+  for (const char* run : {"out/", "out_warm/"}) {
+    const AsciiGrid capacity = ReadAsciiGrid(File(std::string(run) + "nfkia.asc"));
+    const AsciiGrid filling = ReadAsciiGrid(File(std::string(run) + "sbia.asc"));
+    for (std::size_t k = 0; k < capacity.cells.size(); ++k) {
+      if (capacity.cells[k] == capacity.nodata) continue;
+      EXPECT_GE(capacity.cells[k], 0.0) << run << " cell " << k;
+      EXPECT_LE(capacity.cells[k], kLargestStore) << run << " cell " << k;
+      EXPECT_GE(filling.cells[k], 0.0) << run << " cell " << k;
+      EXPECT_LE(filling.cells[k], 1.0) << run << " cell " << k;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zentrova

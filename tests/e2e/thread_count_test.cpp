@@ -1,5 +1,8 @@
-// The example basin with every submodel the example switches on gives the
-// same output files, byte for byte, with one and with four OpenMP threads.
+// The example basins give the same output files, byte for byte, with one
+// and with four OpenMP threads: the January example (corrections,
+// evapotranspiration, interception, infiltration, soil, routing with a
+// diversion and a lake), the year of every submodel (snow included) and the
+// glacierized basin through one yearly glacier update.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -31,10 +34,16 @@ std::map<std::string, std::string> OutputFiles(const std::string& directory) {
   return files;
 }
 
-std::map<std::string, std::string> RunWithThreads(const std::string& threads) {
-  test::ExampleBasin basin;
+struct ThreadCase {
+  const char* name;
+  const char* controlFile;  // below examples/luxembourg/
+  const char* period;       // "[model_time]"
+};
+
+std::map<std::string, std::string> RunWithThreads(const ThreadCase& c, const std::string& threads) {
+  test::ExampleBasin basin(c.controlFile);
   basin.SwitchOnCorrections();
-  basin.SetSection("[model_time]", "0\n1\n1\n2000\n23\n2\n1\n2000");  // two days of hourly steps
+  basin.SetSection("[model_time]", c.period);
   test::TempDir cwd;
   setenv("OMP_NUM_THREADS", threads.c_str(), 1);
   const ProgramRun run = RunZentrova({basin.Write()}, cwd.path());
@@ -44,9 +53,11 @@ std::map<std::string, std::string> RunWithThreads(const std::string& threads) {
   return OutputFiles(basin.out());
 }
 
-TEST(ThreadCount, ExampleOutputsAreIdenticalForOneAndFourThreads) {
-  const std::map<std::string, std::string> one = RunWithThreads("1");
-  const std::map<std::string, std::string> four = RunWithThreads("4");
+class ThreadCount : public ::testing::TestWithParam<ThreadCase> {};
+
+TEST_P(ThreadCount, OutputsAreIdenticalForOneAndFourThreads) {
+  const std::map<std::string, std::string> one = RunWithThreads(GetParam(), "1");
+  const std::map<std::string, std::string> four = RunWithThreads(GetParam(), "4");
   ASSERT_FALSE(one.empty());
   ASSERT_EQ(one.size(), four.size());
   for (const auto& [name, content] : one) {
@@ -55,6 +66,13 @@ TEST(ThreadCount, ExampleOutputsAreIdenticalForOneAndFourThreads) {
     EXPECT_TRUE(content == other->second) << name << " differs between one and four threads";
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    ExampleBasins, ThreadCount,
+    ::testing::Values(ThreadCase{"January", "luxembourg.ctl", "0\n1\n1\n2000\n23\n2\n1\n2000"},  // two hourly days
+                      ThreadCase{"Year", "year.ctl", "0\n1\n1\n2000\n0\n29\n2\n2000"},  // snowy winter, daily
+                      ThreadCase{"Glacier", "../glacier/glacier.ctl", "0\n1\n10\n2000\n0\n2\n10\n2001"}),
+    [](const ::testing::TestParamInfo<ThreadCase>& caseInfo) { return std::string(caseInfo.param.name); });
 
 }  // namespace
 }  // namespace zentrova

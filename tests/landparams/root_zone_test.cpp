@@ -28,7 +28,13 @@ const ExchangeCase kCases[] = {
     // The unsaturated 80 mm do not fit into 50 mm: the saturated part stays 0.
     {"ShallowerKeepsTheSaturatedPartWithin", 1.0, 0.5, {100, 0.6, 50, 0.4, 0.2}, {50, 0.6, 100, 0.5, 0.0}},
     {"UnchangedDepth", 0.7, 0.7, {100, 0.6, 50, 0.4, 0.5}, {100, 0.6, 50, 0.4, 0.5}},
-    {"NoOldDepth", 0.0, 0.7, {100, 0.6, 50, 0.4, 0.2}, {100, 0.6, 50, 0.4, 0.2}},
+    // A root depth of 0 counts as the shallowest root zone of 0.01 m, so
+    // the capacity of a frozen root zone comes back when the ground thaws:
+    // 1.8 mm at 0 m become 3.6 mm at 0.02 m, S = (0.6 * 1.8 + 1.8 * 0.4) / 3.6.
+    {"ZeroOldDepthCountsAsTheShallowestRootZone", 0.0, 0.02, {1.8, 0.6, 50, 0.4, 0.2}, {3.6, 0.5, 48.2, 0.4, 0.6}},
+    // 90 mm at 0.5 m keep 1.8 mm at 0 m; 88.2 mm with 0.6 join 50 mm with 0.4.
+    {"ZeroNewDepthKeepsTheShallowestRootZone", 0.5, 0.0, {90, 0.6, 50, 0.4, 0.2},
+     {1.8, 0.6, 138.2, (50 * 0.4 + 88.2 * 0.6) / 138.2, 0.0}},
     {"NodataOldDepth", -9999.0, 0.7, {100, 0.6, 50, 0.4, 0.2}, {100, 0.6, 50, 0.4, 0.2}},
     {"NodataNewDepth", 0.7, -9999.0, {100, 0.6, 50, 0.4, 0.2}, {100, 0.6, 50, 0.4, 0.2}},
     // Without capacity there is nothing to move, and no 0/0 for the saturated part.

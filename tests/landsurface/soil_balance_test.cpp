@@ -77,6 +77,10 @@ INSTANTIATE_TEST_SUITE_P(
         CapillaryCase{"OutOfReach", {20.0, 0.6, 0.0, 150.0, 0.4}, 10.0, 0.6, 100.0, {20.0, 0.6, -1.0, 150.0, 0.4}},
         // No capillary reach: M = 1 = X, nothing moves.
         CapillaryCase{"NoReach", {20.0, 0.6, 0.3, 0.0, 1.0}, 0.0, 0.6, 100.0, {20.0, 0.6, 1.0, 0.0, 1.0}},
+        // No capillary reach (root depth 0) with an inactive store: M = 1 is
+        // above X = 0.5, but the store keeps its 50 mm instead of -100 mm.
+        CapillaryCase{"NoReachKeepsTheInactiveStore", {20.0, 0.6, 0.3, 50.0, 0.4}, 0.0, 0.6, 100.0,
+                      {20.0, 0.6, 1.0, 50.0, 0.4}},
         // No root-zone store: nothing taken up, SB unchanged.
         CapillaryCase{"NoStore", {0.05, 1.0, 0.0, 0.0, 1.0}, 10.0, 1.0, 0.0, {0.05, 1.0, 1.0, 0.0, 1.0}}),
     [](const testing::TestParamInfo<CapillaryCase>& p) { return p.param.name; });

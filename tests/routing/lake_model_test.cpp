@@ -137,28 +137,41 @@ TEST(LakeRoutingModel, WithReadgridsTheLakeStartsFromThePondingGrid) {
   EXPECT_EQ(r.ponding[1][2], 300.0);
 }
 
+// The storage content file of three steps of the lake from its V0, and the
+// lake's volume stored there.
+struct StoredLake {
+  std::string text;
+  double volume = 0.0;
+};
+
+StoredLake StoreThreeStepsOfTheLake() {
+  StoredLake stored;
+  LakeRouting r;
+  r.Control(kLakesOn, kReservoir);
+  auto model = r.w.Start(std::string("state.ftz"), 0);
+  EXPECT_TRUE(model) << r.w.log.console();
+  if (!model) return stored;
+  for (int step = 0; step < 3; ++step) {
+    r.w.SetRunoff(1, 20.0);
+    r.w.SetRunoff(2, 20.0);
+    model->RunTimeStep(test::HourlyStep(step));
+  }
+  model->ReleaseModule();
+  stored.text = test::ReadFile(r.w.dir.file("state.ftz"));
+  const std::size_t at = stored.text.find("1 (number of reservoirs)\n");
+  EXPECT_NE(at, std::string::npos) << stored.text;
+  if (at != std::string::npos) std::istringstream(stored.text.substr(at + 25)) >> stored.volume;
+  EXPECT_GT(std::fabs(stored.volume - 1000.0), 1.0);  // the lake is no longer at its V0
+  return stored;
+}
+
 // A warm start restores the lake's volume and spreads it over its cell (the
 // ponding grid of the new run holds the level of V0 until then).
 TEST(LakeRoutingModel, WarmStartSpreadsTheStoredVolumeOverTheLake) {
-  std::string stored;
-  {
-    LakeRouting r;
-    r.Control(kLakesOn, kReservoir);
-    auto model = r.w.Start(std::string("state.ftz"), 0);
-    ASSERT_TRUE(model) << r.w.log.console();
-    for (int step = 0; step < 3; ++step) {
-      r.w.SetRunoff(1, 20.0);
-      r.w.SetRunoff(2, 20.0);
-      model->RunTimeStep(test::HourlyStep(step));
-    }
-    model->ReleaseModule();
-    stored = test::ReadFile(r.w.dir.file("state.ftz"));
-  }
-  const std::size_t at = stored.find("1 (number of reservoirs)\n");
-  ASSERT_NE(at, std::string::npos) << stored;
-  double volume = 0.0;
-  std::istringstream(stored.substr(at + 25)) >> volume;
-  ASSERT_GT(std::fabs(volume - 1000.0), 1.0);  // the lake is no longer at its V0
+  const StoredLake s = StoreThreeStepsOfTheLake();
+  ASSERT_FALSE(HasFailure());
+  const std::string& stored = s.text;
+  const double volume = s.volume;
 
   LakeRouting r;
   r.Control(kLakesOn, kReservoir);
@@ -167,6 +180,22 @@ TEST(LakeRoutingModel, WarmStartSpreadsTheStoredVolumeOverTheLake) {
   ASSERT_TRUE(model) << r.w.log.console();
   EXPECT_DOUBLE_EQ(model->GetElement(1).GetReservoir(1).GetVolume(), volume);
   EXPECT_NEAR(r.ponding[1][2], volume / 1e4 * 1000.0, 1e-6 * volume);  // one 1 ha cell
+}
+
+// With readgrids the lake keeps the water of the ponding grid it read (here
+// other water than the stored volume's), and its volume is the stored one:
+// the grid is not overwritten, nor the stored volume replaced by the grid's.
+TEST(LakeRoutingModel, WarmStartWithReadgridsKeepsThePondingGridAndTheStoredVolume) {
+  const StoredLake s = StoreThreeStepsOfTheLake();
+  ASSERT_FALSE(HasFailure());
+  LakeRouting r;
+  r.ponding[1][2] = 250.0;  // 2500 m3 on the 1 ha cell
+  r.Control("[lake_model]\n1 lakes\n1 method\n0.1 albedo\n0.001 z0\n1 readgrids\n", kReservoir);
+  test::WriteFile(r.w.dir.file("state.ftz"), s.text);
+  auto model = r.w.Start(std::string("state.ftz"), 1);
+  ASSERT_TRUE(model) << r.w.log.console();
+  EXPECT_DOUBLE_EQ(model->GetElement(1).GetReservoir(1).GetVolume(), s.volume);
+  EXPECT_EQ(r.ponding[1][2], 250.0);
 }
 
 TEST(LakeRoutingModel, LakesOffLeaveTheReservoirPlain) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,14 @@ class PermafrostModel : public ::testing::Test {
       ++hour;
     }
   }
+  // The soil model's root zone: 90 mm filled to 0.6 over 10 mm filled to 0.9.
+  void AddRootZone() {
+    w.Add("available_soil_moisture", 90.0);
+    w.Add("soil_storage", 0.6);
+    w.Add("inaktive_field_capacity", 10.0);
+    w.Add("inaktive_soil_moisture", 0.9);
+    w.Add("saturated_soil_partition", 1.0);
+  }
   double Depth(int col) { return w.grids["PermafrostThawDepth"][1][col]; }
   double Root(int col) { return w.grids["root_depth1"][1][col]; }
   SnowWorld w;
@@ -127,6 +136,50 @@ TEST_F(PermafrostModel, UsesADayCountGridOfThePool) {
   Steps(1, 0.0);
   EXPECT_NEAR(w.grids["SnowFreeDaysGrid"][1][1], 2.0 + 1.0 / 24.0, 1e-12);
   EXPECT_NEAR(Depth(1), 0.1 * std::sqrt(2.0 + 1.0 / 24.0), 1e-12);
+}
+
+// With the soil model's grids in the pool the capacity the cap takes from
+// the root zone goes into the store below it with its water: 90 mm at 0.5 m
+// keep 90 x 0.1 sqrt(1/24) / 0.5 mm after the first snow-free hour.
+TEST_F(PermafrostModel, CapMovesTheRootZoneCapacityBelowIt) {
+  AddRootZone();
+  built = w.Build(SnowSection{}, PermafrostSection());
+  ASSERT_EQ(built.thrown, 0);
+  Steps(1, 0.0);
+  const double kept = 90.0 * 0.1 * std::sqrt(1.0 / 24.0) / 0.5;
+  const double moved = 90.0 - kept;
+  EXPECT_NEAR(w.Pool("available_soil_moisture")[1][1], kept, 1e-12);
+  EXPECT_NEAR(w.Pool("soil_storage")[1][1], 0.6, 1e-12);
+  EXPECT_NEAR(w.Pool("inaktive_field_capacity")[1][1], 10.0 + moved, 1e-12);
+  EXPECT_NEAR(w.Pool("inaktive_soil_moisture")[1][1], (9.0 + moved * 0.6) / (10.0 + moved), 1e-12);
+  // Cell 2 has no permafrost: its root zone stays.
+  EXPECT_EQ(w.Pool("available_soil_moisture")[1][2], 90.0);
+  EXPECT_EQ(w.Pool("inaktive_field_capacity")[1][2], 10.0);
+}
+
+// A warm start whose soil state was read back: the stored thaw depth of
+// 0.2 m caps the root depth of 0.5 m, and the root zone starts with the
+// capacity of 0.2 m, 90 x 0.2 / 0.5 = 36 mm; the store below it, read back
+// with the capacity the cap gave it in the last run, keeps its 10 mm.
+TEST_F(PermafrostModel, WarmStartBeginsWithTheRootZoneOfTheStoredThawDepth) {
+  w.grids["PermafrostThawDepth"][1][1] = 0.2;
+  AddRootZone();
+  built = w.Build(SnowSection{}, PermafrostSection());
+  ASSERT_EQ(built.thrown, 0);
+  built.model->ReadStorageContent(std::nullopt, 1);
+  EXPECT_NEAR(Root(1), 0.2, 1e-12);
+  EXPECT_NEAR(w.Pool("available_soil_moisture")[1][1], 36.0, 1e-12);
+  EXPECT_EQ(w.Pool("soil_storage")[1][1], 0.6);
+  EXPECT_EQ(w.Pool("inaktive_field_capacity")[1][1], 10.0);
+  // No thaw coefficient (cell 2), no thaw depth (cell 3): nothing capped.
+  for (int col : {2, 3}) {
+    EXPECT_EQ(Root(col), 0.5);
+    EXPECT_EQ(w.Pool("available_soil_moisture")[1][col], 90.0);
+  }
+  // A cold start (read flag 0) leaves the cap to the first step.
+  w.grids["root_depth1"] = w.Grid(0.5);
+  built.model->ReadStorageContent(std::nullopt, 0);
+  EXPECT_EQ(Root(1), 0.5);
 }
 
 struct SetUpFault {
