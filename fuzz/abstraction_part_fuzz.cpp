@@ -6,6 +6,7 @@
 #include "core/ControlFileStream.h"
 #include "fuzz_input.h"
 #include "routing/AL_class.h"
+#include "routing_element.h"
 
 namespace {
 
@@ -29,33 +30,20 @@ void Steps(AL_class& al) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text = fuzz::Text(data, size);
-  if (fuzz::NamesOutsidePaths(text)) return 0;
-  // (Clang 14 lambdas cannot capture structured bindings.)
-  const std::pair<std::string, std::string> lines = fuzz::SplitFirstLine(text);
-  const std::string& part = lines.first;
-  const std::string& rule = lines.second;
-  int n = 0;
-  std::size_t behind = 0;
-  if (!fuzz::PartNumber(part, "AL", n, behind)) return 0;
+  fuzz::PartInput in;
+  if (!fuzz::ReadPartInput(text, "AL", in)) return 0;
 
   test::TempDir dir;
   test::WriteFile(dir.file("table.txt"), kTable);
   const fuzz::WorkIn work(dir);
   test::CapturedLog log;
   AL_class al;
-  AbstractionContext c;
-  c.log = &log.log();
-  c.subbasinCode = 20;
-  c.elementNumber = 1;
-  c.inputDirectory = dir.path() + "/";
-  c.outputDirectory = dir.path() + "/";
-  c.area = 10.0;
-  al.InitAbstraction(c);
+  al.InitAbstraction(fuzz::AbstractionFuzzContext(dir, log));
   fuzz::RunReader([&] {
-    al.ReadAbstractionParams(n, part, behind, part.size(),
+    al.ReadAbstractionParams(in.n, in.part, in.behind, in.part.size(),
                              ModelDate{0, 1, 1, 2000});
     ControlFileStream control;
-    control.OpenText("[abstraction_rule_abstraction_" + std::to_string(n) + "]\n" + rule);
+    control.OpenText("[abstraction_rule_abstraction_" + std::to_string(in.n) + "]\n" + in.rule);
     al.ReadAbstractionRule(control);
     Steps(al);
   });

@@ -2,6 +2,7 @@
 // on the start date, and the steps that take its rows.
 #include "fuzz_input.h"
 #include "routing/AL_class.h"
+#include "routing_element.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace zentrova;
@@ -10,14 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const fuzz::WorkIn work(dir);
   test::CapturedLog log;
   AL_class al;
-  AbstractionContext c;
-  c.log = &log.log();
-  c.subbasinCode = 20;
-  c.elementNumber = 1;
-  c.inputDirectory = dir.path() + "/";
-  c.outputDirectory = dir.path() + "/";
-  c.area = 10.0;
-  al.InitAbstraction(c);
+  al.InitAbstraction(fuzz::AbstractionFuzzContext(dir, log));
   const std::string part = "AL 5 = from_file input_file = table.txt col = 1 out = out5.txt";
   fuzz::RunReader([&] {
     al.ReadAbstractionParams(5, part, 4, part.size(), ModelDate{0, 1, 1, 2000});

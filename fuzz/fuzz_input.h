@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <utility>
 
 #include "support/test_support.h"
@@ -50,6 +51,23 @@ inline bool PartNumber(const std::string& part, const char* keyword, int& n, std
 // device) are skipped: the readers open and create the files they name.
 inline bool NamesOutsidePaths(const std::string& text) {
   return text.find_first_of("/~") != std::string::npos;
+}
+
+// An input of the routing-part harnesses: its first line a description
+// part ("SP n ...", "AL n = ...") and the rest the body of its rule section.
+struct PartInput {
+  std::string part;
+  std::string rule;
+  int n = 0;
+  std::size_t behind = 0;
+};
+
+// False for inputs that name paths outside the temporary directory or
+// whose first line has no number behind the keyword.
+inline bool ReadPartInput(const std::string& text, const char* keyword, PartInput& input) {
+  if (NamesOutsidePaths(text)) return false;
+  std::tie(input.part, input.rule) = SplitFirstLine(text);
+  return PartNumber(input.part, keyword, input.n, input.behind);
 }
 
 // Makes a directory the working directory while it lives (readers open

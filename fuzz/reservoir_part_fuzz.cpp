@@ -6,34 +6,24 @@
 #include "core/ControlFileStream.h"
 #include "fuzz_input.h"
 #include "routing/SP_class.h"
+#include "routing_element.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace zentrova;
   const std::string text = fuzz::Text(data, size);
-  if (fuzz::NamesOutsidePaths(text)) return 0;
-  // (Clang 14 lambdas cannot capture structured bindings.)
-  const std::pair<std::string, std::string> lines = fuzz::SplitFirstLine(text);
-  const std::string& part = lines.first;
-  const std::string& rule = lines.second;
-  int n = 0;
-  std::size_t behind = 0;
-  if (!fuzz::PartNumber(part, "SP", n, behind)) return 0;
+  fuzz::PartInput in;
+  if (!fuzz::ReadPartInput(text, "SP", in)) return 0;
 
   test::TempDir dir;
   test::CapturedLog log;
   SP_class sp;
-  ReservoirContext c;
-  c.log = &log.log();
-  c.subbasinCode = 20;
-  c.elementNumber = 1;
-  c.outputDirectory = dir.path() + "/";
-  sp.InitReservoir(c);
+  sp.InitReservoir(fuzz::ReservoirFuzzContext(dir, log));
   fuzz::RunReader([&] {
-    sp.ReadReservoirParams(n, part, behind);
+    sp.ReadReservoirParams(in.n, in.part, in.behind);
     sp.OpenBalanceFile();
     // Every reservoir has its rule section.
     ControlFileStream control;
-    control.OpenText("[abstraction_rule_reservoir_" + std::to_string(n) + "]\n" + rule);
+    control.OpenText("[abstraction_rule_reservoir_" + std::to_string(in.n) + "]\n" + in.rule);
     sp.ReadReservoirRule(control);
     for (int hour = 0; hour < 3; ++hour) {
       const std::array<double, 1> inflow{5.0 * hour};
