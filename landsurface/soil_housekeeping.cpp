@@ -37,7 +37,7 @@ void bodenmodellklasse::ReadLakeModelSection(const std::string& sectionName) {
   }
   // The water input of lake cells goes to the grid the lakes collect:
   // "ponding_storage" when it exists, else "ponding_storage_top" (required).
-  const int pond = FindGridIndex("ponding_storage");
+  const int pond = PondingStorageIndex();
   pondingStorage = (*gridMemory)[pond > 0 ? pond : GetGridIndex("ponding_storage_top")].grid;
   Matrix2D& maxPonding = *(*gridMemory)[GetGridIndex("max_ponding_storage")].grid;
   // Metres to millimetres, in the cells of the subbasins only: nodata stays.

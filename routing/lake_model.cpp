@@ -24,7 +24,7 @@ void abflussmodellklasse::ReadLakeModelSection(const std::string& sectionName) {
 void abflussmodellklasse::LookUpLakeGrids() {
   const auto grid = [&](const std::string& internalName) { return (*gridMemory)[GetGridIndex(internalName)].grid; };
   lakeGrids.lakeCodes = grid("lake_codes");
-  const int pond = FindGridIndex("ponding_storage");
+  const int pond = PondingStorageIndex();
   lakeGrids.ponding = pond > 0 ? (*gridMemory)[pond].grid : grid("ponding_storage_top");
   lakeGrids.maxPonding = grid("max_ponding_storage");
   lakeGrids.zoneGrid = grid("zonegrid_soilmodel");
