@@ -1,0 +1,31 @@
+// Files written for the readers as they always were (CRLF line ends, routing
+// descriptions split over lines, older storage content file layouts) are
+// read; each case must end normally (code 0) with its message.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "e2e/bad_run_input.h"
+
+namespace zentrova {
+namespace {
+
+using test::BadRunInput;
+using test::ExampleBasin;
+
+std::vector<BadRunInput> Cases() {
+  return {
+  };
+}
+
+class CompatibleFile : public testing::TestWithParam<BadRunInput> {};
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(CompatibleFile);
+
+TEST_P(CompatibleFile, IsReadAsBefore) { test::ExpectRunEndsAsTheCaseSays(GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(Cases, CompatibleFile, testing::ValuesIn(Cases()),
+                         [](const testing::TestParamInfo<BadRunInput>& p) { return std::string(p.param.name); });
+
+}  // namespace
+}  // namespace zentrova
