@@ -7,6 +7,7 @@
 #include "core/SpecialOutputClass.h"
 #include "core/exit_codes.h"
 #include "core/signals.h"
+#include "core/units.h"
 #include "landsurface/infiltrationsmodellklasse.h"
 #include "landsurface/interzeptionsmodellklasse.h"
 #include "landsurface/verdunstungsmodellklasse.h"
@@ -21,7 +22,6 @@
 namespace zentrova {
 namespace {
 
-constexpr double kDayMinutes = 1440.0;
 
 // Throws the code a constructor reported, unless it is 0.
 void ThrowIfFailed(int errorCode) {
@@ -134,7 +134,7 @@ void ModellApplication::BuildInterpolators() {
     auto interpolator = std::make_unique<meteointerpol>(errorCode, common, variable, freeEntry, regions,
                                                         parameters.start);
     interpolator->SetWarningOutput(parameters.interpolationWarnings);
-    interpolator->SetMinToIntEndHours(parameters.minToIntEnd / 60.0);
+    interpolator->SetMinToIntEndHours(parameters.minToIntEnd / kMinutesPerHour);
     interpolator->SetInitialized(1);
     interpolators.push_back(std::move(interpolator));
   }
@@ -311,7 +311,7 @@ double ModellApplication::VegetationUpdateInterval() const {
            interception.get(), soilModel.get(), routing.get()}) {
     if (submodel->GetTimeInterval() > 0) return submodel->GetTimeInterval();
   }
-  return kDayMinutes;
+  return kMinutesPerDay;
 }
 
 bool ModellApplication::EveryInterpolatorAtEnd() {

@@ -19,7 +19,7 @@ void bodenmodellklasse::ApplyLakeSettings() {
     const RowRange span = SpanOfRow(i);
     for (int j = span.first; j <= span.last; ++j) {
       double& v = maxPonding[i][j];
-      if ((*zoneGrid)[i][j] != nodata_value && v != nodata_value) v *= soil::kMillimetresPerMetre;
+      if ((*zoneGrid)[i][j] != nodata_value && v != nodata_value) v *= kMillimetresPerMetre;
     }
   }
   if (lakeModel.initializationMethod != 2) return;
@@ -27,7 +27,7 @@ void bodenmodellklasse::ApplyLakeSettings() {
   for (int i = 1; i <= nrows; ++i) {
     for (int j = 1; j <= ncols; ++j) {
       if ((*zoneGrid)[i][j] != nodata_value && IsLakeCell((*lakeModel.lakeCodes)[i][j], nodata_value)) {
-        elevation[i][j] -= maxPonding[i][j] / soil::kMillimetresPerMetre;
+        elevation[i][j] -= maxPonding[i][j] / kMillimetresPerMetre;
       }
     }
   }
