@@ -7,6 +7,7 @@
 #include "core/SpecialOutputClass.h"
 #include "core/exit_codes.h"
 #include "core/signals.h"
+#include "core/units.h"
 #include "landsurface/infiltrationsmodellklasse.h"
 #include "landsurface/interzeptionsmodellklasse.h"
 #include "landsurface/verdunstungsmodellklasse.h"
@@ -22,7 +23,6 @@ namespace zentrova {
 namespace {
 
 constexpr const char* kLakeSection = "[lake_model]";
-constexpr double kDayMinutes = 1440.0;
 
 // Throws the code a constructor reported, unless it is 0.
 void ThrowIfFailed(int errorCode) {
@@ -131,7 +131,7 @@ void ModellApplication::BuildInterpolators() {
     auto interpolator = std::make_unique<meteointerpol>(errorCode, common, variable, freeEntry, regions,
                                                         parameters.start);
     interpolator->SetWarningOutput(parameters.interpolationWarnings);
-    interpolator->SetMinToIntEndHours(parameters.minToIntEnd / 60.0);
+    interpolator->SetMinToIntEndHours(parameters.minToIntEnd / kMinutesPerHour);
     interpolator->SetInitialized(1);
     interpolators.push_back(std::move(interpolator));
   }
@@ -308,7 +308,7 @@ double ModellApplication::VegetationUpdateInterval() const {
            interception.get(), soilModel.get(), routing.get()}) {
     if (submodel->GetTimeInterval() > 0) return submodel->GetTimeInterval();
   }
-  return kDayMinutes;
+  return kMinutesPerDay;
 }
 
 bool ModellApplication::EveryInterpolatorAtEnd() {

@@ -5,13 +5,12 @@
 
 #include "core/DiagLog.h"
 #include "core/exit_codes.h"
+#include "core/units.h"
 #include "core/zone_ranking.h"
 
 namespace zentrova {
 namespace {
 
-constexpr double kMinutesPerDay = 1440.0;
-constexpr double kMinutesPerHour = 60.0;
 // Tolerance of the comparison of min_to_int_end with the time interval (hours).
 constexpr double kShiftTolerance = 0.00001;
 // Field width of the module name in the progress line.

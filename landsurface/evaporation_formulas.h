@@ -13,7 +13,6 @@
 
 namespace zentrova::evaporation {
 
-inline constexpr double kZeroCelsius = 273.15;          // K
 inline constexpr double kStandardAirPressure = 1013.0;  // hPa
 // Scale height of the barometric formula: 7991 m + 29.33 m/K x T.
 inline constexpr double kBarometricScale = 7991.0;         // m
@@ -30,7 +29,6 @@ inline constexpr double kPsychrometricLatentSlope = 2.372;
 // Solar constant (W/m2) and the clear-sky limit of global radiation (W/m2).
 inline constexpr double kSolarConstant = 1367.0;
 inline constexpr double kClearSkyLimit = 1260.0;
-inline constexpr double kMinutesPerHour = 60.0;
 
 // elevation z [m], temperature T [C] -> air pressure 1013 exp(-z / (29.33 T + 7991)) [hPa]
 double AirPressure(double z, double T);

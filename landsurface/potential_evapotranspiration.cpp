@@ -8,6 +8,7 @@
 
 #include "core/DiagLog.h"
 #include "core/lake_cells.h"
+#include "core/units.h"
 #include "core/vapour_pressure.h"
 #include "core/zonalstatistic.h"
 #include "landparams/multilayer_landuse_class.h"
@@ -17,7 +18,6 @@ namespace zentrova {
 namespace {
 
 namespace pm = penman_monteith;
-using evaporation::kMinutesPerHour;
 
 constexpr double kHalfDayMinutes = 720.0;
 constexpr double kDaylightStep = 0.05;   // day fraction above which a step counts as daylight

@@ -45,7 +45,7 @@ void bodenmodellklasse::ReadLakeModelSection(const std::string& sectionName) {
     const RowRange span = SpanOfRow(i);
     for (int j = span.first; j <= span.last; ++j) {
       double& v = maxPonding[i][j];
-      if ((*zoneGrid)[i][j] != nodata_value && v != nodata_value) v *= soil::kMillimetresPerMetre;
+      if ((*zoneGrid)[i][j] != nodata_value && v != nodata_value) v *= kMillimetresPerMetre;
     }
   }
   if (lakeInitializationMethod != 2) return;
@@ -53,7 +53,7 @@ void bodenmodellklasse::ReadLakeModelSection(const std::string& sectionName) {
   for (int i = 1; i <= nrows; ++i) {
     for (int j = 1; j <= ncols; ++j) {
       if ((*zoneGrid)[i][j] != nodata_value && IsLakeCell((*lakeCodes)[i][j], nodata_value)) {
-        elevation[i][j] -= maxPonding[i][j] / soil::kMillimetresPerMetre;
+        elevation[i][j] -= maxPonding[i][j] / kMillimetresPerMetre;
       }
     }
   }

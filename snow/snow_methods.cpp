@@ -87,7 +87,7 @@ double CloudFactor(double precipitation, double cloudiness) {
 SurfaceBalance MakeBalance(const SnowParameters& p, const SnowForcing& f, double T, double snowfallStep,
                            double rainStep) {
   SurfaceBalance b;
-  b.Tk = T + kZeroCelsius;
+  b.Tk = T + kEnergyBalanceMeltingPoint;
   const double humidity = std::clamp(f.humidity, kMinHumidity, kMaxHumidity);
   b.ea = humidity * SaturationVapourPressure(T);
   b.windFunction = kWindFunctionBase + kWindFunctionSlope * f.windSpeed;
@@ -127,23 +127,23 @@ double HeatCapacity(const SnowState& s) { return kHeatCapacityIce * s.solid + kH
 double EnergyBalanceMelt(const SnowParameters& p, const SurfaceBalance& b, double T, double elevation, double dt,
                          double Tp0, SnowState& s, double& evaporation) {
   double latent = 0.0;
-  const double Q = b.Flux(kZeroCelsius, latent);
+  const double Q = b.Flux(kEnergyBalanceMeltingPoint, latent);
   double E = latent * dt / kLatentSublimation;
   const double heatCapacity = HeatCapacity(s);
   double Tp = Tp0 + Q * dt / heatCapacity;
-  if (s.solid + s.liquid <= kThinPack && b.Tk - Tp >= kThinPackColdness) Tp = kZeroCelsius;
+  if (s.solid + s.liquid <= kThinPack && b.Tk - Tp >= kThinPackColdness) Tp = kEnergyBalanceMeltingPoint;
   double melt = 0.0;
-  if (Tp > kZeroCelsius) {
-    const double surplus = (Tp - kZeroCelsius) * heatCapacity;  // J/m2
+  if (Tp > kEnergyBalanceMeltingPoint) {
+    const double surplus = (Tp - kEnergyBalanceMeltingPoint) * heatCapacity;  // J/m2
     if (WetBulbTemperature(T, b.ea, elevation) <= 0.0) {
       E -= surplus / kLatentSublimation;
     } else {
       melt = surplus / kLatentFusion;
     }
-    Tp = kZeroCelsius;
+    Tp = kEnergyBalanceMeltingPoint;
   }
   evaporation = ApplySublimation(E, s);
-  SetTemperatures(s, kZeroCelsius, Tp, p.nodata);
+  SetTemperatures(s, kEnergyBalanceMeltingPoint, Tp, p.nodata);
   return melt;
 }
 
@@ -190,8 +190,8 @@ void EnergyBalanceDryPack(const SnowParameters& p, const SurfaceBalance& b, doub
   double latent = 0.0;
   double Ts = SearchSurfaceTemperature(b, latent);
   double difference = b.Tk - Ts;
-  if (Ts > kZeroCelsius) {
-    Ts = kZeroCelsius;
+  if (Ts > kEnergyBalanceMeltingPoint) {
+    Ts = kEnergyBalanceMeltingPoint;
     latent = b.LatentFlux(Ts);
     difference = T;
   }
@@ -204,7 +204,7 @@ void EnergyBalanceDryPack(const SnowParameters& p, const SurfaceBalance& b, doub
   const double relaxation =
       std::min(1.0, kConductionRelaxation * kConductionScale * dt / (kHeatCapacityIce * swe * swe));
   const double Tp = Tp0 + relaxation * (Ts - Tp0);
-  const double pack = Ts > Tp ? Ts : std::min(Tp, kZeroCelsius);
+  const double pack = Ts > Tp ? Ts : std::min(Tp, kEnergyBalanceMeltingPoint);
   evaporation = ApplySublimation(latent * dt / kLatentSublimation, s);
   SetTemperatures(s, Ts, pack, p.nodata);
 }
@@ -298,7 +298,7 @@ double SaturationVapourPressure(double T) {
   return kWaterE0 * std::exp(kWaterA * T / (T + kWaterB));
 }
 
-double IceSaturationAtSurface(double Ts) { return MagnusOverIce(Ts - kZeroCelsius); }
+double IceSaturationAtSurface(double Ts) { return MagnusOverIce(Ts - kEnergyBalanceMeltingPoint); }
 
 double WetBulbTemperature(double T, double ea, double elevation) {
   const double p =
@@ -334,12 +334,12 @@ SnowCallResult CalcSnowCall(const SnowParameters& p, double rmf, const SnowForci
   s.solid += r.snowfall;
   s.liquid += r.rain;
 
-  const double Tk = T + kZeroCelsius;
-  double Ts0 = kZeroCelsius, Tp0 = kZeroCelsius;
+  const double Tk = T + kEnergyBalanceMeltingPoint;
+  double Ts0 = kEnergyBalanceMeltingPoint, Tp0 = kEnergyBalanceMeltingPoint;
   if (p.traits.temperatureGrids) {
     if (Unknown(s.surfTemp, p.nodata)) s.surfTemp = Tk - kSurfaceUnknownBelowAir;
-    Ts0 = std::min(s.surfTemp, kZeroCelsius);
-    Tp0 = Unknown(s.snowTemp, p.nodata) ? std::min(Tk, kZeroCelsius) : s.snowTemp;
+    Ts0 = std::min(s.surfTemp, kEnergyBalanceMeltingPoint);
+    Tp0 = Unknown(s.snowTemp, p.nodata) ? std::min(Tk, kEnergyBalanceMeltingPoint) : s.snowTemp;
   }
   const bool energyBalance = p.traits.melt == MeltKind::EnergyBalance;
   // Without a humidity the balance cannot be made: the cell keeps its

@@ -17,17 +17,15 @@
 // once and raised by the deposition index once.
 #pragma once
 
+#include "core/units.h"
+
 namespace zentrova::snow {
 
-inline constexpr double kZeroCelsius = 273.16;          // K
-inline constexpr double kStefanBoltzmann = 5.67e-8;     // W/(m2 K4)
 inline constexpr double kLatentSublimation = 2835500.0;  // J/kg
 inline constexpr double kLatentFusion = 337500.0;        // J/kg
 inline constexpr double kHeatCapacityIce = 2100.0;       // J/(kg K), ice and snow
 inline constexpr double kHeatCapacityWater = 4180.0;     // J/(kg K)
 inline constexpr double kGroundHeatFlux = 2.0;           // W/m2 into the pack
-inline constexpr double kSecondsPerMinute = 60.0;
-inline constexpr double kMinutesPerDay = 1440.0;
 // Steps longer than this (minutes) are split into a night and a day call.
 inline constexpr double kSingleCallInterval = 720.0;
 // Seasonal factors: a sine of the day of the year with the period of one
