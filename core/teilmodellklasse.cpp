@@ -1,6 +1,5 @@
 #include "core/teilmodellklasse.h"
 
-#include <cmath>
 #include <exception>
 #include <iomanip>
 
@@ -100,7 +99,7 @@ void teilmodellklasse::ReadSectionHead(bool sectionRequired) {
 }
 
 void teilmodellklasse::CheckTimeInterval() {
-  if (timeInterval > 0.0 && std::isfinite(timeInterval)) return;
+  if (timeInterval > 0.0) return;
   *log << "FATAL: error in control file, time interval for " << name << " is " << timeInterval
        << " minutes; it has to be a number of minutes above 0!" << "[end-entry]";
   throw exit_code::kControlFile;
