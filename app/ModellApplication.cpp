@@ -22,7 +22,6 @@
 namespace zentrova {
 namespace {
 
-constexpr const char* kLakeSection = "[lake_model]";
 
 // Throws the code a constructor reported, unless it is 0.
 void ThrowIfFailed(int errorCode) {
@@ -78,6 +77,9 @@ void ModellApplication::BuildSettings() {
   parameters = settings->GetDefaultParameters();
   settings->SetInitialized(1);
   processRegions = settings->MakeMPIRegions();
+  // Read once, with the lake grids among the standard grids; every
+  // submodel gets the lake settings with the common settings.
+  lakeModel = ReadLakeModelSection(log, parameters.controlFileName, gridMemory.get());
   storageContentFile =
       std::make_unique<StorageContentFile>(parameters.DefaultOutputDirectory, parameters.InitialStateDirectory);
 }
@@ -114,6 +116,7 @@ SubmodelSettings ModellApplication::CommonSettings() const {
   s.DefaultOutputDirectory = parameters.DefaultOutputDirectory;
   s.processRegionTables = &processRegions;
   s.storageContentFile = storageContentFile.get();
+  s.lakeModel = lakeModel;
   return s;
 }
 
@@ -192,8 +195,8 @@ void ModellApplication::BuildSubmodels() {
   ThrowIfFailed(errorCode);
   soilModel->SetInitialized(1);
 
-  evapotranspiration->ReadLakeModelSection(kLakeSection);
-  snowModel->ReadLakeModelSection(kLakeSection);
+  evapotranspiration->ReportLakeSettings();
+  snowModel->ReportLakeSettings();
 
   LinkRouting();
   LinkSnowModel();

@@ -215,7 +215,7 @@ verdunstungsmodellklasse::CellRadiation verdunstungsmodellklasse::CellRadiationO
     ssdTemp[row][col] = S;
   }
   global = std::min(global, step.radiationLimit);
-  out.albedo = IsOpenWater(row, col) ? albedoOpenWater : (*albedo)[row][col];
+  out.albedo = IsOpenWater(row, col) ? lakeModel.albedoOpenWater : (*albedo)[row][col];
   out.shortwave = (1.0 - out.albedo) * global;
   out.sunshine = S;
   cloudiness[row][col] = evaporation::Cloudiness(relative);
@@ -364,8 +364,8 @@ double verdunstungsmodellklasse::AirPressureAt(int row, int col, double T, Clamp
 }
 
 bool verdunstungsmodellklasse::IsOpenWater(int row, int col) const {
-  return lakeCodes != nullptr && pondingStorage != nullptr && IsLakeCell((*lakeCodes)[row][col], nodata_value) &&
-         (*pondingStorage)[row][col] > 0.0;
+  return lakeModel.LakesOn() && IsLakeCell((*lakeModel.lakeCodes)[row][col], nodata_value) &&
+         (*lakeModel.ponding)[row][col] > 0.0;
 }
 
 penman_monteith::Layer verdunstungsmodellklasse::LayerAt(int k, int row, int col, int lowest) const {
@@ -389,7 +389,7 @@ penman_monteith::Layer verdunstungsmodellklasse::LayerAt(int k, int row, int col
   if (l.lowest && IsOpenWater(row, col)) {
     l.openWater = true;
     l.lai = l.coverage = l.canopyResistance = 0.0;
-    l.roughness = z0OpenWater;
+    l.roughness = lakeModel.z0OpenWater;
   }
   return l;
 }

@@ -150,22 +150,6 @@ double schneemodellklasse::GetSeasonalAsnow(int day, int month) const {
 
 double schneemodellklasse::SatVapPressIce(double T) const { return zentrova::SatVapPressIce(T); }
 
-void schneemodellklasse::ReadLakeModelSection(const std::string& sectionName) {
-  if (FindGridIndex("lake_codes") == 0) {
-    *log << "INFO: no LAKE-grid was found in " << name << "\n"
-         << "Lake modelling is switched off for " << name << "." << "[end-entry]";
-    return;
-  }
-  OpenControlFile();
-  FindSection(sectionName, true);
-  ReadControlValue(controlFile, lakeSwitch, "flow control parameter for ");
-  if (lakeSwitch != 0) {
-    lakeCodes = (*gridMemory)[GetGridIndex("lake_codes")].grid;
-    pondingStorage = LakePondingStorage("FATAL: \n\n");
-  }
-  CloseControlFile("FATAL: error closing ", "after reading initialization method for " + sectionName);
-}
-
 // ------------------------------------------------------- end of the run
 
 void schneemodellklasse::FlushStatistics() {
