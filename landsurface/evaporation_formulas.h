@@ -68,8 +68,6 @@ double ClearSkyRadiation(double s, double logTau, double p, double h);
 // Daily methods (HAMON, HAUDE after DVWK-M 504 (2002); WENDLING 1995).
 // temperature T [C], monthly coefficient PEC [-], day fraction D [-] -> ETP [mm per step]
 double HamonEvaporation(double T, double pec, double dayFraction);
-// temperature T [C] -> saturation vapour pressure of HAUDE's method, over ice below 0 C (Sonntag 1990) [hPa]
-double HaudeSaturationVaporPressure(double T);
 // temperature at 14 h T [C], monthly factor fh [mm/hPa], dryness 1 - RH [-] -> ETP, at most 7 [mm per day]
 double HaudeEvaporation(double T, double fh, double dryness);
 // global radiation RG [Wh/m2], albedo [-], coast factor fk [-], temperature T [C] -> ETP [mm per day]

@@ -303,7 +303,7 @@ void verdunstungsmodellklasse::DailyMethodCell(int row, int col, const CellRadia
       if (humidityPresent) {
         dryness = 1.0 - Humidity(row, col, flags);
       } else {
-        const double x = VapourPressureOf(row, col, T, flags) / evaporation::HaudeSaturationVaporPressure(T);
+        const double x = VapourPressureOf(row, col, T, flags) / HaudeSaturationVaporPressure(T);
         dryness = x < 0.0 ? 1.0 : x <= 1.0 ? 1.0 - x : 0.0;
       }
       value = evaporation::HaudeEvaporation(T, step.fh, dryness);

@@ -2,6 +2,7 @@
 
 #include "core/DiagLog.h"
 #include "core/exit_codes.h"
+#include "core/vapour_pressure.h"
 #include "landparams/multilayer_landuse_class.h"
 
 namespace zentrova {
@@ -147,7 +148,7 @@ double schneemodellklasse::GetSeasonalAsnow(int day, int month) const {
   return snow::SeasonalFactor(asnowMean, asnowAmplitude, snow::SnowDayOfYear(day, month));
 }
 
-double schneemodellklasse::SatVapPressIce(double T) const { return snow::SatVapPressIce(T); }
+double schneemodellklasse::SatVapPressIce(double T) const { return zentrova::SatVapPressIce(T); }
 
 // ------------------------------------------------------- end of the run
 
