@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <optional>
 #include <tuple>
 #include <type_traits>
@@ -120,8 +119,9 @@ void ParseLanduseRowMethod1(landuse_class& row, DiagLog& log, const std::string&
   int code = 0;
   if (!words.empty() && ParseInt(words[0], code)) row.Code = code;
   double albedo = 0.0;
-  if (words.size() < 3 || !ParseInt(words[0], code) || !ParseDouble(words[2], albedo)) entries.Fail();
-  if (!std::isfinite(albedo)) entries.Fail("value 3 (albedo): \"" + words[2] + "\" is not a finite number");
+  if (words.size() < 3 || !ParseInt(words[0], code)) entries.Fail();
+  if (IsNonFiniteNumber(words[2])) entries.Fail("value 3 (albedo): \"" + words[2] + "\" is not a finite number");
+  if (!ParseDouble(words[2], albedo)) entries.Fail();
   row.Name = words[1];
   if (words.size() < static_cast<std::size_t>(kOneLineValues)) {
     entries.Fail(std::to_string(kOneLineValues) + " values needed, found " + std::to_string(words.size()));

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cmath>
 #include <type_traits>
 #include <unordered_map>
 
@@ -40,11 +39,8 @@ std::string Quoted(std::string_view value) {
 }  // namespace
 
 std::string NumberFault(std::string_view token, double& value) {
-  double number = 0.0;
-  if (!ParseDouble(token, number)) return " is not a number";
-  if (!std::isfinite(number)) return " is not a finite number";
-  value = number;
-  return "";
+  if (ParseDouble(token, value)) return "";
+  return IsNonFiniteNumber(token) ? " is not a finite number" : " is not a number";
 }
 
 RowHead ReadRowHead(std::string_view text) {

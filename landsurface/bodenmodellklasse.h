@@ -101,9 +101,6 @@ class bodenmodellklasse : public teilmodellklasse {
   // the flow control parameter is 1; none otherwise.
   virtual Matrix2D* GetSubbasinRunoff();
   virtual void FlushStatistics();
-  // The lake switch and lake grids of "[lake_model]", when a grid
-  // "lake_codes" exists.
-  virtual void ReadLakeModelSection(const std::string& sectionName);
 
   void ReleaseModule() override;
   void InitTracerGrids(int& errorCode, int count, const tracer_info* table, StatisticsRegistry* registry,
@@ -122,7 +119,7 @@ class bodenmodellklasse : public teilmodellklasse {
   const std::vector<SubbasinSoilState>& GetSubbasinStates() const { return state; }
   const FlowTravelTimeZones& GetTravelTimeZones() const { return travelTimeZones; }
   int GetMethod() const { return method; }
-  int GetLakeFlowControlParameter() const { return lakeFlowControlParameter; }
+  int GetLakeFlowControlParameter() const { return lakeModel.flowControlParameter; }
   // The glacier fraction grid of the snow model's glacier model (or none).
   // Its cells with a fraction above 0 hold no soil, and a subbasin with such
   // a cell is a glacier subbasin: the snow model writes its glacier runoff
@@ -205,6 +202,10 @@ class bodenmodellklasse : public teilmodellklasse {
   void CreateStateGrids();
   void ConvertConductivity();
   void InitialiseSubbasins();
+  // Lakes on: "max_ponding_storage" from m to mm and, with initialization
+  // method 2, the elevation model lowered on lake cells; without a lake
+  // grid the model says that lakes are off.
+  void ApplyLakeSettings();
   void LookUpSlopeStability();
 
   // Step.
@@ -251,13 +252,6 @@ class bodenmodellklasse : public teilmodellklasse {
   Matrix2D interflow;
   Matrix2D peakflow;
   int firstGridEntry = 0;  // the ten grids at consecutive pool entries from here
-
-  // Lakes.
-  int lakeFlowControlParameter = 0;
-  int lakeInitializationMethod = 0;
-  const Matrix2D* lakeCodes = nullptr;
-  // The lakes' water (mm): the water input of a lake cell is added to it.
-  Matrix2D* pondingStorage = nullptr;
 
   // Slope stability: all seven grids or none.
   struct SlopeStabilityGrids {

@@ -72,8 +72,7 @@ try : teilmodellklasse(RoutingSettings(settings, soilZoneTable, start), "routing
 
   ReadHead();
   CountDescriptions();
-  ReadLakeModelSection("[lake_model]");
-  if (lakeFlowControlParameter != 0) LookUpLakeGrids();
+  TakeLakeSettings();
   for (auto& sums : linearSums) sums.assign(zoneSlots, FitSums{});
   for (auto& sums : logarithmicSums) sums.assign(zoneSlots, FitSums{});
   BuildElements();
@@ -256,9 +255,9 @@ ElementContext abflussmodellklasse::ElementSettings() {
   c.nodata = nodata_value;
   c.ncols = ncols;
   c.nrows = nrows;
-  c.lakeFlag = lakeFlowControlParameter;
+  c.lakeFlag = lakeModel.flowControlParameter;
   c.lakeStartFlag = lakeStartFlag;
-  c.lakeGrids = lakeFlowControlParameter != 0 ? &lakeGrids : nullptr;
+  c.lakeGrids = lakeModel.LakesOn() ? &lakeGrids : nullptr;
   return c;
 }
 

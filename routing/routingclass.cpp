@@ -10,6 +10,7 @@
 #include "core/StorageContentFile.h"
 #include "core/exit_codes.h"
 #include "core/strings.h"
+#include "core/units.h"
 #include "routing/table_dates.h"
 
 namespace zentrova {
@@ -20,7 +21,6 @@ constexpr int kFirstValueColumn = 5;             // inflow columns count the fou
 constexpr double kMissingInflow = -9998.0;       // inflow values not above it count as 0
 constexpr double kAreaTolerance = 0.001;         // km2
 constexpr int kValuesPerLine = 10;               // queue values per line of the storage file
-constexpr double kSecondsPerMinute = 60.0;
 
 std::string Numbered(const char* format, int value) {
   char buffer[32];

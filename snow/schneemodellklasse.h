@@ -69,9 +69,9 @@ class schneemodellklasse : public teilmodellklasse {
   virtual double GetSeasonalAsnow(int day, int month) const;
   // T [degrees C] -> saturation vapour pressure over ice [hPa]
   virtual double SatVapPressIce(double T) const;
-  // The lake switch of "[lake_model]" and the lake grids, when a grid
-  // "lake_codes" exists.
-  virtual void ReadLakeModelSection(const std::string& sectionName);
+  // Logs that lakes are off for the model when the basin has no lake grid
+  // (the lake settings come with the common settings).
+  virtual void ReportLakeSettings() { ReportMissingLakeGrid("", "."); }
   // Keeps the name of the storage content file and reads the snow section
   // (read flag 2 or 4: neither read nor written).
   virtual void ReadStorageContent(const std::optional<std::string>& fileName, int readFlag);
@@ -84,9 +84,9 @@ class schneemodellklasse : public teilmodellklasse {
   // The snow method of "[snow_model]"; 0 while the model is off.
   virtual int GetSnowMethod() const { return method; }
 
-  int GetLakeSwitch() const { return lakeSwitch; }
+  int GetLakeSwitch() const { return lakeModel.flowControlParameter; }
   // "ponding_storage", else "ponding_storage_top"; none while lakes are off.
-  const Matrix2D* GetPondingStorageGrid() const { return pondingStorage; }
+  const Matrix2D* GetPondingStorageGrid() const { return lakeModel.ponding; }
   // Snow (mm summed over the cells) that slides carried across the edges of
   // the domain in the last step.
   double GetSlideEdgeLoss() const { return slideEdgeLoss; }
@@ -363,9 +363,6 @@ class schneemodellklasse : public teilmodellklasse {
 
   ActiveDomain domain;
   bool stepGridsLookedUp = false;
-  int lakeSwitch = 0;  // 0: no lakes
-  const Matrix2D* lakeCodes = nullptr;
-  const Matrix2D* pondingStorage = nullptr;  // mm
   StorageContentFile* storageContentFile = nullptr;
   std::optional<std::string> storageFileName;
   bool storageWrite = false;

@@ -186,12 +186,11 @@ TEST_F(SnowCellStep, DailyStepsSplitIntoNightAndDay) {
 TEST_F(SnowCellStep, LakeCellsTakeRainAtAnyTemperature) {
   w.Add("lake_codes", 3.0);
   w.Add("ponding_storage", 10.0);
+  w.Add("max_ponding_storage", 1.0);
   SnowSection section;
   section.CWH = 0.0;
-  w.world.ControlFile(section.Text() + "[lake_model]\n1\n");
-  built = test::BuildModel<schneemodellklasse>(w.world.settings);
+  built = w.Build(section, "[lake_model]\n1\n1\n0.08\n0.001\n0\n");
   ASSERT_EQ(built.thrown, 0);
-  built.model->ReadLakeModelSection("[lake_model]");
   Step(-20.0, 4.0);
   EXPECT_DOUBLE_EQ(At("rain_fraction"), 4.0);
   EXPECT_DOUBLE_EQ(At("snowcover_outflow"), 4.0);
