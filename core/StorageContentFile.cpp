@@ -133,8 +133,8 @@ void StorageSectionReader::Fault(const std::string& what, const std::string& fau
 std::optional<double> StorageSectionReader::ReadNumberIfAny(const std::string& what, double low, double high) {
   const std::string_view word = PeekWord();
   double value = 0.0;
+  if (IsNonFiniteNumber(word)) Fault(what, Quoted(word) + " is not a finite number", pos);
   if (word.empty() || !ParseDouble(word, value)) return std::nullopt;
-  if (!std::isfinite(value)) Fault(what, Quoted(word) + " is not a finite number", pos);
   if (value < low || value > high) {
     const std::string range =
         high == kUnbounded ? NumberText(low) + " or more" : NumberText(low) + " to " + NumberText(high);
