@@ -36,7 +36,7 @@
 
 namespace zentrova {
 
-class ControlFileStream;
+class StorageSectionReader;
 
 // The soil model's grids that the daily update of the vegetation parameter
 // grids works on; none while the soil model is off.
@@ -88,9 +88,8 @@ class bodenmodellklasse : public teilmodellklasse {
   // Warm start: reads the next number of the section and ends the run (71)
   // when it differs from the current value by more than the stored
   // precision.
-  virtual void CheckStorageValue(ControlFileStream& in, double current, const std::string& label);
-  [[noreturn]] virtual void StorageMismatchError(const std::string& label, double current,
-                                                 const std::string& stored);
+  virtual void CheckStorageValue(StorageSectionReader& in, double current, const std::string& label);
+  [[noreturn]] virtual void StorageMismatchError(const std::string& label, double current, double stored);
   // Appends the section "[soil_model]" to the storage content file.
   virtual void WriteStorageContent();
   // Reads the section back: the flow travel time zones and QD of every
@@ -219,12 +218,10 @@ class bodenmodellklasse : public teilmodellklasse {
   void AddCellValues(zonalstatistic* file, const Matrix2D& grid);
 
   // Storage section.
-  void FindStoredSection(ControlFileStream& in, const std::string& path);
-  void ReadStoredZones(ControlFileStream& in);
-  // The next number of the section; one that cannot be read ends the run
-  // (71), and so does a count that differs from the current one.
-  double ReadStoredNumber(ControlFileStream& in, const std::string& label, double current);
-  long ReadStoredCount(ControlFileStream& in, const std::string& label, double current);
+  void ReadStoredZones(StorageSectionReader& in);
+  // The next whole number of the section; one that differs from the current
+  // count ends the run (71).
+  long ReadStoredCount(StorageSectionReader& in, const std::string& label, double current);
 
   int method = 0;  // 2: with the delayed base flow QBB
   std::array<FileAndCode, kStateGrids> stateGridFiles;

@@ -18,7 +18,6 @@
 #pragma once
 
 #include <array>
-#include <istream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,6 +34,8 @@
 #include "snow/snow_slides.h"
 
 namespace zentrova {
+
+class StorageSectionReader;
 
 class schneemodellklasse : public teilmodellklasse {
  public:
@@ -79,7 +80,7 @@ class schneemodellklasse : public teilmodellklasse {
   [[noreturn]] virtual void StorageMismatchError(const std::string& label, double controlValue, double fileValue);
   // Reads one number from the open section and compares it with expected
   // (relative tolerance 1e-5); returns the count of numbers read.
-  virtual int CheckStorageValue(std::istream& in, double expected, const std::string& label);
+  virtual int CheckStorageValue(StorageSectionReader& in, double expected, const std::string& label);
   // The snow method of "[snow_model]"; 0 while the model is off.
   virtual int GetSnowMethod() const { return method; }
 
@@ -92,7 +93,7 @@ class schneemodellklasse : public teilmodellklasse {
 
  protected:
   // Reads the section from a storage content file (the glacier model).
-  void ReadStorageSection(std::istream& in, const std::string& path);
+  void ReadStorageSection(StorageSectionReader& in);
   // Set up by the glacier model, whose storages the section keeps.
   bool glacierModel = false;
 

@@ -319,9 +319,12 @@ class StorageReader : public schneemodellklasse {
  public:
   using schneemodellklasse::schneemodellklasse;
   int Read(const std::string& text) {
-    std::istringstream in(text);
+    const std::string path = InitialStateDirectory + "read.ftz";
+    test::WriteFile(path, text);
+    StorageSectionReader in(*log, path, "snow_model");
+    EXPECT_TRUE(in.Open());
     try {
-      ReadStorageSection(in, "storage.ftz");
+      ReadStorageSection(in);
     } catch (int code) {
       return code;
     }
@@ -340,6 +343,9 @@ TEST_F(SnowStorageSection, ReaderComparesCountAndPositions) {
   EXPECT_EQ(b.model->Read("[snow_model]\n3 (n)\n"), exit_code::kStorageContent);
   EXPECT_EQ(b.model->Read("[snow_model]\n2 (n)\n101\t0.5" + row), exit_code::kStorageContent);
   EXPECT_EQ(b.model->Read("[snow_model]\n2 (n)\n1\tx" + row), exit_code::kStorageContent);
+  EXPECT_EQ(b.model->Read("[snow_model]\n2 (n)\n1\tnan" + row), exit_code::kStorageContent);
+  EXPECT_EQ(b.model->Read("[snow_model]\n2 (n)\n1\t-0.5" + row), exit_code::kStorageContent);  // an outflow
+  EXPECT_EQ(b.model->Read("[snow_model]\n2 (n)\n1.5\t0.5" + row), exit_code::kStorageContent);
   EXPECT_EQ(b.model->Read("[routing_model]\n"), 0);
   const std::vector<std::string> warnings = test::EntriesOfLevel(w.world.log, 2);
   ASSERT_EQ(warnings.size(), 2u);
