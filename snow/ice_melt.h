@@ -77,10 +77,4 @@ IceFirnMelt GlacierIceFirnMelt(const GlacierParameters& p, const GlacierCellInpu
 // added to level 1.
 double TakeFromFirnLayers(double* levels, int L, double melt, double nodata);
 
-// Q [mm per step], k [steps], input [mm per step] -> outflow of a linear
-// storage after one step with constant input: Q e^(-1/k) + (1 - e^(-1/k))
-// input (exact solution of dS/dt = input - S/k with Q = S/k; Chow,
-// Maidment & Mays 1988, Applied Hydrology, 8.4). k of 0 passes the input.
-double LinearStorageStep(double Q, double k, double input);
-
 }  // namespace zentrova::snow
