@@ -1,7 +1,6 @@
 // Melt on glacier cells: the snow on the glacier melted with the glacier's
-// own factors, firn and ice melt once the snow is gone, the firn layers of
-// the dynamic glaciers, and the linear storages that delay the melt of a
-// subbasin.
+// own factors, firn and ice melt once the snow is gone, and the firn layers
+// of the dynamic glaciers.
 //
 // Units: water in mm per time step, temperatures in degrees C, radiation in
 // W/m2, degree-day factors in mm/(degree C day), radiation coefficients in

@@ -1,5 +1,4 @@
-// Melt on glacier cells and the linear storages of the glacier runoff,
-// against values worked out by hand.
+// Melt on glacier cells, against values worked out by hand.
 #include "snow/ice_melt.h"
 
 #include <gtest/gtest.h>
