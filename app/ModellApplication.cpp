@@ -61,6 +61,7 @@ void ModellApplication::init(DiagLog* logRef, int argc, char** argv, int index) 
     BuildSettings();
     BuildInterpolators();
     BuildSubmodels();
+    for (auto& i : interpolators) i->SetModelStep(static_cast<long>(VegetationUpdateInterval()));
     initialized = 1;
   } catch (int code) {
     *log << "FATAL: exceptions in ModellApplication::init() caught!" << "[end-entry]";
@@ -253,6 +254,7 @@ void ModellApplication::RunTimeStep() {
   if (ctrlCState == 1) HandleInterruptMenu();
 
   stepDate = interpolators.empty() ? ModelDate::Missing() : interpolators.front()->GetActualDate();
+  CheckStepDates(interpolators);
   for (auto& i : interpolators) {
     const int method = i->GetInterpolationMethod();
     if (method == 10 || method == 11) i->CalcEDRParameters(0);

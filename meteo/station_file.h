@@ -12,7 +12,8 @@
 //   line 6+ year month day hour, A words, n values
 // Years 0..99 mean 1900..1999; a row with year, month and day 0 ends the
 // data. Rows must follow each other strictly in time. Every row ends at its
-// line end; a line end with a carriage return (a DOS file) is refused.
+// line end (a DOS line end too). Altitudes and coordinates must be finite;
+// a file must hold at least one station.
 //
 // Station values: with the station nodata value N of the interpolator, a
 // value is valid when it is not below -N; a value below -N, above N or not a
@@ -97,6 +98,9 @@ class StationFile {
 
   // Date of the current record.
   const ModelDate& Date() const { return date_; }
+  // Where the current record stands: "station data file <file> for
+  // <variable>, line <n>".
+  std::string CurrentRow() const { return rows_.Place(line_); }
   void SetDate(const ModelDate& date) { date_ = date; }
   // Set when every valid value of the current record is the same (also when
   // none is valid); cleared for the start record.
@@ -126,6 +130,7 @@ class StationFile {
   int count_ = 0;
   std::vector<double> altitude_, x_, y_, xr_, yr_, cornerDistance_, values_;
   ModelDate date_;
+  long line_ = 0;  // of the current record
   bool allEqual_ = false;
 
   // Where the next block starts.
