@@ -78,16 +78,6 @@ inline std::string StationFileText(const std::vector<double>& altitudes, const s
   return s.str();
 }
 
-// The text with DOS line ends (a carriage return before every newline).
-inline std::string DosLineEnds(const std::string& text) {
-  std::string dos;
-  for (const char c : text) {
-    if (c == '\n') dos.push_back('\r');
-    dos.push_back(c);
-  }
-  return dos;
-}
-
 // A station file with one record (1.1.2000 0 h) of the values at the
 // points (xs, ys), read as the interpolator reads it. Station values are
 // written with 17 digits, so they read back exactly.
