@@ -124,7 +124,7 @@ RegressionFile::Row RegressionFile::ReadTextRow(std::ifstream& in, RegressionRec
     const std::string_view w = words[kDateFields + k];
     const NumberWord number = ReadNumberWord(w, values[k]);
     if (number != NumberWord::kFinite) {
-      BadRow(Quoted(w) + (number == NumberWord::kNone ? " is no number" : " is not finite"));
+      BadRow(Quoted(w) + (number == NumberWord::kNone ? " is no number" : " is no finite number"));
     }
   }
   if (!SetDate(record, date)) return Row::kEndOfData;

@@ -10,7 +10,7 @@
 //
 // In both forms a year up to 999 gets 1900 added, and a row dated year,
 // month and day 0 ends the data. A row that is cut short, holds a word that
-// is no number, a parameter that is not finite or a date field beyond
+// is no number, a parameter that is no finite number or a date field beyond
 // +-1000000 ends the run naming the file and the row.
 //
 // Rows are read in blocks; the file is open only while a block is read and

@@ -1,6 +1,7 @@
 #include "meteo/data_rows.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -28,13 +29,14 @@ bool IsBlankLine(const std::string& line) { return line.find_first_not_of(kWhite
 
 NumberWord ReadNumberWord(std::string_view word, double& value) {
   if (ParseDouble(word, value)) return std::isfinite(value) ? NumberWord::kFinite : NumberWord::kNonFinite;
-  // strtod also reads what the parser refuses as no number: "nan", "inf"
-  // and numbers beyond the range of a double (as infinite).
-  const std::string text(word);
-  char* end = nullptr;
-  const double read = std::strtod(text.c_str(), &end);
-  const bool whole = !text.empty() && end == text.c_str() + text.size();
-  return whole && !std::isfinite(read) ? NumberWord::kNonFinite : NumberWord::kNone;
+  // What the parser refuses may still be a number that no double holds:
+  // "nan", "inf", or one beyond the range of a double.
+  if (!word.empty() && word.front() == '+') word.remove_prefix(1);
+  double read = 0.0;
+  const std::from_chars_result r = std::from_chars(word.data(), word.data() + word.size(), read);
+  const bool whole = !word.empty() && r.ptr == word.data() + word.size();
+  const bool unheld = r.ec == std::errc::result_out_of_range || (r.ec == std::errc() && !std::isfinite(read));
+  return whole && unheld ? NumberWord::kNonFinite : NumberWord::kNone;
 }
 
 std::string DateText(const ModelDate& d) {

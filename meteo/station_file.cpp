@@ -36,7 +36,7 @@ void StationFile::ReadDescription() {
     const NumberWord number = ReadNumberWord(word, value);
     if (number == NumberWord::kNone) break;
     if (number == NumberWord::kNonFinite) {
-      rows_.FailAtLine(2, "the altitude of station " + std::to_string(altitudes.size()) + " is not finite: \"" +
+      rows_.FailAtLine(2, "the altitude of station " + std::to_string(altitudes.size()) + " is no finite number: \"" +
                               std::string(word) + "\"");
     }
     altitudes.push_back(value);

@@ -60,8 +60,6 @@ class StationFile {
   // Makes the next row current and returns true; false at the end of the
   // data (no further row), which leaves the current record as it is.
   bool NextRecord();
-  // True when a further row exists (reads the next block when needed).
-  bool HasNextRecord();
 
   // Rotated coordinates (anisotropy): the stations turned by -slope
   // (radians) about the grid's lower-left corner, and their distance from
@@ -119,6 +117,8 @@ class StationFile {
   void ReadCoordinateLine(TextLineReader& in, std::vector<double>& target, const char* what);
   void ParseRowValues(const std::string& line, long lineNumber, std::size_t pos, double* values) const;
   void FillBlock();
+  // True when a further row exists (reads the next block when needed).
+  bool HasNextRecord();
 
   DiagLog& log_;
   DataFileRows rows_;

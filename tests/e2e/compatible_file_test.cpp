@@ -21,7 +21,9 @@ std::vector<BadRunInput> Cases() {
       {"StationFilesWithDosLineEnds",
        [](ExampleBasin& b) {
          test::SetGlacierDays(b, 3);
-         for (const char* file : {"temperature.dat", "precipitation.dat"}) test::EditStationFile(b, file, test::DosLineEnds);
+         for (const char* file : {"temperature.dat", "precipitation.dat"}) {
+           test::EditStationFile(b, file, test::DosLineEnds);
+         }
        },
        0, "end of simulation reached successfully!", test::kGlacierBasin},
       {"GridListWithDosLineEnds",

@@ -40,19 +40,23 @@ std::vector<BadRunInput> Cases() {
        test::kGlacierBasin},
       {"FirstStationFileEndsEarly",
        StationFileEdited("temperature.dat",
-                         [](const std::string& text) { return test::EndBeforeRow(text, test::RowStart(2000, 10, 3, 0)); }),
+                         [](const std::string& text) {
+                           return test::EndBeforeRow(text, test::RowStart(2000, 10, 3, 0));
+                         }),
        52, "temperature.dat for temperature, line 7: the data end with this row, dated 2.10.2000 0 h",
        test::kGlacierBasin},
       {"GapInARegressionFile",
        [](ExampleBasin& b) {
          test::SetGlacierDays(b, 4);
-         test::SetGlacierTemperature(b, 2, "$meteo//temperature.dat", test::WriteRegressionFile(b, 4, 3));
+         const std::string regression = test::WriteRegressionFile(b, test::RegressionRows(4, 3));
+         test::SetGlacierTemperature(b, 2, "$meteo//temperature.dat", regression);
        },
        52, "regression.dat, line 4: the date 4.10.2000 0 h lies 2880 minutes after", test::kGlacierBasin},
       {"GapInTheRegressionFileOfIdwWithRegression",
        [](ExampleBasin& b) {
          test::SetGlacierDays(b, 4);
-         test::SetGlacierTemperature(b, 3, "$meteo//temperature.dat", test::WriteRegressionFile(b, 4, 3));
+         const std::string regression = test::WriteRegressionFile(b, test::RegressionRows(4, 3));
+         test::SetGlacierTemperature(b, 3, "$meteo//temperature.dat", regression);
        },
        52, "regression.dat, line 4: the date 4.10.2000 0 h lies 2880 minutes after", test::kGlacierBasin},
       {"ShortGridList",

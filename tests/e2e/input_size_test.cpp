@@ -20,10 +20,14 @@ std::vector<BadRunInput> Cases() {
       // Meteorological input: the rows of a climate scenario table and the
       // additional columns of a station file.
       {"ScenarioCountBeyondTheControlFile",
-       [](ExampleBasin& b) { b.Replace("0           no climate scenario", "1 SzenUse\n1 SzenMeth\n2000000000 SzenNum"); },
+       [](ExampleBasin& b) {
+         b.Replace("0           no climate scenario", "1 SzenUse\n1 SzenMeth\n2000000000 SzenNum");
+       },
        48, "SzenNum 2000000000 in temperature announces more scenario-data rows than the", test::kGlacierBasin},
       {"AdditionalColumnsOfTheLargestInt",
-       [](ExampleBasin& b) { b.Replace("$meteo//precipitation.dat", "$meteo//precipitation.dat AdditionalColumns=2147483647"); },
+       [](ExampleBasin& b) {
+         b.Replace("$meteo//precipitation.dat", "$meteo//precipitation.dat AdditionalColumns=2147483647");
+       },
        49, "precipitation.dat for precipitation, line 2: fewer words than the date and additional columns",
        test::kGlacierBasin},
   };

@@ -42,6 +42,14 @@ void EditStationFile(ExampleBasin& basin, const std::string& fileName,
   basin.Replace("$meteo//" + fileName, copy);
 }
 
+std::function<void(ExampleBasin&)> GlacierStationFileWith(int days, const std::string& fileName,
+                                                          const std::string& from, const std::string& to) {
+  return [=](ExampleBasin& basin) {
+    SetGlacierDays(basin, days);
+    EditStationFile(basin, fileName, [&](const std::string& text) { return Replaced(text, from, to); });
+  };
+}
+
 std::string RowStart(int year, int month, int day, int hour) {
   return std::to_string(year) + "\t" + std::to_string(month) + "\t" + std::to_string(day) + "\t" +
          std::to_string(hour) + "\t";
@@ -75,15 +83,19 @@ void SetGlacierTemperature(ExampleBasin& basin, int method, const std::string& s
   basin.SetSection("[temperature]", body);
 }
 
-std::string WriteRegressionFile(ExampleBasin& basin, int lastDay, int skipDay) {
+std::string RegressionRows(int lastDay, int skipDay) {
   // a1 b1 zlow a2 b2 zup a3 b3 c cx cy: -5 on all three lines, no plane
   // (c below minus the station nodata value 9999).
   std::string text = "jr mo: temperature of October 2000\n";
   for (int day = 1; day <= lastDay; ++day) {
     if (day != skipDay) text += "2000 10 " + std::to_string(day) + " 0 -5 0 2900 -5 0 3100 -5 0 -10000 0 0\n";
   }
+  return text;
+}
+
+std::string WriteRegressionFile(ExampleBasin& basin, const std::string& content) {
   const std::string path = basin.file("regression.dat");
-  WriteFile(path, text);
+  WriteFile(path, content);
   return path;
 }
 

@@ -24,6 +24,11 @@ void SetGlacierDays(ExampleBasin& basin, int days);
 void EditStationFile(ExampleBasin& basin, const std::string& fileName,
                      const std::function<std::string(const std::string&)>& edit);
 
+// The edit of a hostile-input case: `days` steps of the glacierized basin
+// with the first occurrence of `from` in the station file replaced by `to`.
+std::function<void(ExampleBasin&)> GlacierStationFileWith(int days, const std::string& fileName,
+                                                          const std::string& from, const std::string& to);
+
 // The start of the row of a date in the example's station files
 // ("2000\t10\t3\t0\t").
 std::string RowStart(int year, int month, int day, int hour);
@@ -41,10 +46,12 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
 void SetGlacierTemperature(ExampleBasin& basin, int method, const std::string& stationLine,
                            const std::string& line3);
 
-// A regression file in text form with one row per day of October 2000 from
-// day 1 to lastDay, every parameter set giving -5 degrees C everywhere,
-// without the day skipDay (0: none); returns its path.
-std::string WriteRegressionFile(ExampleBasin& basin, int lastDay, int skipDay = 0);
+// The text form of a regression file with one row per day of October 2000
+// from day 1 to lastDay, every parameter set giving -5 degrees C everywhere,
+// without the day skipDay (0: none).
+std::string RegressionRows(int lastDay, int skipDay = 0);
+// Writes the regression file beside the control file; returns its path.
+std::string WriteRegressionFile(ExampleBasin& basin, const std::string& content);
 
 // A grid list naming, for every day of October 2000 from day 1 to lastDay,
 // a grid of the glacierized basin that holds -5 everywhere; returns its

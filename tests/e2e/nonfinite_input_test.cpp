@@ -15,26 +15,17 @@ namespace {
 using test::BadRunInput;
 using test::ExampleBasin;
 
-// The glacierized basin for two days with the station file edited.
-std::function<void(ExampleBasin&)> StationFileWith(const std::string& file, const std::string& from,
-                                                   const std::string& to) {
-  return [=](ExampleBasin& b) {
-    test::SetGlacierDays(b, 2);
-    test::EditStationFile(b, file, [&](const std::string& text) { return test::Replaced(text, from, to); });
-  };
-}
-
 std::vector<BadRunInput> Cases() {
   return {
       // Station files: altitudes and coordinates (lines 2 to 4) must be finite.
-      {"StationAltitudeNan", StationFileWith("temperature.dat", "\t3006", "\tnan"), 49,
-       "temperature.dat for temperature, line 2: the altitude of station 2 is not finite: \"nan\"",
+      {"StationAltitudeNan", test::GlacierStationFileWith(2, "temperature.dat", "\t3006", "\tnan"), 49,
+       "temperature.dat for temperature, line 2: the altitude of station 2 is no finite number: \"nan\"",
        test::kGlacierBasin},
-      {"StationXInfinite", StationFileWith("precipitation.dat", "\t284250", "\tinf"), 49,
+      {"StationXInfinite", test::GlacierStationFileWith(2, "precipitation.dat", "\t284250", "\tinf"), 49,
        "precipitation.dat for precipitation, line 3: the x coordinates must hold 3 finite numbers, station 2 has "
        "\"inf\"",
        test::kGlacierBasin},
-      {"StationYBeyondADouble", StationFileWith("temperature.dat", "\t5553750", "\t-1e999"), 49,
+      {"StationYBeyondADouble", test::GlacierStationFileWith(2, "temperature.dat", "\t5553750", "\t-1e999"), 49,
        "temperature.dat for temperature, line 4: the y coordinates must hold 3 finite numbers, station 3 has "
        "\"-1e999\"",
        test::kGlacierBasin},
@@ -42,11 +33,10 @@ std::vector<BadRunInput> Cases() {
       {"RegressionParameterNan",
        [](ExampleBasin& b) {
          test::SetGlacierDays(b, 2);
-         const std::string path = test::WriteRegressionFile(b, 2);
-         test::WriteFile(path, test::Replaced(test::ReadFile(path), "2000 10 2 0 -5 0 2900 -5", "2000 10 2 0 -5 0 2900 nan"));
-         test::SetGlacierTemperature(b, 2, "$meteo//temperature.dat", path);
+         const std::string rows = test::Replaced(test::RegressionRows(2), "2000 10 2 0 -5", "2000 10 2 0 nan");
+         test::SetGlacierTemperature(b, 2, "$meteo//temperature.dat", test::WriteRegressionFile(b, rows));
        },
-       49, "regression.dat, line 3: \"nan\" is not finite", test::kGlacierBasin},
+       49, "regression.dat, line 3: \"nan\" is no finite number", test::kGlacierBasin},
       // The numbers of a section that its own reader takes from a line.
       {"LapseRateNan",
        [](ExampleBasin& b) { test::SetGlacierTemperature(b, 12, "$meteo//temperature.dat", "nan lapse rate"); },

@@ -31,12 +31,7 @@ std::function<void(ExampleBasin&)> WithoutThirdOfOctober(std::vector<std::string
 std::vector<BadRunInput> Cases() {
   return {
       {"NoStation",
-       [](ExampleBasin& b) {
-         test::SetGlacierDays(b, 2);
-         test::EditStationFile(b, "temperature.dat", [](const std::string& text) {
-           return test::Replaced(text, "YY MM DD HH\t3001\t3006\t2928", "YY MM DD HH\tno altitude");
-         });
-       },
+       test::GlacierStationFileWith(2, "temperature.dat", "YY MM DD HH\t3001\t3006\t2928", "YY MM DD HH\tno altitude"),
        49, "temperature.dat for temperature, line 2: no station", test::kGlacierBasin},
       // Every station file skips 3 October: the step of that day is missing.
       {"DayMissingInEveryFile", WithoutThirdOfOctober({"temperature.dat", "precipitation.dat"}), 49,
@@ -61,12 +56,9 @@ std::vector<BadRunInput> Cases() {
       // correction is on: no nodata value may reach the snow cover.
       {"EveryPrecipitationStationMissingInTheFirstStep",
        [](ExampleBasin& b) {
-         test::SetGlacierDays(b, 3);
+         test::GlacierStationFileWith(3, "precipitation.dat", test::RowStart(2000, 10, 1, 0) + "0.0\t0.0\t0.0",
+                                      test::RowStart(2000, 10, 1, 0) + "-99999\t-99999\t-99999")(b);
          b.Replace("0           do_it (0: no correction)", "1           do_it");
-         test::EditStationFile(b, "precipitation.dat", [](const std::string& text) {
-           return test::Replaced(text, test::RowStart(2000, 10, 1, 0) + "0.0\t0.0\t0.0",
-                                 test::RowStart(2000, 10, 1, 0) + "-99999\t-99999\t-99999");
-         });
        },
        0, "end of simulation reached successfully!", test::kGlacierBasin},
   };
