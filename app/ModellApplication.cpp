@@ -7,6 +7,7 @@
 #include "core/SpecialOutputClass.h"
 #include "core/exit_codes.h"
 #include "core/signals.h"
+#include "core/units.h"
 #include "landsurface/infiltrationsmodellklasse.h"
 #include "landsurface/interzeptionsmodellklasse.h"
 #include "landsurface/verdunstungsmodellklasse.h"
@@ -21,8 +22,6 @@
 namespace zentrova {
 namespace {
 
-constexpr const char* kLakeSection = "[lake_model]";
-constexpr double kDayMinutes = 1440.0;
 
 // Throws the code a constructor reported, unless it is 0.
 void ThrowIfFailed(int errorCode) {
@@ -79,6 +78,9 @@ void ModellApplication::BuildSettings() {
   parameters = settings->GetDefaultParameters();
   settings->SetInitialized(1);
   processRegions = settings->MakeMPIRegions();
+  // Read once, with the lake grids among the standard grids; every
+  // submodel gets the lake settings with the common settings.
+  lakeModel = ReadLakeModelSection(log, parameters.controlFileName, gridMemory.get());
   storageContentFile =
       std::make_unique<StorageContentFile>(parameters.DefaultOutputDirectory, parameters.InitialStateDirectory);
 }
@@ -115,6 +117,7 @@ SubmodelSettings ModellApplication::CommonSettings() const {
   s.DefaultOutputDirectory = parameters.DefaultOutputDirectory;
   s.processRegionTables = &processRegions;
   s.storageContentFile = storageContentFile.get();
+  s.lakeModel = lakeModel;
   return s;
 }
 
@@ -132,7 +135,7 @@ void ModellApplication::BuildInterpolators() {
     auto interpolator = std::make_unique<meteointerpol>(errorCode, common, variable, freeEntry, regions,
                                                         parameters.start);
     interpolator->SetWarningOutput(parameters.interpolationWarnings);
-    interpolator->SetMinToIntEndHours(parameters.minToIntEnd / 60.0);
+    interpolator->SetMinToIntEndHours(parameters.minToIntEnd / kMinutesPerHour);
     interpolator->SetInitialized(1);
     interpolators.push_back(std::move(interpolator));
   }
@@ -193,8 +196,8 @@ void ModellApplication::BuildSubmodels() {
   ThrowIfFailed(errorCode);
   soilModel->SetInitialized(1);
 
-  evapotranspiration->ReadLakeModelSection(kLakeSection);
-  snowModel->ReadLakeModelSection(kLakeSection);
+  evapotranspiration->ReportLakeSettings();
+  snowModel->ReportLakeSettings();
 
   LinkRouting();
   LinkSnowModel();
@@ -310,7 +313,7 @@ double ModellApplication::VegetationUpdateInterval() const {
            interception.get(), soilModel.get(), routing.get()}) {
     if (submodel->GetTimeInterval() > 0) return submodel->GetTimeInterval();
   }
-  return kDayMinutes;
+  return kMinutesPerDay;
 }
 
 bool ModellApplication::EveryInterpolatorAtEnd() {

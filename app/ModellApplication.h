@@ -88,6 +88,7 @@ class ModellApplication : public memory_handling {
   std::unique_ptr<StorageContentFile> storageContentFile;
   DefaultParameters parameters;
   ProcessRegionTables processRegions;
+  LakeModelSettings lakeModel;
   int tracerCount = 0;
   const tracer_info* tracerTable = nullptr;
   ModelDate stepDate;

@@ -1,8 +1,6 @@
 #include "meteo/data_rows.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <utility>
@@ -28,15 +26,8 @@ std::string_view NextWord(const std::string& line, std::size_t& pos) {
 bool IsBlankLine(const std::string& line) { return line.find_first_not_of(kWhiteSpace) == std::string::npos; }
 
 NumberWord ReadNumberWord(std::string_view word, double& value) {
-  if (ParseDouble(word, value)) return std::isfinite(value) ? NumberWord::kFinite : NumberWord::kNonFinite;
-  // What the parser refuses may still be a number that no double holds:
-  // "nan", "inf", or one beyond the range of a double.
-  if (!word.empty() && word.front() == '+') word.remove_prefix(1);
-  double read = 0.0;
-  const std::from_chars_result r = std::from_chars(word.data(), word.data() + word.size(), read);
-  const bool whole = !word.empty() && r.ptr == word.data() + word.size();
-  const bool unheld = r.ec == std::errc::result_out_of_range || (r.ec == std::errc() && !std::isfinite(read));
-  return whole && unheld ? NumberWord::kNonFinite : NumberWord::kNone;
+  if (ParseDouble(word, value)) return NumberWord::kFinite;
+  return IsNonFiniteNumber(word) ? NumberWord::kNonFinite : NumberWord::kNone;
 }
 
 std::string DateText(const ModelDate& d) {

@@ -24,9 +24,8 @@ class DiagLog;
 std::string_view NextWord(const std::string& line, std::size_t& pos);
 bool IsBlankLine(const std::string& line);
 
-// How a word reads as a number: a finite one, one that no finite double
-// holds ("nan", "inf", or beyond the range of a double, as "1e999"), or no
-// number at all.
+// How a word reads as a number: a finite one, one of the form of a number
+// without a finite value ("nan", "inf"), or no number at all.
 enum class NumberWord { kFinite, kNonFinite, kNone };
 NumberWord ReadNumberWord(std::string_view word, double& value);
 

@@ -30,26 +30,25 @@ bool ReadWholeLine(ControlFileStream& in, std::string& line) {
 }
 
 // The words of a line that read as numbers, from the first on, up to the
-// first that does not; integerAt (0-based) must be a whole number. False
-// when a number is not finite.
-bool LeadingNumbers(const std::string& line, std::size_t limit, std::vector<double>& numbers, int integerAt = -1) {
-  numbers.clear();
+// first that does not; integerAt (0-based) must be a whole number. A word
+// in their place that is a number without a finite value ("nan", "inf")
+// sets nonFinite: it is a value that cannot be used, not a comment.
+std::vector<double> LeadingNumbers(const std::string& line, std::size_t limit, bool& nonFinite, int integerAt = -1) {
+  std::vector<double> numbers;
   std::size_t pos = 0;
+  nonFinite = false;
   while (numbers.size() < limit) {
     const std::string_view word = NextWord(line, pos);
     double value = 0.0;
-    if (static_cast<int>(numbers.size()) == integerAt) {
-      int whole = 0;
-      if (!ParseInt(word, whole)) break;
-      value = whole;
-    } else {
-      const NumberWord number = ReadNumberWord(word, value);
-      if (number == NumberWord::kNonFinite) return false;
-      if (number == NumberWord::kNone) break;
+    int whole = 0;
+    const bool ok = static_cast<int>(numbers.size()) == integerAt ? ParseInt(word, whole) : ParseDouble(word, value);
+    if (word.empty() || !ok) {
+      nonFinite = IsNonFiniteNumber(word);
+      break;
     }
-    numbers.push_back(value);
+    numbers.push_back(static_cast<int>(numbers.size()) == integerAt ? whole : value);
   }
-  return true;
+  return numbers;
 }
 
 }  // namespace
@@ -113,8 +112,9 @@ void meteointerpol::ReadMethodLine() {
 void meteointerpol::ReadRegressionParameters() {
   std::string line;
   ReadWholeLine(controlFile, line);
-  std::vector<double> p;
-  if (!LeadingNumbers(line, 6, p, 3) || p.size() < 5) {
+  bool nonFinite = false;
+  const std::vector<double> p = LeadingNumbers(line, 6, nonFinite, 3);
+  if (p.size() < 5 || nonFinite) {
     *log << "FATAL: error reading the required 5 or 6 regression parameters <lower inversion> <upper inversion> "
             "<tolerance> <overlap> <clusterrange> [<lapse rate above upper inversion>] for interpolation of "
          << name << "[end-entry]";
@@ -131,8 +131,9 @@ void meteointerpol::ReadRegressionParameters() {
 void meteointerpol::ReadLapseRateParameters() {
   std::string line;
   ReadWholeLine(controlFile, line);
-  std::vector<double> p;
-  if (!LeadingNumbers(line, 3, p) || p.empty() || p.size() == 2) {
+  bool nonFinite = false;
+  const std::vector<double> p = LeadingNumbers(line, 3, nonFinite);
+  if (p.empty() || p.size() == 2 || nonFinite) {
     *log << "FATAL: error reading the required parameter \"lapse rate\" and/or optional parameters "
             "inversion_hight and fix upper lapse rate for interpolation of "
          << name << "[end-entry]";

@@ -149,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"TextParameterInfinite", kHead + TextRow(2005, 1, 1, 0, 1) + "2005 1 2 0 1 2 3 4 5 -inf 7 8 9 10 11\n",
                 exit_code::kStationFile, ", line 3: &quot;-inf&quot; is no finite number"},
         BadFile{"TextParameterBeyondADouble", kHead + "2005 1 1 0 1 2 3 4 5 6 7 8 9 10 1e400\n",
-                exit_code::kStationFile, ", line 2: &quot;1e400&quot; is no finite number"},
+                exit_code::kStationFile, ", line 2: &quot;1e400&quot; is no number"},
         BadFile{"BinaryYearBeyondTheDateKey",
                 BinaryRow(2005, 1, 1, 0, 1) + BinaryRow(std::int64_t{1} << 60, 1, 2, 0, 1), exit_code::kStationFile,
                 ", record 2: a date field lies outside -1000000 .. 1000000: 1152921504606846976"},

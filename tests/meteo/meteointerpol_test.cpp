@@ -375,7 +375,7 @@ INSTANTIATE_TEST_SUITE_P(
                 exit_code::kStationFile, "line 2: no station"},
         BadFile{"altitude_nan", "head\nYY MM DD HH 1 nan 3\nYY MM DD HH 0 1 2\nYY MM DD HH 0 1 2\n",
                 exit_code::kStationFile, "line 2: the altitude of station 2 is no finite number: &quot;nan&quot;"},
-        BadFile{"altitude_beyond_a_double", "head\nYY MM DD HH 1e999 2 3\nYY MM DD HH 0 1 2\nYY MM DD HH 0 1 2\n",
+        BadFile{"altitude_minus_infinity", "head\nYY MM DD HH -infinity 2 3\nYY MM DD HH 0 1 2\nYY MM DD HH 0 1 2\n",
                 exit_code::kStationFile, "line 2: the altitude of station 1 is no finite number"},
         BadFile{"x_infinite", "head\nYY MM DD HH 1 2 3\nYY MM DD HH 0 inf 2\nYY MM DD HH 0 1 2\n",
                 exit_code::kStationFile,
