@@ -196,6 +196,10 @@ void meteointerpol::ReadScenarioGridNames() {
 void meteointerpol::ReadScenarioPoints() {
   int count = 0;
   ReadControlValue(controlFile, count, "SzenNum in ");
+  // Every row stands on a line of its own.
+  CheckControlValue(count, ValueRange{-ValueRange::kNoBound, static_cast<double>(controlFile.RemainingLines())},
+                    "[" + name + "]", "SzenNum (rows of the scenario table)", exit_code::kScenarioData,
+                    "the lines left in the control file");
   section.scenarioPoints.assign(static_cast<std::size_t>(std::max(count, 0)), ScenarioPoint{});
   for (std::size_t row = 0; row < section.scenarioPoints.size(); ++row) {
     ScenarioPoint& point = section.scenarioPoints[row];
