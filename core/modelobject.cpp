@@ -225,8 +225,8 @@ void modelobject::InvalidControlValue(const std::string& section, const std::str
 void modelobject::CheckControlValue(double value, const ValueRange& range, const std::string& section,
                                     const std::string& label, int code, const std::string& why) {
   if (range.Contains(value)) return;
-  InvalidControlValue(section, label,
-                      "must be " + range.Text() + (why.empty() ? "" : ", " + why) + " (read: " + MessageNumber(value) + ")",
+  const std::string reason = why.empty() ? "" : ", " + why;
+  InvalidControlValue(section, label, "must be " + range.Text() + reason + " (read: " + MessageNumber(value) + ")",
                       code);
 }
 

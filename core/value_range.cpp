@@ -14,8 +14,12 @@ bool ValueRange::Contains(double value) const {
 std::string ValueRange::Text() const {
   const bool lowerBound = lower > -kNoBound;
   const bool upperBound = upper < kNoBound;
-  if (lowerBound && !upperBound) return lowerIncluded ? MessageNumber(lower) + " or more" : "above " + MessageNumber(lower);
-  if (!lowerBound && upperBound) return upperIncluded ? MessageNumber(upper) + " or less" : "below " + MessageNumber(upper);
+  if (lowerBound && !upperBound) {
+    return lowerIncluded ? MessageNumber(lower) + " or more" : "above " + MessageNumber(lower);
+  }
+  if (!lowerBound && upperBound) {
+    return upperIncluded ? MessageNumber(upper) + " or less" : "below " + MessageNumber(upper);
+  }
   if (!lowerBound) return "any number";
   if (lowerIncluded && upperIncluded) return "from " + MessageNumber(lower) + " to " + MessageNumber(upper);
   return std::string("within ") + (lowerIncluded ? "[" : "(") + MessageNumber(lower) + ", " + MessageNumber(upper) +

@@ -101,9 +101,12 @@ void schneemodellklasse::ReadSettings() {
 // A storage share, a melt factor or an albedo out of its range would make
 // snow or melt water from nothing.
 void schneemodellklasse::CheckMeltSettings() {
-  const std::pair<double, const char*> notNegative[] = {
-      {CWH, "CWH (liquid water holding capacity)"}, {C0, "C0 (degree-day factor)"}, {C1, "C1 (base melt factor)"},
-      {C2, "C2 (wind melt factor)"}, {RMFMIN, "RMFMIN (radiation melt factor)"}, {RMFMAX, "RMFMAX (radiation melt factor)"}};
+  const std::pair<double, const char*> notNegative[] = {{CWH, "CWH (liquid water holding capacity)"},
+                                                        {C0, "C0 (degree-day factor)"},
+                                                        {C1, "C1 (base melt factor)"},
+                                                        {C2, "C2 (wind melt factor)"},
+                                                        {RMFMIN, "RMFMIN (radiation melt factor)"},
+                                                        {RMFMAX, "RMFMAX (radiation melt factor)"}};
   for (const auto& [value, label] : notNegative) CheckControlValue(value, kNotNegative, sectionbuffer, label);
   CheckControlValue(ALBsnow_min, kShare, sectionbuffer, "ALBsnow_min (snow albedo)");
   CheckControlValue(ALBsnow_max, kShare, sectionbuffer, "ALBsnow_max (snow albedo)");

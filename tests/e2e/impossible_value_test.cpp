@@ -15,12 +15,9 @@ namespace {
 
 using test::BadRunInput;
 using test::ExampleBasin;
-
-constexpr const char* kGlacier = "../glacier/glacier.ctl";
-
-std::function<void(ExampleBasin&)> Replacing(const std::string& from, const std::string& to) {
-  return [=](ExampleBasin& b) { b.Replace(from, to); };
-}
+using test::kGlacierControlFile;
+using test::Replacing;
+using test::ReplacingInCorrections;
 
 // The glacier example with a glacier fraction of 1.5 in row 1, column 10.
 void GlacierFractionAboveOne(ExampleBasin& b) {
@@ -47,31 +44,30 @@ std::vector<BadRunInput> Cases() {
       {"InitialSoilMoistureAboveOne", Replacing("0.6   file, identifier", "1.6   file, identifier"), 17,
        "section [variable_grids]: the initial relative soil moisture of soil_storage must be from 0 to 1 (read: 1.6)"},
       {"MacroporeShareNegative", Replacing("0.2         fraction of the excess", "-0.2        fraction of the excess"),
-       17, "section [infiltration_model]: fraction f of the excess through macropores must be from 0 to 1 (read: -0.2)"},
+       17,
+       "section [infiltration_model]: fraction f of the excess through macropores must be from 0 to 1 (read: -0.2)"},
       {"InterceptionDepthNegative", Replacing("0.2         SIdicke", "-0.2        SIdicke"), 17,
        "section [interception_model]: SIdicke (storage per unit of leaf area index) must be 0 or more (read: -0.2)"},
       {"HamonCoefficientNegative", Replacing("1.0 1.0 1.1 1.2", "-1.0 1.0 1.1 1.2"), 10,
        "section [evapotranspiration]: PEC of month 1 must be 0 or more (read: -1)"},
       {"RainCorrectionNegative",
-       [](ExampleBasin& b) {
-         b.SwitchOnCorrections();
-         b.Replace("1.02        constant of the rain", "-1.02       constant of the rain");
-       },
-       17, "section [precipitation_correction]: constant of the rain correction must be 0 or more (read: -1.02)"},
+       ReplacingInCorrections("1.02        constant of the rain", "-1.02       constant of the rain"), 17,
+       "section [precipitation_correction]: constant of the rain correction must be 0 or more (read: -1.02)"},
       // "[snow_model]" and "[ice_firn]".
       {"DegreeDayFactorNegative", Replacing("4.0         C0: degree-day", "-4.0        C0: degree-day"), 17,
-       "section [snow_model]: C0 (degree-day factor) must be 0 or more (read: -4)", kGlacier},
+       "section [snow_model]: C0 (degree-day factor) must be 0 or more (read: -4)", kGlacierControlFile},
       {"SnowAlbedoAboveOne", Replacing("0.90        ALBsnow_max", "1.90        ALBsnow_max"), 17,
-       "section [snow_model]: ALBsnow_max (snow albedo) must be from 0 to 1 (read: 1.9)", kGlacier},
+       "section [snow_model]: ALBsnow_max (snow albedo) must be from 0 to 1 (read: 1.9)", kGlacierControlFile},
       {"IceDegreeDayFactorNegative", Replacing("7.0         DDFice", "-7.0        DDFice"), 80,
-       "section [ice_firn]: DDFice must be 0 or more (read: -7)", kGlacier},
+       "section [ice_firn]: DDFice must be 0 or more (read: -7)", kGlacierControlFile},
       {"IceRecessionConstantNegative", Replacing("5           kice_els", "-5          kice_els"), 80,
-       "section [ice_firn]: kice_els must be 0 or more (read: -5)", kGlacier},
+       "section [ice_firn]: kice_els must be 0 or more (read: -5)", kGlacierControlFile},
       {"InitialIceOutflowNegative",
        Replacing("0           initial outflow of the ice", "-1          initial outflow of the ice"), 80,
-       "section [ice_firn]: initial Qice_els must be 0 or more (read: -1)", kGlacier},
+       "section [ice_firn]: initial Qice_els must be 0 or more (read: -1)", kGlacierControlFile},
       {"GlacierFractionAboveOne", GlacierFractionAboveOne, 80,
-       "glacier fraction of the GlacierizedCells-grid must be from 0 to 1; at row 1 and col 10 it is 1.5", kGlacier},
+       "glacier fraction of the GlacierizedCells-grid must be from 0 to 1; at row 1 and col 10 it is 1.5",
+       kGlacierControlFile},
   };
 }
 

@@ -14,26 +14,23 @@ namespace {
 
 using test::BadRunInput;
 using test::ExampleBasin;
-
-constexpr const char* kGlacier = "../glacier/glacier.ctl";
-
-std::function<void(ExampleBasin&)> Replacing(const std::string& from, const std::string& to) {
-  return [=](ExampleBasin& b) { b.Replace(from, to); };
-}
+using test::kGlacierControlFile;
+using test::Replacing;
 
 std::vector<BadRunInput> Cases() {
   return {
       // "[ice_firn]" of the glacier example (a grid of 20 x 20 cells).
       {"ElevationBandsBeyondTheCells", Replacing("28.5 1.36 3 1 ", "28.5 1.36 2000000000 1 "), 80,
-       "section [ice_firn]: numElevBands must be 400 or less, the cells of the grid (read: 2000000000)", kGlacier},
+       "section [ice_firn]: numElevBands must be 400 or less, the cells of the grid (read: 2000000000)",
+       kGlacierControlFile},
       {"BandWeightBeyondTheCells", Replacing("28.5 1.36 3 1 ", "28.5 1.36 3 2000000000 "), 80,
        "section [ice_firn]: extraWeightFactorBand0 must be from 0 to 400, the cells of the grid (read: 2000000000)",
-       kGlacier},
+       kGlacierControlFile},
       {"BandWeightNegative", Replacing("28.5 1.36 3 1 ", "28.5 1.36 3 -1 "), 80,
-       "section [ice_firn]: extraWeightFactorBand0 must be from 0 to 400", kGlacier},
+       "section [ice_firn]: extraWeightFactorBand0 must be from 0 to 400", kGlacierControlFile},
       {"FirnLevelsBeyondAStackFile", Replacing("5 2990 0.5 ", "2000000000 2990 0.5 "), 80,
        "section [ice_firn]: firn_levels must be 100000 or less, the levels of a stack file (read: 2000000000)",
-       kGlacier},
+       kGlacierControlFile},
       // A climate scenario table of more rows than the control file has lines.
       {"ScenarioRowsBeyondTheFile",
        Replacing("0           climate scenario (0: off)", "1   SzenUse\n1   SzenMeth\n2000000000   SzenNum"), 48,

@@ -12,25 +12,25 @@ namespace {
 
 using test::BadRunInput;
 using test::ExampleBasin;
+using test::kGlacierControlFile;
+using test::Replacing;
 
 std::vector<BadRunInput> Cases() {
   return {
       {"InterpolationMethod13", [](ExampleBasin& b) { b.Replace("[temperature]\n1 ", "[temperature]\n13 "); },
        53, "interpolation method has to range from 1..12 (here: 13)"},
-      {"EvapotranspirationMethod0",
-       [](ExampleBasin& b) { b.Replace("1           method: 1 Penman-Monteith", "0           method"); }, 17,
+      {"EvapotranspirationMethod0", Replacing("1           method: 1 Penman-Monteith", "0           method"), 17,
        "section [evapotranspiration]: method must be 1 (Penman/Monteith), 2 (HAMON), 3 (WENDLING) or 4 (HAUDE) "
        "(read: 0)"},
-      {"EvapotranspirationMethod5",
-       [](ExampleBasin& b) { b.Replace("1           method: 1 Penman-Monteith", "5           method"); }, 17,
+      {"EvapotranspirationMethod5", Replacing("1           method: 1 Penman-Monteith", "5           method"), 17,
        "section [evapotranspiration]: method must be 1 (Penman/Monteith), 2 (HAMON), 3 (WENDLING) or 4 (HAUDE) "
        "(read: 5)"},
-      {"SnowMethod15", [](ExampleBasin& b) { b.Replace("1           method: degree-day", "15   method"); }, 17,
-       "method for snow_model is 15; the snow methods are 1 to 14", "../glacier/glacier.ctl"},
-      {"GlacierMethod3", [](ExampleBasin& b) { b.Replace("11          glacier method", "3           glacier method"); },
-       80, "Method for glacier melt must be 1", "../glacier/glacier.ctl"},
-      {"PermafrostMethod2", [](ExampleBasin& b) { b.Replace("1           method: 1 (thaw depth", "2   method (thaw"); },
-       80, "method for permafrost melt must be 1 (alpha*sqrt(time))", "../glacier/glacier.ctl"},
+      {"SnowMethod15", Replacing("1           method: degree-day", "15   method"), 17,
+       "method for snow_model is 15; the snow methods are 1 to 14", kGlacierControlFile},
+      {"GlacierMethod3", Replacing("11          glacier method", "3           glacier method"), 80,
+       "Method for glacier melt must be 1", kGlacierControlFile},
+      {"PermafrostMethod2", Replacing("1           method: 1 (thaw depth", "2   method (thaw"), 80,
+       "method for permafrost melt must be 1 (alpha*sqrt(time))", kGlacierControlFile},
   };
 }
 
