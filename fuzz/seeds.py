@@ -31,6 +31,11 @@ def example_part(basin, control, keyword):
     return next(line.strip() for line in example_lines(basin, control) if line.strip().startswith(keyword + " "))
 
 
+def variants(text, changes, prefix=b""):
+    """Copies of a sound input, each with one text replaced: {name: (old, new)}."""
+    return {name: prefix + text.replace(old, new, 1).encode() for name, (old, new) in changes.items()}
+
+
 def binary(fmt, values):
     return b"".join(struct.pack(fmt, v) for v in values)
 
@@ -96,9 +101,7 @@ def seeds():
         "soil_moisture_above_one": ("[variable_grids]\n0",
                                     "[variable_grids]\n1\nsb.asc soil_storage 0 1.6\n0\n0"),
     }
-    yield "settings_startup", dict(
-        {"minimal": control.encode()},
-        **{name: control.replace(old, new, 1).encode() for name, (old, new) in outside.items()})
+    yield "settings_startup", dict({"minimal": control.encode()}, **variants(control, outside))
     soil_rows = "".join("0.03\t0.03\t(row %d)\n" % k for k in range(14))
     yield "soil_storage", {
         "section": ("[soil_model]\n2 (number of subasins)\n3\t7\t(code)\n" + soil_rows +
@@ -150,9 +153,8 @@ def seeds():
         "band_weight": ("28.5 1.36 3 1 ", "28.5 1.36 3 2000000000 "),
         "scaling_nan": ("28.5 1.36 3 1 ", "nan 1.36 3 1 "),
     }
-    yield "ice_firn", dict(
-        {"dynamic": b"\x01" + ice_firn.encode(), "static": b"\x00" + static.encode()},
-        **{name: b"\x01" + ice_firn.replace(old, new, 1).encode() for name, (old, new) in outside.items()})
+    yield "ice_firn", dict({"dynamic": b"\x01" + ice_firn.encode(), "static": b"\x00" + static.encode()},
+                           **variants(ice_firn, outside, b"\x01"))
 
 
 def main():
