@@ -68,6 +68,7 @@ teilmodellklasse::teilmodellklasse(const SubmodelSettings& s, const std::string&
   landuseTable = s.landuseTable;
   soilTable = s.soilTable;
   multilayerTable = s.multilayerTable;
+  lakeModel = s.lakeModel;
   if (const int area = FindGridIndex("RelCellArea"); area > 0) CellAreaGrid = (*gridMemory)[area].grid;
 
   *log << "DEBUG: initializing module " << name << "[end-entry]";
@@ -260,16 +261,10 @@ double teilmodellklasse::MixConcentrations(double c1, double c2, double q1, doub
 
 void teilmodellklasse::FreeTracerGrids() {}
 
-Matrix2D* teilmodellklasse::LakePondingStorage(const std::string& head) {
-  const int pond = PondingStorageIndex();
-  if (pond == 0) {
-    *log << head << "=======================================\n" << "!!!! ERROR !!!! \n\n"
-         << "\nLAKE-grid was found, but no POND-Grid. For using lakes,"
-         << "\nboth grids as well as the MAXPOND grid must be present."
-         << "\n\n=======================================\n" << "[end-entry]";
-    throw exit_code::kOpenControlFile;
-  }
-  return (*gridMemory)[pond].grid;
+void teilmodellklasse::ReportMissingLakeGrid(const std::string& marker, const std::string& end) {
+  if (lakeModel.sectionRead) return;
+  *log << "INFO: " << marker << "no LAKE-grid was found in " << name << "\n"
+       << "Lake modelling is switched off for " << name << end << "[end-entry]";
 }
 
 }  // namespace zentrova

@@ -103,7 +103,7 @@ try : teilmodellklasse(settings, "soil_model", 1, true), storageContentFile(sett
   CreateStateGrids();
   ConvertConductivity();
   InitialiseSubbasins();
-  ReadLakeModelSection("[lake_model]");
+  ApplyLakeSettings();
   if (storageReadFlag != 0) ReadStorageContent();
   LookUpSlopeStability();
 } catch (...) {
@@ -427,7 +427,7 @@ bool bodenmodellklasse::IsGlacierCell(int row, int col) const {
 }
 
 bool bodenmodellklasse::IsLakeCellOn(int row, int col) const {
-  return lakeCodes != nullptr && IsLakeCell((*lakeCodes)[row][col], nodata_value);
+  return lakeModel.LakesOn() && IsLakeCell((*lakeModel.lakeCodes)[row][col], nodata_value);
 }
 
 bool bodenmodellklasse::IsGlacierOrLakeCell(int row, int col) const {

@@ -41,7 +41,7 @@ void bodenmodellklasse::StepGlacierOrLakeCell(const DomainCell& c, StepSums& s) 
   const int j = c.col;
   if (!IsGlacierCell(i, j) && IsLakeCellOn(i, j)) {
     const double input = (*waterInput)[i][j];
-    if (input > 0.0) (*pondingStorage)[i][j] = std::max(0.0, (*pondingStorage)[i][j]) + input;
+    if (input > 0.0) (*lakeModel.ponding)[i][j] = std::max(0.0, (*lakeModel.ponding)[i][j]) + input;
   }
   if (infiltrationExcess != nullptr) (*infiltrationExcess)[i][j] = 0.0;
   directFlow[i][j] = 0.0;

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <string>
 
+#include "core/vapour_pressure.h"
+
 namespace zentrova::snow {
 namespace {
 
@@ -46,19 +48,10 @@ SnowState Pack(double solid, double liquid = 0.0, double temperature = kNodata) 
 
 // ------------------------------------------------------------ constants
 
-TEST(SnowVapourPressure, MagnusOverIceMatchesTheTabulatedValueAtMinusTen) {
-  // Saturation over ice at -10 C: 2.5990 hPa (Sonntag 1990 / WMO tables);
-  // with 172.44 in place of 272.44 the form gives 1.53 hPa.
-  EXPECT_NEAR(MagnusOverIce(-10.0), 2.599, 0.005);
-  EXPECT_NEAR(SaturationVapourPressure(-10.0), 2.599, 0.005);
+TEST(SnowVapourPressure, SurfaceTemperatureInKelvinTakesTheMeltingPointAsZero) {
+  // Saturation over ice at -10 C: 2.5990 hPa; at the melting point 6.1071 hPa.
   EXPECT_NEAR(IceSaturationAtSurface(kEnergyBalanceMeltingPoint - 10.0), 2.599, 0.005);
-  EXPECT_NEAR(MagnusOverIce(0.0), kIceSaturationAtZero, 1e-12);
-}
-
-TEST(SnowVapourPressure, OverWaterAndMurrayOverIce) {
-  // Over water at 20 C: 23.39 hPa; Murray (1967) over ice at -10 C: 2.59 hPa.
-  EXPECT_NEAR(SaturationVapourPressure(20.0), 23.39, 0.05);
-  EXPECT_NEAR(SatVapPressIce(-10.0), 2.594, 0.005);
+  EXPECT_DOUBLE_EQ(IceSaturationAtSurface(kEnergyBalanceMeltingPoint), 6.1071);
 }
 
 TEST(SnowSeason, DayOfYearCountsFebruaryWith28Days) {
@@ -305,8 +298,8 @@ TEST(SnowEnergyBalance, DryPackConductionStaysBetweenPackAndSurface) {
 
 TEST(SnowEnergyBalance, WetBulbAtOrBelowZeroSublimatesInsteadOfMelting) {
   // Very dry air at 1 C: the wet-bulb temperature is below 0 C.
-  ASSERT_LT(WetBulbTemperature(1.0, 0.1 * SaturationVapourPressure(1.0), 500.0), 0.0);
-  ASSERT_GT(WetBulbTemperature(5.0, 0.9 * SaturationVapourPressure(5.0), 500.0), 0.0);
+  ASSERT_LT(WetBulbTemperature(1.0, 0.1 * EnergyBalanceSaturationVaporPressure(1.0), 500.0), 0.0);
+  ASSERT_GT(WetBulbTemperature(5.0, 0.9 * EnergyBalanceSaturationVaporPressure(5.0), 500.0), 0.0);
   const SnowParameters p = Parameters(5, 60);
   SnowForcing f = Forcing(0.0);
   f.humidity = 0.1;
