@@ -166,6 +166,7 @@ void ModellApplication::init(DiagLog* logRef, int argc, char** argv, int index) 
       Build(row.part);
       if (row.part == ModelPart::Settings) BuildInterpolators();
     }
+    for (auto& i : interpolators) i->SetModelStep(static_cast<long>(VegetationUpdateInterval()));
     initialized = 1;
   } catch (int code) {
     *log << "FATAL: exceptions in ModellApplication::init() caught!" << "[end-entry]";
@@ -461,6 +462,7 @@ void ModellApplication::RunTimeStep() {
   if (ctrlCState == 1) HandleInterruptMenu();
 
   stepDate = interpolators.empty() ? ModelDate::Missing() : interpolators.front()->GetActualDate();
+  CheckStepDates(interpolators);
   for (auto& i : interpolators) {
     const int method = i->GetInterpolationMethod();
     if (method == 10 || method == 11) i->CalcEDRParameters(0);

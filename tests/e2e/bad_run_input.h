@@ -27,9 +27,6 @@ struct BadRunInput {
 
 inline void PrintTo(const BadRunInput& c, std::ostream* os) { *os << c.name; }
 
-// The glacier example beside the example basin, as a case's control file.
-inline constexpr const char* kGlacierControlFile = "../glacier/glacier.ctl";
-
 // An edit that replaces the first occurrence of a text of the control file.
 std::function<void(ExampleBasin&)> Replacing(const std::string& from, const std::string& to);
 // The same with the corrections of the example (radiation, precipitation,

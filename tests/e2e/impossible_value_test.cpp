@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "e2e/bad_run_input.h"
+#include "e2e/meteo_input.h"
 #include "support/test_support.h"
 
 namespace zentrova {
@@ -15,7 +16,7 @@ namespace {
 
 using test::BadRunInput;
 using test::ExampleBasin;
-using test::kGlacierControlFile;
+using test::kGlacierBasin;
 using test::Replacing;
 using test::ReplacingInCorrections;
 
@@ -55,19 +56,19 @@ std::vector<BadRunInput> Cases() {
        "section [precipitation_correction]: constant of the rain correction must be 0 or more (read: -1.02)"},
       // "[snow_model]" and "[ice_firn]".
       {"DegreeDayFactorNegative", Replacing("4.0         C0: degree-day", "-4.0        C0: degree-day"), 17,
-       "section [snow_model]: C0 (degree-day factor) must be 0 or more (read: -4)", kGlacierControlFile},
+       "section [snow_model]: C0 (degree-day factor) must be 0 or more (read: -4)", kGlacierBasin},
       {"SnowAlbedoAboveOne", Replacing("0.90        ALBsnow_max", "1.90        ALBsnow_max"), 17,
-       "section [snow_model]: ALBsnow_max (snow albedo) must be from 0 to 1 (read: 1.9)", kGlacierControlFile},
+       "section [snow_model]: ALBsnow_max (snow albedo) must be from 0 to 1 (read: 1.9)", kGlacierBasin},
       {"IceDegreeDayFactorNegative", Replacing("7.0         DDFice", "-7.0        DDFice"), 80,
-       "section [ice_firn]: DDFice must be 0 or more (read: -7)", kGlacierControlFile},
+       "section [ice_firn]: DDFice must be 0 or more (read: -7)", kGlacierBasin},
       {"IceRecessionConstantNegative", Replacing("5           kice_els", "-5          kice_els"), 80,
-       "section [ice_firn]: kice_els must be 0 or more (read: -5)", kGlacierControlFile},
+       "section [ice_firn]: kice_els must be 0 or more (read: -5)", kGlacierBasin},
       {"InitialIceOutflowNegative",
        Replacing("0           initial outflow of the ice", "-1          initial outflow of the ice"), 80,
-       "section [ice_firn]: initial Qice_els must be 0 or more (read: -1)", kGlacierControlFile},
+       "section [ice_firn]: initial Qice_els must be 0 or more (read: -1)", kGlacierBasin},
       {"GlacierFractionAboveOne", GlacierFractionAboveOne, 80,
        "glacier fraction of the GlacierizedCells-grid must be from 0 to 1; at row 1 and col 10 it is 1.5",
-       kGlacierControlFile},
+       kGlacierBasin},
   };
 }
 

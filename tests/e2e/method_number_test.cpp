@@ -6,13 +6,14 @@
 #include <vector>
 
 #include "e2e/bad_run_input.h"
+#include "e2e/meteo_input.h"
 
 namespace zentrova {
 namespace {
 
 using test::BadRunInput;
 using test::ExampleBasin;
-using test::kGlacierControlFile;
+using test::kGlacierBasin;
 using test::Replacing;
 
 std::vector<BadRunInput> Cases() {
@@ -26,11 +27,11 @@ std::vector<BadRunInput> Cases() {
        "section [evapotranspiration]: method must be 1 (Penman/Monteith), 2 (HAMON), 3 (WENDLING) or 4 (HAUDE) "
        "(read: 5)"},
       {"SnowMethod15", Replacing("1           method: degree-day", "15   method"), 17,
-       "method for snow_model is 15; the snow methods are 1 to 14", kGlacierControlFile},
+       "method for snow_model is 15; the snow methods are 1 to 14", kGlacierBasin},
       {"GlacierMethod3", Replacing("11          glacier method", "3           glacier method"), 80,
-       "Method for glacier melt must be 1", kGlacierControlFile},
+       "Method for glacier melt must be 1", kGlacierBasin},
       {"PermafrostMethod2", Replacing("1           method: 1 (thaw depth", "2   method (thaw"), 80,
-       "method for permafrost melt must be 1 (alpha*sqrt(time))", kGlacierControlFile},
+       "method for permafrost melt must be 1 (alpha*sqrt(time))", kGlacierBasin},
   };
 }
 
