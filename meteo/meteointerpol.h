@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "core/ModelDate.h"
+#include "core/cell_loop.h"
 #include "core/matrix.h"
 #include "core/modelobject.h"
 #include "core/regions.h"
@@ -191,6 +192,10 @@ class meteointerpol : public modelobject {
   }
   double ScenarioValue(int row, int col, double x, double y) const;
   void WarnNoStation(const char* prefix, double xr, double yr) const;
+  // The cells the step computes (with the region grid once it exists) and
+  // the zone of a cell (-1: none).
+  ActiveDomain CellsOfStep() const;
+  int ZoneOfCell(int row, int col) const;
   void AddZoneStatistics();
   [[noreturn]] void DateMismatch(const ModelDate& date) const;
   [[noreturn]] void StationDatesDiffer() const;
@@ -223,6 +228,8 @@ class meteointerpol : public modelobject {
   const ZoneTable* zoneTable = nullptr;
   StatisticsRegistry* statisticsRegistry = nullptr;
   std::unique_ptr<zonalstatistic> statistics;
+  std::shared_ptr<const ZoneCells> statisticsCells;
+  const Matrix2D* statisticsRegions = nullptr;  // the region grid statisticsCells were made with
 
   // Scenario state.
   int scenarioMonth = 0;

@@ -72,6 +72,16 @@ void meteointerpol::InterpolateTimeStep(const ModelDate& date) {
   AddZoneStatistics();
 }
 
+ActiveDomain meteointerpol::CellsOfStep() const {
+  return ActiveDomain{RowRangeTable, zoneGrid, mpiRegions, nodata_value, regionNumber, nrows};
+}
+
+int meteointerpol::ZoneOfCell(int row, int col) const {
+  const std::vector<int>& zoneMap = zoneTable->zoneMap;
+  const int code = static_cast<int>((*zoneGrid)[row][col]);
+  return code >= 0 && code < static_cast<int>(zoneMap.size()) ? zoneMap[static_cast<std::size_t>(code)] : -1;
+}
+
 void meteointerpol::LogProgress(const ModelDate& date) {
   if (output_control != 1) {
     if (output_control < 1) return;
@@ -120,7 +130,7 @@ void meteointerpol::SplineSurface(const StationFile& file, Matrix2D& out) {
 }
 
 void meteointerpol::InterpolateCells() {
-  const ActiveDomain domain{RowRangeTable, zoneGrid, mpiRegions, nodata_value, regionNumber, nrows};
+  const ActiveDomain domain = CellsOfStep();
   StepConstants step;
   if (!stations.empty() && UsesAllEqualShortcut(section.method) && stations.front().AllStationsEqual()) {
     step.allEqual = true;
@@ -252,17 +262,16 @@ void meteointerpol::WarnNoStation(const char* prefix, double xr, double yr) cons
 }
 
 void meteointerpol::AddZoneStatistics() {
-  if (statistics->IsOff()) return;
-  const ActiveDomain domain{RowRangeTable, zoneGrid, mpiRegions, nodata_value, regionNumber, nrows};
-  const std::vector<int>& zoneMap = zoneTable->zoneMap;
-  for (int row = 1; row <= nrows; ++row) {
-    const RowRange span = domain.Span(row);
-    for (int col = span.first; col <= span.last; ++col) {
-      if (!domain.IsActive(row, col)) continue;
-      const int code = static_cast<int>((*zoneGrid)[row][col]);
-      const int zone = code >= 0 && code < static_cast<int>(zoneMap.size()) ? zoneMap[static_cast<std::size_t>(code)] : -1;
-      statistics->AddCellValue(row, col, zone, resultGrid[row][col], 1.0);
+  if (!statistics->IsOff()) {
+    // The cells of the zones, made again once "MPIRegions" exists.
+    if (statisticsCells == nullptr || statisticsRegions != mpiRegions) {
+      statisticsCells = ZoneCells::OfDomain(CellsOfStep(), zoneTable->zoneCount,
+                                            [this](int row, int col) { return ZoneOfCell(row, col); });
+      statisticsRegions = mpiRegions;
     }
+    ForEachZoneCell(*log, *statisticsCells, [this](int row, int col, int zone) {
+      statistics->AddCellValue(row, col, zone, resultGrid[row][col], 1.0);
+    });
   }
   statistics->EndStep(actualDate.year, actualDate.month, actualDate.day, actualDate.hour);
 }
