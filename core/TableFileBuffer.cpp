@@ -1,6 +1,7 @@
 #include "core/TableFileBuffer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <limits>
@@ -100,6 +101,9 @@ bool ReadNumber(TokenScanner& scan, T& value, bool stopAtLineEnd = false) {
   }
 }
 
+// A value of a row: a finite number.
+bool ReadValue(TokenScanner& scan, double& value) { return ReadNumber(scan, value) && std::isfinite(value); }
+
 }  // namespace
 
 TableFileBuffer::TableFileBuffer(const std::string& fileName, unsigned long byteBudget) {
@@ -144,6 +148,7 @@ long TableFileBuffer::Open(const std::string& fileName, unsigned long byteBudget
     if (!ReadNumber(scan, field, true)) {
       if (scan.ReadFailed()) throw exit_code::kTableFirstRow;
       state_ = kUnreadable;
+      unreadRow_ = 1;
       return kUnreadable;
     }
   }
@@ -164,17 +169,21 @@ long TableFileBuffer::Open(const std::string& fileName, unsigned long byteBudget
 
 void TableFileBuffer::FillBuffer() {
   if (state_ == kNotOpened || state_ == kCannotOpen || state_ == kUnreadable) return;
+  if (filled_) rowsBefore_ += rowCount_;
+  filled_ = true;
   currentRow_ = 0;
   try {
     dates_.resize(static_cast<std::size_t>(capacity_));
     values_.resize(static_cast<std::size_t>(capacity_) * static_cast<std::size_t>(valueCount_));
   } catch (const std::bad_alloc&) {
     state_ = kUnreadable;
+    unreadRow_ = rowsBefore_ + 1;
     return;
   }
   std::ifstream in(fileName_, std::ios::binary);
   if (!in.is_open() || !in.seekg(dataOffset_)) {
     state_ = kUnreadable;
+    unreadRow_ = rowsBefore_ + 1;
     return;
   }
 
@@ -182,6 +191,7 @@ void TableFileBuffer::FillBuffer() {
   const auto failed = [&](long rowsRead) {
     state_ = kUnreadable;
     rowCount_ = rowsRead;
+    unreadRow_ = rowsBefore_ + rowsRead + 1;
   };
   bool endReached = false;
   long i = 0;
@@ -198,7 +208,7 @@ void TableFileBuffer::FillBuffer() {
     dates_[static_cast<std::size_t>(i)] = RowDate{year, month, day, hour};
     double* row = values_.data() + static_cast<std::size_t>(i) * static_cast<std::size_t>(valueCount_);
     for (long k = 0; k < valueCount_; ++k) {
-      if (!ReadNumber(scan, row[k])) return failed(i);
+      if (!ReadValue(scan, row[k])) return failed(i);
     }
   }
   if (scan.ReadFailed()) return failed(i);
@@ -220,6 +230,20 @@ void TableFileBuffer::NextRow() {
   }
   FillBuffer();
   if (state_ != kUnreadable && rowCount_ == 0) state_ = kPastEnd;
+}
+
+long TableFileBuffer::GetDataRow() const {
+  switch (state_) {
+    case kMoreBlocks:
+    case kLastBlock:
+      return rowsBefore_ + currentRow_ + 1;
+    case kPastEnd:
+      return rowsBefore_ + rowCount_ + 1;
+    case kUnreadable:
+      return unreadRow_;
+    default:
+      return 0;
+  }
 }
 
 void TableFileBuffer::SetRow(long index) {

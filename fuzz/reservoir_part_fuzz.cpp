@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   SP_class sp;
   sp.InitReservoir(fuzz::ReservoirFuzzContext(dir, log));
   fuzz::RunReader([&] {
-    sp.ReadReservoirParams(in.n, in.part, in.behind);
+    sp.ReadReservoirParams(in.n, in.part, in.behind, in.part.size());
     sp.OpenBalanceFile();
     // Every reservoir has its rule section.
     ControlFileStream control;

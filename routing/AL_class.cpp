@@ -180,10 +180,7 @@ void AL_class::OpenInputTable(const ModelDate& start) {
     Fail(exit_code::kAbstractionFileOpen, "error opening " + inputFileName + " for abstraction " +
                                               std::to_string(number) + " " + Where());
   }
-  if (!HasRows(table)) {
-    Fail(exit_code::kInflowEnd, "error reading " + inputFileName + " for " + Describe() +
-                                    ": no data row can be read");
-  }
+  CheckTableReadable();
   if (column < 0 || column >= table.GetValueCount()) {
     Fail(exit_code::kRoutingDescriptions, "the column " + std::to_string(column) + " of " + Describe() +
                                               " is not in " + inputFileName + ", whose value columns are 0.." +
@@ -191,15 +188,10 @@ void AL_class::OpenInputTable(const ModelDate& start) {
                                               " (0 = the first column after the four date columns)");
   }
   table.MoveRow(-1);
-  tableRow = 0;
   do {
     table.NextRow();
-    ++tableRow;
   } while (HasRows(table) && !(RowDate(table) == start));
-  if (table.GetState() == TableFileBuffer::kUnreadable) {
-    Fail(exit_code::kInflowEnd, "error reading " + inputFileName + " for " + Describe() + " at data row " +
-                                           std::to_string(tableRow) + ": a value is no number");
-  }
+  CheckTableReadable();
   if (!HasRows(table)) {
     Fail(exit_code::kRoutingDescriptions, "starting date " + DateText(start) + " in " + inputFileName +
                                               " not found. (" + Describe() + ")");
@@ -269,35 +261,39 @@ void AL_class::ConnectInternalInflow(int receiving, int own, double area, double
   ownArea = inflowArea;
 }
 
+void AL_class::CheckTableReadable() const {
+  if (table.GetState() != TableFileBuffer::kUnreadable) return;
+  Fail(exit_code::kInflowEnd, "error reading from " + inputFileName + " for " + Describe() +
+                                  (table.GetDataRow() == 0 ? std::string(": no data row can be read")
+                                                           : " at data row " + std::to_string(table.GetDataRow()) +
+                                                                 ": a value is missing or no finite number"));
+}
+
 double AL_class::TableAbstraction(const ModelDate& d) {
   if (d.month > 0) {
+    CheckTableReadable();
     if (!HasRows(table)) {
-      Fail(exit_code::kInflowEnd,
-           "error reading from " + inputFileName + " for " + Describe() + " at data row " +
-               std::to_string(tableRow) +
-               (table.GetState() == TableFileBuffer::kUnreadable ? ": a value is no number"
-                                                                 : ": the table ends before the model period"));
+      Fail(exit_code::kInflowEnd, "error reading from " + inputFileName + " for " + Describe() + " at data row " +
+                                      std::to_string(table.GetDataRow()) + ": the table ends before the model period");
     }
     if (!(RowDate(table) == d)) {
       const ModelDate row = RowDate(table);
       Fail(exit_code::kInflowDate, "error comparing dates in " + inputFileName + " for " + Describe() +
-                                       " at data row " + std::to_string(tableRow) + ":\n     read: " +
+                                       " at data row " + std::to_string(table.GetDataRow()) + ":\n     read: " +
                                        DateText(row) + ",\nshould be: " + DateText(d));
     }
   }
   double flow = table.GetValue(column);
   if (flow < 0.0) {
     if (!warnedNegative) {
-      Warn("the abstraction of " + Describe() + " in " + inputFileName + " at data row " + std::to_string(tableRow) +
-           " is " + std::to_string(flow) + " m3/s (below 0 or missing); such values count as 0 (given once)");
+      Warn("the abstraction of " + Describe() + " in " + inputFileName + " at data row " +
+           std::to_string(table.GetDataRow()) + " is " + std::to_string(flow) +
+           " m3/s (below 0 or missing); such values count as 0 (given once)");
       warnedNegative = true;
     }
     flow = 0.0;
   }
-  if (d.month > 0) {
-    table.NextRow();
-    ++tableRow;
-  }
+  if (d.month > 0) table.NextRow();
   return FlowToMM(flow, referenceArea, context.dt);
 }
 

@@ -154,6 +154,8 @@ class AL_class final : public ReservoirAbstraction {
   void ReadLimits(std::size_t& position);
   void ReadFileParams(std::size_t& position);
   void OpenInputTable(const ModelDate& start);
+  // A table that cannot be read is fatal (39), naming its data row.
+  void CheckTableReadable() const;
   void CreateOutputFile();
   void WarnAboutRuleLines() const;
   // The amount of the table row of the step [mm per step].
@@ -181,7 +183,6 @@ class AL_class final : public ReservoirAbstraction {
   std::string inputFileName;
   int column = 0;
   TableFileBuffer table;
-  long tableRow = 0;  // data row of the current row, from 1
   bool warnedNegative = false;
 
   // output file and its buffer of rows (date fields, flow, concentrations)

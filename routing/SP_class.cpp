@@ -11,6 +11,7 @@
 #include "core/signals.h"
 #include "core/strings.h"
 #include "core/write_error.h"
+#include "routing/number_text.h"
 
 namespace zentrova {
 namespace {
@@ -27,12 +28,6 @@ constexpr const char* kBalanceHeader =
     "dV[m3]\tdV[mm]\tdV[m3s]\tAbstr[m3]\tAbstr[mm]\tAbstr[m3s]\tErr[m3]\tErr[mm]\tErr[m3s]";
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-std::string Number(double v) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%g", v);
-  return buffer;
-}
 
 }  // namespace
 
@@ -86,14 +81,11 @@ double SP_class::ReadNumberAt(std::size_t& position, const std::string& key) con
   return value;
 }
 
-void SP_class::ReadReservoirParams(int n, const std::string& description, std::size_t position) {
+void SP_class::ReadReservoirParams(int n, const std::string& description, std::size_t begin, std::size_t end) {
   number = n;
   part = &description;
-  partBegin = position;
-  partEnd = description.size();
-  for (const char* keyword : {"TG", "OL", "SUMTRIB", "ZL", "AL", "SP"}) {
-    partEnd = std::min(partEnd, description.find(keyword, position));
-  }
+  partBegin = begin;
+  partEnd = std::min(end, description.size());
   const auto missing = [&](const char* key) {
     Fail(exit_code::kReservoirKey,
          std::string("for reservoir ") + std::to_string(n) + ": no \"" + key + " =\" found! (" + Describe() + ")");
@@ -102,10 +94,10 @@ void SP_class::ReadReservoirParams(int n, const std::string& description, std::s
   std::size_t at = FindKey("file");
   if (at == std::string::npos) missing("file");
   while (at < partEnd && IsBlank(description[at])) ++at;
-  std::size_t end = at;
-  while (end < partEnd && !IsBlank(description[end])) ++end;
-  if (end == at) missing("file");
-  balanceFileName = description.substr(at, end - at);
+  std::size_t nameEnd = at;
+  while (nameEnd < partEnd && !IsBlank(description[nameEnd])) ++nameEnd;
+  if (nameEnd == at) missing("file");
+  balanceFileName = description.substr(at, nameEnd - at);
   PrefixDirectory(context.outputDirectory, balanceFileName);
 
   at = FindKey("V0");
@@ -129,7 +121,7 @@ void SP_class::ReadReservoirParams(int n, const std::string& description, std::s
     dTmin = ReadNumberAt(at, "dTmin");
     if (!(dTmin > 0.0)) {
       Fail(exit_code::kReservoirKey, "error in control file, the sub-step \"dTmin =\" of " + Describe() + " is " +
-                                         Number(dTmin) + " s; it has to be above 0");
+                                         NumberText(dTmin) + " s; it has to be above 0");
     }
   }
   part = nullptr;
@@ -178,7 +170,7 @@ double SP_class::RuleRelease(const RoutingFlows* flows, std::span<ReservoirAbstr
   const double S = dt * kSecondsPerMinute;
   if (!(S / dTmin <= kMaxSubSteps)) {
     Fail(exit_code::kReservoirKey, "error in control file, the sub-step \"dTmin =\" of " + Describe() + " (" +
-                                       Number(dTmin) + " s) divides the time step into more than " +
+                                       NumberText(dTmin) + " s) divides the time step into more than " +
                                        std::to_string(static_cast<long>(kMaxSubSteps)) + " sub-steps");
   }
   const auto nsub = static_cast<long>(S / dTmin);

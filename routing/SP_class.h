@@ -104,11 +104,11 @@ class SP_class final {
   virtual void FlushBalanceBuffer(int flag);
   // Buffers one row of the step's balance; a full buffer is flushed first.
   virtual void BufferBalanceRow(const ModelDate& date);
-  // The keys of the part, read from the description text from position
-  // (which stands behind "SP n") up to the next part of the description
-  // (its next "TG", "OL", "SUMTRIB", "ZL", "AL" or "SP"). A missing "file",
-  // "V0" or "C0" is fatal (35), and so is a "dTmin" not above 0.
-  virtual void ReadReservoirParams(int number, const std::string& description, std::size_t position);
+  // The keys of the part, read from the description text between begin
+  // (behind "SP n") and end (the next part keyword of the description). A
+  // missing "file", "V0" or "C0" is fatal (35), and so is a "dTmin" not
+  // above 0.
+  virtual void ReadReservoirParams(int number, const std::string& description, std::size_t begin, std::size_t end);
   // Reads the section "[abstraction_rule_reservoir_n]" (34 when missing).
   virtual void ReadReservoirRule(ControlFileStream& controlFile);
   // Positions the control file on the line after the section's head line.

@@ -1,6 +1,7 @@
 #include "routing/operating_rule.h"
 
 #include <array>
+#include <cmath>
 #include <string_view>
 
 #include "core/ControlFileStream.h"
@@ -37,7 +38,8 @@ class RuleReader {
     for (int i = 1; i <= rule_.periods; ++i) FillSlopes(i);
     rule_.largestKey = rule_.key[static_cast<std::size_t>(rule_.rows)];
     if (format_.targetCap) ReadOptionalLine("TargetCap", [&](int i, const std::string& t) {
-      return ParseDouble(t, rule_.targetCap[static_cast<std::size_t>(i)]);
+      double& cap = rule_.targetCap[static_cast<std::size_t>(i)];
+      return ParseDouble(t, cap) && std::isfinite(cap);
     });
     ReadOptionalLine("WeekDays", [&](int i, const std::string& t) {
       return t.find_first_not_of("1234567") == std::string::npos &&
@@ -129,8 +131,16 @@ class RuleReader {
     const auto js = static_cast<std::size_t>(j);
     rule_.key.push_back(0.0);
     for (std::vector<double>& column : rule_.value) column.push_back(0.0);
+    // Keys are stored volumes or discharges, values rates: finite and not
+    // below 0.
     const auto number = [&](std::size_t k, double& target) {
-      if (!ParseDouble(t[k], target)) Fail(exit_code::kControlFile, row + ": \"" + t[k] + "\" is not a number");
+      if (!ParseDouble(t[k], target) || !std::isfinite(target)) {
+        Fail(exit_code::kControlFile, row + ": \"" + t[k] + "\" is not a finite number");
+      }
+      if (target < 0.0) {
+        Fail(exit_code::kControlFile, row + ": the " + (k == 0 ? std::string("key ") : "value ") + t[k] +
+                                          " is negative; keys and values are 0 or more");
+      }
     };
     number(0, rule_.key[js]);
     for (int i = 1; i <= rule_.periods; ++i) number(static_cast<std::size_t>(i), rule_.value[static_cast<std::size_t>(i)][js]);

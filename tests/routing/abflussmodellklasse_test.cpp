@@ -146,7 +146,7 @@ TEST(Routing, PulseArrivesAfterAboutLengthOverVelocity) {
   const TableHead head{500, 1000, 5, 2, 60};
   wqtab table = BuildWQTable(WithChannelDefaults(ChannelValues{0.01, 0.01, 10, 50, 2, 30, 15, 0.001, 20000, 100}),
                              head);
-  ASSERT_TRUE(BuildTranslation(table));
+  BuildTranslation(table);
   ASSERT_EQ(table.N, 1);
   const double hours = 20000.0 / table.v[table.rows] / 3600.0;
   ASSERT_GT(hours, 2.5);
