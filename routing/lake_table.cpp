@@ -68,14 +68,14 @@ std::vector<double> TableLevels(double top, double bottom) {
   return level;
 }
 
-// The pair of rows (i, i + 1) whose values bracket x in a descending column.
+// The pair of rows (i, i + 1) whose values bracket x in a descending
+// column: i + 1 is the first row from 2 on at or below x, the last pair when
+// there is none, the first pair when row 1 is not above x.
 int BracketRow(const std::vector<double>& column, double x) {
   const int rows = static_cast<int>(column.size());
   if (rows <= 2 || !(column[1] > x)) return 0;
-  for (int j = 2; j < rows; ++j) {
-    if (column[static_cast<std::size_t>(j)] <= x) return j - 1;
-  }
-  return rows - 2;
+  const auto below = std::partition_point(column.begin() + 2, column.end(), [x](double c) { return c > x; });
+  return below == column.end() ? rows - 2 : static_cast<int>(below - column.begin()) - 1;
 }
 
 // y at x on the line through (x[i], y[i]) and (x[i+1], y[i+1]); y[i] when

@@ -2,6 +2,7 @@
 // going on to a normal end with the output lost.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,20 @@ using test::ExampleBasin;
 
 std::vector<BadRunInput> Cases() {
   return {
+      // Discharge routing: the tables written into the working directory, and
+      // balance and abstraction files on a full disk.
+      {"WaterlevelDischargeTableCannotBeCreated", [](ExampleBasin&) {}, 37,
+       "error opening file wq_table.002 (check user rights or disk space)", ExampleBasin::kDefaultControlFile,
+       [](const std::string& cwd) { std::filesystem::create_directory(cwd + "/wq_table.002"); }},
+      {"LakeTableCannotBeCreated", [](ExampleBasin&) {}, 225,
+       "error opening W_V_Table_01.dat for writing the waterlevel-volume-relation to disk.",
+       ExampleBasin::kDefaultControlFile,
+       [](const std::string& cwd) { std::filesystem::create_directory(cwd + "/W_V_Table_01.dat"); }},
+      {"ReservoirBalanceFileOnAFullDisk", [](ExampleBasin& b) { b.Replace("file = reservoir_1.txt", "file = /dev/full"); },
+       18, "write error /dev/full"},
+      {"AbstractionOutputOnAFullDisk",
+       [](ExampleBasin& b) { b.Replace("AL 1 = intern 2 0.3 5 m3/s", "AL 1 = extern /dev/full 2 0.3 5 m3/s"); }, 18,
+       "write error /dev/full"},
   };
 }
 
