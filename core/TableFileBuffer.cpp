@@ -172,9 +172,13 @@ void TableFileBuffer::FillBuffer() {
   if (filled_) rowsBefore_ += rowCount_;
   filled_ = true;
   currentRow_ = 0;
+  // No more rows follow than the bytes left can hold (every number takes a
+  // character and a separator); one row more lets the block see the end.
+  const long tokensPerRow = kDateFields + valueCount_;
+  const long rows = std::min(capacity_, (fileSize_ - dataOffset_ + 1) / (2 * tokensPerRow) + 1);
   try {
-    dates_.resize(static_cast<std::size_t>(capacity_));
-    values_.resize(static_cast<std::size_t>(capacity_) * static_cast<std::size_t>(valueCount_));
+    dates_.resize(static_cast<std::size_t>(rows));
+    values_.resize(static_cast<std::size_t>(rows) * static_cast<std::size_t>(valueCount_));
   } catch (const std::bad_alloc&) {
     state_ = kUnreadable;
     unreadRow_ = rowsBefore_ + 1;
@@ -195,7 +199,7 @@ void TableFileBuffer::FillBuffer() {
   };
   bool endReached = false;
   long i = 0;
-  for (; i < capacity_; ++i) {
+  for (; i < rows; ++i) {
     if (!scan.SkipWhiteSpace()) {
       endReached = true;
       break;

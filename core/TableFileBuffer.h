@@ -9,7 +9,8 @@
 // must be a finite number ("nan" or "inf" makes the table unreadable at its
 // row). White space at the end of the file is no row.
 //
-// One block of rows is kept in memory; its size follows from a byte budget.
+// One block of rows is kept in memory; its size follows from a byte budget
+// (and no more rows are allocated than the rest of the file can hold).
 // The file is open only while a block is read, and the next block is read
 // from the remembered file offset when the caller steps past the last row.
 #pragma once

@@ -28,8 +28,14 @@ export OMP_NUM_THREADS=1
 for h in $harnesses; do
   runs="$build/runs/$h"
   mkdir -p "$runs"
+  # The readers of numbers get the non-finite and extreme ones as words.
+  case $h in
+    table_file_buffer|reservoir_part|abstraction_part|abstraction_table|operating_rule) dict="-dict=$(pwd)/fuzz/numbers.dict" ;;
+    *) dict="" ;;
+  esac
+  # shellcheck disable=SC2086
   (cd "$runs" && exec "$build/fuzz/fuzz_$h" -jobs=1 -workers=1 -max_total_time="$seconds" -timeout=10 \
-     -rss_limit_mb=2048 -max_len=16384 -print_final_stats=1 -artifact_prefix="$runs/" "$build/corpus/$h" \
+     -rss_limit_mb=2048 -max_len=16384 -print_final_stats=1 -artifact_prefix="$runs/" $dict "$build/corpus/$h" \
      >run.log 2>&1) &
 done
 wait

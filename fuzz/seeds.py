@@ -49,6 +49,7 @@ def seeds():
     }
     yield "table_file_buffer", {
         "table": b"title\nYY MM DD HH a b\n2000 1 1 0 1.5 2\n2000 1 1 1 -9999 3\n2000 1 1 2\n 4 5\n",
+        "not_finite": b"2000 1 1 0 nan inf\n2000 1 1 1 -inf 1e308\n",
     }
     stations = ("temperature\nYY MM DD HH 300 400 500\nx x x x 1000 2000 3000\ny y y y 100 200 300\n"
                 "names a b c\n1999 12 31 23 1 2 3\n2000 1 1 0 1 2 3\n2000 1 1 1 4 -9999 6\n2000 1 1 2 7 8 9\n")
@@ -104,6 +105,9 @@ def seeds():
     yield "reservoir_part", {
         "example": (example_part("luxembourg", "luxembourg.ctl", "SP") + "\n" + reservoir_rule).encode(),
         "one_row": b"SP 2 file = plain.txt V0 = 0 C0 =\n1\n0 5\nWeekDays = 67\nstart_hour = 8\nstop_hour = 24\n",
+        "not_finite": b"SP 3 file = r3.txt V0 = nan C0 = inf dTmin = -inf\n2\n0 nan\ninf -1\n",
+        "extreme": b"SP 4 file = r4.txt V0 = 1e308 C0 = 0 dTmin = 1e-300\n3 1 200\n0 0 0\n1e-300 1e300 1e-308\n"
+                   b"1e308 1.7976931348623157e308 4.9e-324\n",
     }
     discharge_rule = "3\n0 0\n10 1\n20 3\nTargetCap = 2.5\nWeekDays = 12345\nstart_hour = 8\nstop_hour = 18\n"
     yield "abstraction_part", {
@@ -112,16 +116,22 @@ def seeds():
         "from_file": b"AL 5 = from_file input_file = table.txt col = 1 out = out5.txt\n",
         "extern_with_rule": ("AL 7 = extern_with_rule out7.txt\n" + discharge_rule).encode(),
         "intern_with_rule": ("AL 6 = intern_with_rule\n" + discharge_rule).encode(),
+        "not_finite": b"AL 2 = extern out2.txt nan -inf inf m3/s\n",
+        "extreme": ("AL 6 = intern_with_rule\n2\n0 0\n1e-300 1e308\nTargetCap = -1e308\n").encode(),
+        "negative": b"AL 3 = intern -5 -0.5 -1e308 mm\n",
         "from_reservoir": ("AL 1 = intern_with_rule_from_reservoir\n" + reservoir_rule
                            + "TargetCap = 100 100\nWeekDays = 67 12345\nstart_hour = 8 0\nstop_hour = 24 12\n").encode(),
     }
     yield "abstraction_table", {
         "hourly": b"YY MM DD HH a b\n1999 12 31 23 9 9\n2000 1 1 0 7 0.5\n2000 1 1 1 7 -9999\n2000 1 1 2 7 -2\n"
                   b"2000 1 1 3 7 1\n",
+        "extreme": b"YY MM DD HH a b\n2000 1 1 0 7 1e308\n2000 1 1 1 7 inf\n2000 1 1 2 7 nan\n2000 1 1 3 7 -1e308\n",
     }
     yield "operating_rule", {
         "reservoir": b"\x00" + reservoir_rule.encode(),
         "abstraction": b"\x01" + discharge_rule.encode(),
+        "not_finite": b"\x01" + b"2 1 nan\n0 inf -1\n1e308 nan 2\nTargetCap = inf -inf\n",
+        "extreme": b"\x00" + b"3\n0 0\n1e-300 1e308\n1e308 1.7976931348623157e308\n",
     }
     ice_firn = "[ice_firn]\n" + example_section("glacier", "glacier.ctl", "ice_firn")
     static = ice_firn.replace("11          glacier method", "1           glacier method", 1)

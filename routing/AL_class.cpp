@@ -209,23 +209,21 @@ void AL_class::CreateOutputFile() {
                                               std::to_string(number) + " " + Where());
   }
   if (!out.Write(head.data(), head.size()) || !out.Close()) FatalWriteError(*context.log, outputFileName, 1);
-  const std::size_t rowValues = kDateFields + 1 + static_cast<std::size_t>(context.tracerCount);
-  outputCapacity = std::max<std::size_t>(1, kOutputBufferBytes / (rowValues * sizeof(double)));
-  outputRows.assign(outputCapacity, std::vector<double>(rowValues, 0.0));
-  rowsUsed = 0;
+  const std::size_t values = 1 + static_cast<std::size_t>(context.tracerCount);
+  outputRows.Reset(values, kOutputBufferBytes / ((RowBuffer::kDateFields + values) * sizeof(double)));
 }
 
 void AL_class::BufferAbstractionRow(const ModelDate& d, std::span<const double> values) {
   if (!WritesFile()) return;
-  if (rowsUsed == outputCapacity) FlushAbstractionBuffer(1);
-  std::vector<double>& row = outputRows[rowsUsed++];
-  std::size_t k = 0;
-  for (long field : {d.year, d.month, d.day, d.hour}) row[k++] = static_cast<double>(field);
-  for (std::size_t v = 0; v < values.size() && k < row.size(); ++v) row[k++] = values[v];
+  if (outputRows.Full()) FlushAbstractionBuffer(1);
+  const std::span<double> row = outputRows.Add(d);
+  for (std::size_t v = 0; v < values.size() && RowBuffer::kDateFields + v < row.size(); ++v) {
+    row[RowBuffer::kDateFields + v] = values[v];
+  }
 }
 
 void AL_class::FlushAbstractionBuffer(int flag) {
-  if (!WritesFile() || flag <= 0 || rowsUsed == 0) return;
+  if (!WritesFile() || flag <= 0 || outputRows.Empty()) return;
   IgnoreCtrlC();
   *context.log << "flushing to disk: " << outputFileName << " (" << static_cast<long>(kOutputBufferBytes)
                << " buffersize)" << "[end-entry]";
@@ -235,18 +233,9 @@ void AL_class::FlushAbstractionBuffer(int flag) {
     Fail(exit_code::kAbstractionFileAppend, "error opening " + outputFileName + " for abstraction " +
                                                 std::to_string(number) + " " + Where());
   }
-  std::string text;
-  char buffer[64];
-  for (std::size_t r = 0; r < rowsUsed; ++r) {
-    const std::vector<double>& row = outputRows[r];
-    for (std::size_t k = 0; k < row.size(); ++k) {
-      std::snprintf(buffer, sizeof buffer, k == 0 ? "%2.0f" : k < kDateFields ? "\t%2.0f" : "\t%g", row[k]);
-      text += buffer;
-    }
-    text += "\n";
-  }
+  const std::string text = outputRows.Text();
   const bool written = out.Write(text.data(), text.size()) && out.Close();
-  rowsUsed = 0;
+  outputRows.Clear();
   InstallCtrlCHandler();
   if (!written) FatalWriteError(*context.log, outputFileName, 2);
 }

@@ -41,6 +41,7 @@
 #include "core/TableFileBuffer.h"
 #include "routing/SP_class.h"
 #include "routing/operating_rule.h"
+#include "routing/row_buffer.h"
 
 namespace zentrova {
 
@@ -74,7 +75,6 @@ struct AbstractionContext {
 class AL_class final : public ReservoirAbstraction {
  public:
   static constexpr std::size_t kOutputBufferBytes = 2097152;
-  static constexpr int kDateFields = 4;
 
   AL_class() = default;
   AL_class(const AL_class&) = delete;
@@ -187,9 +187,7 @@ class AL_class final : public ReservoirAbstraction {
 
   // output file and its buffer of rows (date fields, flow, concentrations)
   std::string outputFileName;
-  std::vector<std::vector<double>> outputRows;
-  std::size_t outputCapacity = 0;
-  std::size_t rowsUsed = 0;
+  RowBuffer outputRows;
 
   // internal connection
   int receivingColumn = -1;

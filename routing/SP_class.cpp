@@ -126,11 +126,9 @@ void SP_class::ReadReservoirParams(int n, const std::string& description, std::s
   }
   part = nullptr;
 
-  const std::size_t rowValues = kDateFields + kBalanceValues + static_cast<std::size_t>(context.tracerCount);
+  const std::size_t values = kBalanceValues + static_cast<std::size_t>(context.tracerCount);
   // The buffer's rows are sized with one spare value each.
-  balanceCapacity = std::max<std::size_t>(1, kBalanceBufferBytes / ((rowValues + 1) * sizeof(double)));
-  balanceRows.assign(balanceCapacity, std::vector<double>(rowValues, 0.0));
-  rowsUsed = 0;
+  balanceRows.Reset(values, kBalanceBufferBytes / ((RowBuffer::kDateFields + values + 1) * sizeof(double)));
 }
 
 // ------------------------------------------------------------ rule
@@ -301,10 +299,9 @@ void SP_class::OpenBalanceFile() {
 }
 
 void SP_class::BufferBalanceRow(const ModelDate& d) {
-  if (rowsUsed == balanceCapacity) FlushBalanceBuffer(1);
-  std::vector<double>& row = balanceRows[rowsUsed++];
-  std::size_t k = 0;
-  for (long field : {d.year, d.month, d.day, d.hour}) row[k++] = static_cast<double>(field);
+  if (balanceRows.Full()) FlushBalanceBuffer(1);
+  const std::span<double> row = balanceRows.Add(d);
+  std::size_t k = RowBuffer::kDateFields;
   row[k++] = LevelFromVolume(V[0]);  // 0 for a plain reservoir
   row[k++] = lakeArea;
   row[k++] = V[0];
@@ -313,7 +310,7 @@ void SP_class::BufferBalanceRow(const ModelDate& d) {
 }
 
 void SP_class::FlushBalanceBuffer(int flag) {
-  if (flag <= 0 || rowsUsed == 0) return;
+  if (flag <= 0 || balanceRows.Empty()) return;
   IgnoreCtrlC();
   *context.log << "flushing to disk: " << balanceFileName << " (" << static_cast<long>(kBalanceBufferBytes)
                << " buffersize)" << "[end-entry]";
@@ -322,21 +319,9 @@ void SP_class::FlushBalanceBuffer(int flag) {
     InstallCtrlCHandler();
     Fail(exit_code::kReservoirFileAppend, "error opening reservoir file " + balanceFileName);
   }
-  char buffer[64];
-  for (std::size_t r = 0; r < rowsUsed; ++r) {
-    const std::vector<double>& row = balanceRows[r];
-    for (std::size_t k = 0; k < row.size(); ++k) {
-      if (k < static_cast<std::size_t>(kDateFields)) {
-        std::snprintf(buffer, sizeof buffer, k == 0 ? "%2.0f" : "\t%2.0f", row[k]);
-      } else {
-        std::snprintf(buffer, sizeof buffer, "\t%g", row[k]);
-      }
-      out << buffer;
-    }
-    out << "\n";
-  }
+  out << balanceRows.Text();
   out.close();
-  rowsUsed = 0;
+  balanceRows.Clear();
   InstallCtrlCHandler();
   if (!out) FatalWriteError(*context.log, balanceFileName, 2);
 }

@@ -36,6 +36,7 @@
 #include "core/tracer_info.h"
 #include "routing/lake.h"
 #include "routing/operating_rule.h"
+#include "routing/row_buffer.h"
 
 namespace zentrova {
 
@@ -87,7 +88,6 @@ class SP_class final {
   static constexpr std::size_t kBalanceBufferBytes = 2097152;
   static constexpr int kBalanceTerms = 9;              // Qin .. Err
   static constexpr int kBalanceValues = 3 + 3 * kBalanceTerms;  // W, A, V and every term in three units
-  static constexpr int kDateFields = 4;
 
   // The balance terms, in the order of the balance file.
   enum Term { Qin, Qout, Irrig, QGW, ETR, PREC, dV, Abstr, Err };
@@ -212,11 +212,9 @@ class SP_class final {
   std::size_t partBegin = 0;
   std::size_t partEnd = 0;
 
-  // balance buffer: rows of 4 date fields, the balance values and m
+  // balance buffer: rows of the date, the balance values and m
   // concentrations
-  std::vector<std::vector<double>> balanceRows;
-  std::size_t balanceCapacity = 0;
-  std::size_t rowsUsed = 0;
+  RowBuffer balanceRows;
 };
 
 }  // namespace zentrova

@@ -157,6 +157,12 @@ class RuleReader {
     for (std::size_t j = 1; j < static_cast<std::size_t>(rule_.rows); ++j) {
       const double dk = rule_.key[j + 1] - rule_.key[j];
       s[j] = dk == 0.0 ? 0.0 : (v[j + 1] - v[j]) / dk;
+      if (!std::isfinite(s[j])) {
+        line_ = static_cast<int>(j) + 2;  // the line of table row j + 1
+        Fail(exit_code::kControlFile, "table rows " + std::to_string(j) + " and " + std::to_string(j + 1) +
+                                          " of period " + std::to_string(i) +
+                                          " give no finite slope between their keys");
+      }
     }
   }
 

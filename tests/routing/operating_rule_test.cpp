@@ -182,6 +182,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadRule{"KeyInfinite", "2\n0 0\ninf 1\n", exit_code::kControlFile, "table row 2 of 2: \"inf\" is not a finite number"},
         BadRule{"NegativeKey", "2\n-5 0\n10 1\n", exit_code::kControlFile,
                 "line 2 of the section: table row 1 of 2: the key -5 is negative; keys and values are 0 or more"},
+        BadRule{"SlopeBeyondTheDoubles", "2\n0 0\n1e-300 1e300\n", exit_code::kControlFile,
+                "line 3 of the section: table rows 1 and 2 of period 1 give no finite slope between their keys"},
         BadRule{"NegativeRelease", "2 1 100\n0 0 0\n10 1 -0.5\n", exit_code::kControlFile,
                 "table row 2 of 2: the value -0.5 is negative"},
         BadRule{"DescendingKeys", "3\n0 0\n20 1\n10 2\n", exit_code::kRuleOrder,
