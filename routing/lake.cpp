@@ -111,7 +111,7 @@ void Lake::WriteTable() const {
          "FATAL: error opening " + name + " for writing the waterlevel-volume-relation to disk.");
   }
   out << LevelVolumeFileText(table, number);
-  out.flush();
+  out.close();
   if (!out) FatalWriteError(log, name, 1);
 }
 

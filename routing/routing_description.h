@@ -5,10 +5,11 @@
 // its lines are joined without a separator. Keywords are upper-case words
 // anywhere in a line, comments included; within a longer word or a file
 // name ("ALPS", "/data/SP/in.txt") they are no keywords. Where two lines
-// meet, the end of one and the start of the next are the ends of their words:
-// "f=1" followed by a line "OL 40 ..." is the value 1 and the part "OL 40"
-// (digits at the start of the next line still continue a number). Parts, in
-// the order of their local channel numbers:
+// meet, a keyword at the start of the second begins its part even right
+// after a number: "f=1" followed by a line "OL 40 ..." is the value 1 and the
+// part "OL 40"; otherwise the lines run on as one text (digits at the start
+// of a line continue a number). Parts, in the order of their local channel
+// numbers:
 //   TG code, area A [km2] and area divisor f
 //   OL code, 10 channel values                   a tributary subbasin's channel
 //   SUMTRIB c1&c2&...&cn, 10 channel values      one channel for several subbasins
