@@ -1,7 +1,6 @@
 #include "core/TableFileBuffer.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <limits>
@@ -101,8 +100,14 @@ bool ReadNumber(TokenScanner& scan, T& value, bool stopAtLineEnd = false) {
   }
 }
 
-// A value of a row: a finite number.
-bool ReadValue(TokenScanner& scan, double& value) { return ReadNumber(scan, value) && std::isfinite(value); }
+// The next token of the line is a value column: a number, finite or not (a
+// row holding "nan" is refused when it is read, not cut short here).
+bool IsValueColumn(TokenScanner& scan) {
+  if (!scan.SkipWhiteSpace(true)) return false;
+  const std::string_view token = scan.NextToken();
+  double value = 0.0;
+  return ParseDouble(token, value) || IsNonFiniteNumber(token);
+}
 
 }  // namespace
 
@@ -153,8 +158,7 @@ long TableFileBuffer::Open(const std::string& fileName, unsigned long byteBudget
     }
   }
   long count = 0;
-  double value = 0.0;
-  while (ReadNumber(scan, value, true)) ++count;
+  while (IsValueColumn(scan)) ++count;
   if (scan.ReadFailed()) throw exit_code::kTableFirstRow;
   valueCount_ = count;
   in.close();
@@ -212,7 +216,7 @@ void TableFileBuffer::FillBuffer() {
     dates_[static_cast<std::size_t>(i)] = RowDate{year, month, day, hour};
     double* row = values_.data() + static_cast<std::size_t>(i) * static_cast<std::size_t>(valueCount_);
     for (long k = 0; k < valueCount_; ++k) {
-      if (!ReadValue(scan, row[k])) return failed(i);
+      if (!ReadNumber(scan, row[k])) return failed(i);
     }
   }
   if (scan.ReadFailed()) return failed(i);

@@ -31,6 +31,11 @@ def example_part(basin, control, keyword):
     return next(line.strip() for line in example_lines(basin, control) if line.strip().startswith(keyword + " "))
 
 
+def variants(text, changes, prefix=b""):
+    """Copies of a sound input, each with one text replaced: {name: (old, new)}."""
+    return {name: prefix + text.replace(old, new, 1).encode() for name, (old, new) in changes.items()}
+
+
 def binary(fmt, values):
     return b"".join(struct.pack(fmt, v) for v in values)
 
@@ -53,16 +58,40 @@ def seeds():
     }
     stations = ("temperature\nYY MM DD HH 300 400 500\nx x x x 1000 2000 3000\ny y y y 100 200 300\n"
                 "names a b c\n1999 12 31 23 1 2 3\n2000 1 1 0 1 2 3\n2000 1 1 1 4 -9999 6\n2000 1 1 2 7 8 9\n")
+    # Numbers a reader must refuse or take as missing: not finite, beyond a
+    # double, beyond the station nodata value, dates beyond the date key.
+    hostile = stations.replace(" 400 ", " nan ").replace(" 2000 3000", " inf 3000").replace(" 300\n", " -1e999\n")
+    hostile_rows = stations.replace("2000 1 1 1 4 -9999 6", "2000 1 1 1 inf -nan 1e400").replace(
+        "2000 1 1 2 7 8 9", "2000 99999999999 1 2 7 8 9")
     yield "station_file", {
         "plain": b"\x00" + stations.encode(),
         "additional": b"\x01" + stations.replace("HH ", "HH extra ").replace("x x x x ", "x x x x x ")
         .replace("y y y y ", "y y y y y ").replace(" 0 1 2", " 0 q 1 2").encode(),
+        "dos": b"\x00" + stations.replace("\n", "\r\n").encode(),
+        "hostile_header": b"\x00" + hostile.encode(),
+        "hostile_rows": b"\x00" + hostile_rows.encode(),
     }
     row = " 1 0.1 500 2 0.2 1000 3 0.3 1 0.01 0.02\n"
+    hostile_row = " nan 0.1 500 inf 0.2 1e400 3 0.3 -inf 0.01 0.02\n"
     yield "regression_file", {
         "text": ("jr mo tg\n1999 12 31 23" + row + "2000 1 1 0" + row + "2000 1 1 1" + row + "0 0 0 0" + row).encode(),
         "binary": binary("<q", [2000, 1, 1, 0]) + binary("<d", [1, 0.1, 500, 2, 0.2, 1000, 3, 0.3, 1, 0.01, 0.02])
         + binary("<q", [2000, 1, 1, 1]) + binary("<d", [0] * 11),
+        "text_hostile": ("jr mo tg\r\n2000 1 1 0" + row + "2000 1 1 1" + hostile_row + "99999999999 1 1 2" + row)
+        .encode(),
+        "binary_hostile": binary("<q", [2000, 1, 1, 0]) + binary("<d", [1, 0.1, 500, 2, 0.2, 1000, 3, 0.3, 1, 0, 0])
+        + binary("<q", [2000, 1, 1, 1]) + binary("<d", [float("nan"), float("inf"), -float("inf")] + [0] * 8)
+        + binary("<q", [2 ** 62, 1, 1, 2]) + binary("<d", [0] * 11),
+    }
+    grid_list = "grid list\nline 2\nline 3\nline 4\nYY MM DD HH grid\n1999 12 31 23 a.asc\n2000 1 1 0 a.asc\n" \
+                "2000 1 1 1 b.asc rest\n\n2000 1 1 2 c.asc\n0 0 0 0 end.asc\n"
+    yield "grid_list", {
+        "plain": b"\x00" + grid_list.encode(),
+        "additional": b"\x01" + grid_list.replace(" 0 a.asc", " 0 x a.asc").replace(" 1 b.asc", " 1 y b.asc")
+        .replace(" 2 c.asc", " 2 z c.asc").replace(" 23 a.asc", " 23 w a.asc").encode(),
+        "dos": b"\x00" + grid_list.replace("\n", "\r\n").encode(),
+        "hostile_dates": b"\x00" + grid_list.replace("2000 1 1 1", "2000 1 1 99999999999").replace(
+            "2000 1 1 2", "nan inf 1 2").encode(),
     }
     landuse = ("[landuse_table]\n2 land uses\n1 grassland 0.20 80 80 75 70 65 60 60 60 65 70 75 80 110 140 270 330 "
                "1.0 2.0 3.0 1.5 0.02 0.04 0.06 0.03 0.6 0.8 0.9 0.7 0.2 0.3 0.4 0.3\n"
@@ -79,13 +108,25 @@ def seeds():
                           "multilayer": b"\x02" + multilayer.encode()}
     yield "control_symbols", {
         "symbols": b"$set $dir = /data/\n$set $n = 5\n[section]\n$dir//file.txt\nvalue $n # comment\n",
+        "non_finite": b"$set $a = nan\n$set $b = -inf\n$set $c = 1e400\n$set $d = nan\n[section]\n$a\n$b $c\n$d\n",
     }
     control = ("[output_interval]\n1\n0\n0\n60\n\n[output_list]\n0\n[coordinates]\n49.6\n6.1\n15\n0\n"
                "[meteo_data_count]\n0\n[meteo_names]\n[zone_grid]\nzones.asc\n[elevation_model]\ndem.asc\n"
                "[standard_grids]\n0\n[variable_grids]\n0\n[model_time]\n0\n1\n1\n2000\n23\n31\n12\n2000\n"
                "[landuse_table]\n0\n[soil_table]\n0\n[radiation_correction]\n0\n"
                "[region_transition_distance]\n1000\n[substance_transport]\n0\n")
-    yield "settings_startup", {"minimal": control.encode()}
+    # Numbers that are not finite or lie outside what a setting can take.
+    outside = {
+        "latitude_nan": ("49.6\n", "nan\n"),
+        "min_to_int_end_inf": ("0\n60\n", "0\ninf\n"),
+        "transition_minus_inf": ("[region_transition_distance]\n1000", "[region_transition_distance]\n-inf"),
+        "overflowing_longitude": ("6.1\n", "1e400\n"),
+        "standard_grid_count": ("[standard_grids]\n0", "[standard_grids]\n2000000000"),
+        "variable_grid_count": ("[variable_grids]\n0", "[variable_grids]\n-2000000000"),
+        "soil_moisture_above_one": ("[variable_grids]\n0",
+                                    "[variable_grids]\n1\nsb.asc soil_storage 0 1.6\n0\n0"),
+    }
+    yield "settings_startup", dict({"minimal": control.encode()}, **variants(control, outside))
     soil_rows = "".join("0.03\t0.03\t(row %d)\n" % k for k in range(14))
     yield "soil_storage", {
         "section": ("[soil_model]\n2 (number of subasins)\n3\t7\t(code)\n" + soil_rows +
@@ -102,40 +143,72 @@ def seeds():
                     + "2\t1" + row + "\n").encode(),
     }
     reservoir_rule = example_section("luxembourg", "luxembourg.ctl", "abstraction_rule_reservoir_1")
-    yield "reservoir_part", {
-        "example": (example_part("luxembourg", "luxembourg.ctl", "SP") + "\n" + reservoir_rule).encode(),
-        "one_row": b"SP 2 file = plain.txt V0 = 0 C0 =\n1\n0 5\nWeekDays = 67\nstart_hour = 8\nstop_hour = 24\n",
-        "not_finite": b"SP 3 file = r3.txt V0 = nan C0 = inf dTmin = -inf\n2\n0 nan\ninf -1\n",
-        "extreme": b"SP 4 file = r4.txt V0 = 1e308 C0 = 0 dTmin = 1e-300\n3 1 200\n0 0 0\n1e-300 1e300 1e-308\n"
-                   b"1e308 1.7976931348623157e308 4.9e-324\n",
+    reservoir = example_part("luxembourg", "luxembourg.ctl", "SP") + "\n" + reservoir_rule
+    outside = {
+        "volume_nan": ("V0 = 5e6", "V0 = nan"),
+        "volume_huge": ("V0 = 5e6", "V0 = 1.7976931348623157e308"),
+        "sub_step_tiny": ("dTmin = 600", "dTmin = 1e-300"),
+        "release_inf": ("2e6   2    1", "2e6   inf    1"),
+        "release_negative": ("2e6   2    1", "2e6   -2    1"),
+        "key_negative": ("2e6   2    1", "-2e6   2    1"),
+        "slope_beyond_doubles": ("2e6   2    1", "1e-300   1e308    1"),
     }
+    yield "reservoir_part", dict({
+        "example": reservoir.encode(),
+        "one_row": b"SP 2 file = plain.txt V0 = 0 C0 =\n1\n0 5\nWeekDays = 67\nstart_hour = 8\nstop_hour = 24\n",
+    }, **variants(reservoir, outside))
     discharge_rule = "3\n0 0\n10 1\n20 3\nTargetCap = 2.5\nWeekDays = 12345\nstart_hour = 8\nstop_hour = 18\n"
-    yield "abstraction_part", {
+    outside = {
+        "amount_inf": ("10 1\n", "10 inf\n"),
+        "amount_negative": ("10 1\n", "10 -1\n"),
+        "discharge_huge": ("20 3\n", "1e308 3\n"),
+        "target_cap_nan": ("TargetCap = 2.5", "TargetCap = nan"),
+    }
+    yield "abstraction_part", dict({
         "intern": (example_part("luxembourg", "luxembourg.ctl", "AL") + "\n").encode(),
         "extern": b"AL 2 = extern out2.txt 0.5 0.8 10 mm\n",
+        "extern_not_finite": b"AL 2 = extern out2.txt nan -inf inf m3/s\n",
+        "intern_negative": b"AL 3 = intern -5 -0.5 -1e308 mm\n",
         "from_file": b"AL 5 = from_file input_file = table.txt col = 1 out = out5.txt\n",
         "extern_with_rule": ("AL 7 = extern_with_rule out7.txt\n" + discharge_rule).encode(),
         "intern_with_rule": ("AL 6 = intern_with_rule\n" + discharge_rule).encode(),
-        "not_finite": b"AL 2 = extern out2.txt nan -inf inf m3/s\n",
-        "extreme": ("AL 6 = intern_with_rule\n2\n0 0\n1e-300 1e308\nTargetCap = -1e308\n").encode(),
-        "negative": b"AL 3 = intern -5 -0.5 -1e308 mm\n",
         "from_reservoir": ("AL 1 = intern_with_rule_from_reservoir\n" + reservoir_rule
                            + "TargetCap = 100 100\nWeekDays = 67 12345\nstart_hour = 8 0\nstop_hour = 24 12\n").encode(),
+    }, **variants("AL 6 = intern_with_rule\n" + discharge_rule, outside))
+    table = "YY MM DD HH a b\n1999 12 31 23 9 9\n2000 1 1 0 7 0.5\n2000 1 1 1 7 -9999\n2000 1 1 2 7 -2\n2000 1 1 3 7 1\n"
+    outside = {
+        "value_nan": ("7 0.5\n", "7 nan\n"),
+        "value_inf": ("7 -2\n", "7 inf\n"),
+        "value_huge": ("7 1\n", "7 1.7976931348623157e308\n"),
+        "value_below_doubles": ("7 1\n", "7 -1e400\n"),
     }
-    yield "abstraction_table", {
-        "hourly": b"YY MM DD HH a b\n1999 12 31 23 9 9\n2000 1 1 0 7 0.5\n2000 1 1 1 7 -9999\n2000 1 1 2 7 -2\n"
-                  b"2000 1 1 3 7 1\n",
-        "extreme": b"YY MM DD HH a b\n2000 1 1 0 7 1e308\n2000 1 1 1 7 inf\n2000 1 1 2 7 nan\n2000 1 1 3 7 -1e308\n",
+    yield "abstraction_table", dict({"hourly": table.encode()}, **variants(table, outside))
+    outside = {
+        "release_nan": ("2e6   2    1", "2e6   nan    1"),
+        "key_inf": ("2e6   2    1", "inf   2    1"),
+        "release_negative": ("2e6   2    1", "2e6   -2    1"),
+        "slope_beyond_doubles": ("2e6   2    1", "1e-300   1e308    1"),
     }
-    yield "operating_rule", {
+    yield "operating_rule", dict({
         "reservoir": b"\x00" + reservoir_rule.encode(),
         "abstraction": b"\x01" + discharge_rule.encode(),
-        "not_finite": b"\x01" + b"2 1 nan\n0 inf -1\n1e308 nan 2\nTargetCap = inf -inf\n",
-        "extreme": b"\x00" + b"3\n0 0\n1e-300 1e308\n1e308 1.7976931348623157e308\n",
-    }
+        "target_cap_inf": b"\x01" + discharge_rule.replace("TargetCap = 2.5", "TargetCap = -inf").encode(),
+    }, **variants(reservoir_rule, outside, b"\x00"))
     ice_firn = "[ice_firn]\n" + example_section("glacier", "glacier.ctl", "ice_firn")
     static = ice_firn.replace("11          glacier method", "1           glacier method", 1)
-    yield "ice_firn", {"dynamic": b"\x01" + ice_firn.encode(), "static": b"\x00" + static.encode()}
+    outside = {
+        "factor_nan": ("7.0         DDFice", "nan         DDFice"),
+        "factor_negative": ("7.0         DDFice", "-7.0        DDFice"),
+        "recession_minus_inf": ("5           kice_els", "-inf        kice_els"),
+        "outflow_negative": ("0           initial outflow of the ice", "-1          initial outflow of the ice"),
+        "firn_levels": ("5 2990 0.5 ", "2000000000 2990 0.5 "),
+        "firn_base_inf": ("5 2990 0.5 ", "5 inf 0.5 "),
+        "bands": ("28.5 1.36 3 1 ", "28.5 1.36 2000000000 1 "),
+        "band_weight": ("28.5 1.36 3 1 ", "28.5 1.36 3 2000000000 "),
+        "scaling_nan": ("28.5 1.36 3 1 ", "nan 1.36 3 1 "),
+    }
+    yield "ice_firn", dict({"dynamic": b"\x01" + ice_firn.encode(), "static": b"\x00" + static.encode()},
+                           **variants(ice_firn, outside, b"\x01"))
 
 
 def main():

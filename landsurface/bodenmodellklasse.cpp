@@ -6,6 +6,7 @@
 #include "core/DiagLog.h"
 #include "core/exit_codes.h"
 #include "core/lake_cells.h"
+#include "core/linear_storage.h"
 #include "landparams/multilayer_landuse_class.h"
 #include "landparams/soiltype_class.h"
 #include "landsurface/soil_balance.h"
@@ -26,22 +27,25 @@ constexpr const char* kErrorHead = "FATAL: \n-----------------error------------\
 struct ParameterRow {
   const char* label;
   double SubbasinSoilParameters::*field;
+  // The values it may take; none: any (m has its own test, the recession
+  // constants turn values below 0.001 hours into an hour).
+  const ValueRange* range;
 };
 constexpr std::array<ParameterRow, 14> kParameterRows{{
-    {"m", &SubbasinSoilParameters::m},
-    {"Tkorr", &SubbasinSoilParameters::Tkorr},
-    {"Kkorr", &SubbasinSoilParameters::Kkorr},
-    {"k_ELS_QD", &SubbasinSoilParameters::kQD},
-    {"SHmax", &SubbasinSoilParameters::SHmax},
-    {"k_ELS_QI", &SubbasinSoilParameters::eQI},
-    {"k_ELS_QBB", &SubbasinSoilParameters::kQBB},
-    {"alpha", &SubbasinSoilParameters::alpha},
-    {"QBBini", &SubbasinSoilParameters::QBBini},
-    {"SUZini", &SubbasinSoilParameters::SUZini},
-    {"SDini", &SubbasinSoilParameters::SDini},
-    {"Pgrenz", &SubbasinSoilParameters::Pgrenz},
-    {"Rrueck", &SubbasinSoilParameters::Rrueck},
-    {"QDsnow", &SubbasinSoilParameters::QDsnow},
+    {"m", &SubbasinSoilParameters::m, nullptr},
+    {"Tkorr", &SubbasinSoilParameters::Tkorr, &kNotNegative},  // 0: no base flow; below 0: no logarithm
+    {"Kkorr", &SubbasinSoilParameters::Kkorr, &kNotNegative},
+    {"k_ELS_QD", &SubbasinSoilParameters::kQD, nullptr},
+    {"SHmax", &SubbasinSoilParameters::SHmax, &kNotNegative},
+    {"k_ELS_QI", &SubbasinSoilParameters::eQI, nullptr},
+    {"k_ELS_QBB", &SubbasinSoilParameters::kQBB, nullptr},
+    {"alpha", &SubbasinSoilParameters::alpha, &kNotNegative},
+    {"QBBini", &SubbasinSoilParameters::QBBini, &kNotNegative},
+    {"SUZini", &SubbasinSoilParameters::SUZini, &kNotNegative},
+    {"SDini", &SubbasinSoilParameters::SDini, &kNotNegative},
+    {"Pgrenz", &SubbasinSoilParameters::Pgrenz, &kNotNegative},
+    {"Rrueck", &SubbasinSoilParameters::Rrueck, &kShare},
+    {"QDsnow", &SubbasinSoilParameters::QDsnow, &kShare},
 }};
 
 // The internal names of the ten grids in their pool order.
@@ -55,11 +59,11 @@ constexpr std::array<const char*, 10> kGridNames{
 // step of dt minutes.
 double ConvertedParameter(double SubbasinSoilParameters::*field, double value, double dt) {
   using P = SubbasinSoilParameters;
-  if (field == &P::m) return value * soil::kMillimetresPerMetre;
+  if (field == &P::m) return value * kMillimetresPerMetre;
   if (field == &P::kQD || field == &P::kQBB) return soil::RecessionMinutes(value);
-  if (field == &P::eQI) return soil::StorageFactor(dt, soil::RecessionMinutes(value));
-  if (field == &P::alpha) return value * dt / soil::kMinutesPerHour;
-  if (field == &P::Pgrenz) return value * std::pow(dt / soil::kMinutesPerHour, soil::kMacroporeThresholdExponent);
+  if (field == &P::eQI) return LinearStorageFactor(dt, soil::RecessionMinutes(value));
+  if (field == &P::alpha) return value * dt / kMinutesPerHour;
+  if (field == &P::Pgrenz) return value * std::pow(dt / kMinutesPerHour, soil::kMacroporeThresholdExponent);
   return value;
 }
 
@@ -100,7 +104,7 @@ try : teilmodellklasse(settings, "soil_model", 1, true), storageContentFile(sett
   CreateStateGrids();
   ConvertConductivity();
   InitialiseSubbasins();
-  ReadLakeModelSection("[lake_model]");
+  ApplyLakeSettings();
   if (storageReadFlag != 0) ReadStorageContent();
   LookUpSlopeStability();
 } catch (...) {
@@ -193,6 +197,10 @@ void bodenmodellklasse::ReadParameterRow(int row, const std::vector<bool>& liste
       *log << "FATAL: recession parameter m for subbasin " << code << " is negative! (" << value << ")"
            << "[end-entry]";
       throw exit_code::kMemory;
+    }
+    if (r.range != nullptr) {
+      CheckControlValue(value, *r.range, "[soil_model]", std::string(r.label) + " of subbasin " + std::to_string(code),
+                        exit_code::kSubbasinParameters);
     }
     p.*r.field = ConvertedParameter(r.field, value, timeInterval);
   }
@@ -420,7 +428,7 @@ bool bodenmodellklasse::IsGlacierCell(int row, int col) const {
 }
 
 bool bodenmodellklasse::IsLakeCellOn(int row, int col) const {
-  return lakeCodes != nullptr && IsLakeCell((*lakeCodes)[row][col], nodata_value);
+  return lakeModel.LakesOn() && IsLakeCell((*lakeModel.lakeCodes)[row][col], nodata_value);
 }
 
 bool bodenmodellklasse::IsGlacierOrLakeCell(int row, int col) const {

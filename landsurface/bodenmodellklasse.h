@@ -36,7 +36,7 @@
 
 namespace zentrova {
 
-class ControlFileStream;
+class StorageSectionReader;
 
 // The soil model's grids that the daily update of the vegetation parameter
 // grids works on; none while the soil model is off.
@@ -88,9 +88,8 @@ class bodenmodellklasse : public teilmodellklasse {
   // Warm start: reads the next number of the section and ends the run (71)
   // when it differs from the current value by more than the stored
   // precision.
-  virtual void CheckStorageValue(ControlFileStream& in, double current, const std::string& label);
-  [[noreturn]] virtual void StorageMismatchError(const std::string& label, double current,
-                                                 const std::string& stored);
+  virtual void CheckStorageValue(StorageSectionReader& in, double current, const std::string& label);
+  [[noreturn]] virtual void StorageMismatchError(const std::string& label, double current, double stored);
   // Appends the section "[soil_model]" to the storage content file.
   virtual void WriteStorageContent();
   // Reads the section back: the flow travel time zones and QD of every
@@ -102,9 +101,6 @@ class bodenmodellklasse : public teilmodellklasse {
   // the flow control parameter is 1; none otherwise.
   virtual Matrix2D* GetSubbasinRunoff();
   virtual void FlushStatistics();
-  // The lake switch and lake grids of "[lake_model]", when a grid
-  // "lake_codes" exists.
-  virtual void ReadLakeModelSection(const std::string& sectionName);
 
   void ReleaseModule() override;
   void InitTracerGrids(int& errorCode, int count, const tracer_info* table, StatisticsRegistry* registry,
@@ -123,7 +119,7 @@ class bodenmodellklasse : public teilmodellklasse {
   const std::vector<SubbasinSoilState>& GetSubbasinStates() const { return state; }
   const FlowTravelTimeZones& GetTravelTimeZones() const { return travelTimeZones; }
   int GetMethod() const { return method; }
-  int GetLakeFlowControlParameter() const { return lakeFlowControlParameter; }
+  int GetLakeFlowControlParameter() const { return lakeModel.flowControlParameter; }
   // The glacier fraction grid of the snow model's glacier model (or none).
   // Its cells with a fraction above 0 hold no soil, and a subbasin with such
   // a cell is a glacier subbasin: the snow model writes its glacier runoff
@@ -206,6 +202,10 @@ class bodenmodellklasse : public teilmodellklasse {
   void CreateStateGrids();
   void ConvertConductivity();
   void InitialiseSubbasins();
+  // Lakes on: "max_ponding_storage" from m to mm and, with initialization
+  // method 2, the elevation model lowered on lake cells; without a lake
+  // grid the model says that lakes are off.
+  void ApplyLakeSettings();
   void LookUpSlopeStability();
 
   // Step.
@@ -218,12 +218,10 @@ class bodenmodellklasse : public teilmodellklasse {
   void AddCellValues(zonalstatistic* file, const Matrix2D& grid);
 
   // Storage section.
-  void FindStoredSection(ControlFileStream& in, const std::string& path);
-  void ReadStoredZones(ControlFileStream& in);
-  // The next number of the section; one that cannot be read ends the run
-  // (71), and so does a count that differs from the current one.
-  double ReadStoredNumber(ControlFileStream& in, const std::string& label, double current);
-  long ReadStoredCount(ControlFileStream& in, const std::string& label, double current);
+  void ReadStoredZones(StorageSectionReader& in);
+  // The next whole number of the section; one that differs from the current
+  // count ends the run (71).
+  long ReadStoredCount(StorageSectionReader& in, const std::string& label, double current);
 
   int method = 0;  // 2: with the delayed base flow QBB
   std::array<FileAndCode, kStateGrids> stateGridFiles;
@@ -254,13 +252,6 @@ class bodenmodellklasse : public teilmodellklasse {
   Matrix2D interflow;
   Matrix2D peakflow;
   int firstGridEntry = 0;  // the ten grids at consecutive pool entries from here
-
-  // Lakes.
-  int lakeFlowControlParameter = 0;
-  int lakeInitializationMethod = 0;
-  const Matrix2D* lakeCodes = nullptr;
-  // The lakes' water (mm): the water input of a lake cell is added to it.
-  Matrix2D* pondingStorage = nullptr;
 
   // Slope stability: all seven grids or none.
   struct SlopeStabilityGrids {

@@ -2,13 +2,13 @@
 
 #include "core/DiagLog.h"
 #include "core/exit_codes.h"
+#include "core/units.h"
 #include "landsurface/soil_balance.h"
 
 namespace zentrova {
 namespace {
 
 constexpr int kStatisticsPrecision = 5;
-constexpr double kMinutesPerDay = 1440.0;
 
 }  // namespace
 
@@ -63,6 +63,7 @@ void infiltrationsmodellklasse::ReadInfiltrationSection() {
   ReadControlValue(controlFile, saturationFileName, "Name des Saettigungs-Merker-Grids fuer ");
   ReadControlValue(controlFile, saturationWriteCode, "Writegrid Satt-Merker in ");
   ReadControlValue(controlFile, macroporeFraction, "Durch Makroporen versickernder Anteil P fuer ");
+  CheckControlValue(macroporeFraction, kShare, "[" + moduleName + "]", "fraction f of the excess through macropores");
 }
 
 void infiltrationsmodellklasse::CreateGrids() {

@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/units.h"
+
 namespace zentrova::soil {
 
 // Deficit below which a cell in capillary reach is taken as saturated (mm).
@@ -22,7 +24,6 @@ inline constexpr double kNoReinfiltrationCapacity = 0.001;
 inline constexpr double kSnowmeltStorage = 10.0;
 // Recession constants below this many hours are replaced by one hour.
 inline constexpr double kShortestRecessionHours = 0.001;
-inline constexpr double kMinutesPerHour = 60.0;
 // Exponent of the time-step scaling of the macropore threshold Pgrenz.
 inline constexpr double kMacroporeThresholdExponent = 0.6;
 // Q0 = exp(ln(kTransmissivityScale dt Tkorr) - mean index): mm per step per
@@ -30,7 +31,6 @@ inline constexpr double kMacroporeThresholdExponent = 0.6;
 inline constexpr double kTransmissivityScale = 6.0e7;
 // m/s times this and the interval in minutes gives mm per step.
 inline constexpr double kMetresPerSecondToMmPerStepMinute = 60000.0;
-inline constexpr double kMillimetresPerMetre = 1000.0;
 // Slope stability: gravity (m/s2), water density (kg/m3) and pi as used.
 inline constexpr double kGravity = 9.81;
 inline constexpr double kWaterDensity = 999.7;
@@ -41,15 +41,6 @@ inline constexpr double kRightAngle = 1.570796326795;
 // below 0.001 h. hours: h; result: min.
 inline double RecessionMinutes(double hours) {
   return hours < kShortestRecessionHours ? kMinutesPerHour : hours * kMinutesPerHour;
-}
-
-// Factor of a linear storage over one step, exp(-dt/k). dt, k: min.
-inline double StorageFactor(double dtMinutes, double kMinutes) { return std::exp(-dtMinutes / kMinutes); }
-
-// Outflow of a linear storage over one step: (1-e) inflow + e previous.
-// inflow, previous: mm/step; e: exp(-dt/k); result: mm/step.
-inline double LinearStorageOutflow(double inflow, double previous, double e) {
-  return (1.0 - e) * inflow + e * previous;
 }
 
 // Base-flow constant Q0 of a subbasin (Beven and Kirkby 1979):

@@ -10,6 +10,7 @@
 #include "core/signals.h"
 #include "core/strings.h"
 #include "core/write_error.h"
+#include "routing/number_text.h"
 #include "routing/table_dates.h"
 #include "routing/routing_flows.h"
 
@@ -88,9 +89,9 @@ std::string AL_class::WordAt(std::size_t& position, const std::string& what) con
 double AL_class::NumberAt(std::size_t& position, const std::string& what) const {
   const std::string word = WordAt(position, what);
   double value = 0.0;
-  if (!ParseDouble(word, value) || !std::isfinite(value)) {
-    Fail(exit_code::kControlFile, "error in control file, " + what + " of " + Describe() + " is not a number: \"" +
-                                      word + "\"");
+  if (!ParseDouble(word, value)) {
+    Fail(exit_code::kControlFile, "error in control file, " + what + " of " + Describe() + " " + NoNumberText(word) +
+                                      ": \"" + word + "\"");
   }
   return value;
 }

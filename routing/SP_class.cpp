@@ -10,13 +10,13 @@
 #include "core/exit_codes.h"
 #include "core/signals.h"
 #include "core/strings.h"
+#include "core/units.h"
 #include "core/write_error.h"
 #include "routing/number_text.h"
 
 namespace zentrova {
 namespace {
 
-constexpr double kSecondsPerMinute = 60.0;
 constexpr std::size_t kMaxFileName = 1200;
 constexpr long kNoWeekDays = -1;  // a rule without a "WeekDays" line applies on every day
 constexpr double kMaxSubSteps = 1e6;  // release sub-steps of one time step
@@ -73,9 +73,9 @@ double SP_class::ReadNumberAt(std::size_t& position, const std::string& key) con
   while (end < partEnd && !IsBlank((*part)[end])) ++end;
   const std::string token = part->substr(position, end - position);
   double value = 0.0;
-  if (!ParseDouble(token, value) || !std::isfinite(value)) {
-    Fail(exit_code::kControlFile, "error in control file, a value of \"" + key + " =\" of " + Describe() +
-                                      " is not a number: \"" + token + "\"");
+  if (!ParseDouble(token, value)) {
+    Fail(exit_code::kControlFile, "error in control file, a value of \"" + key + " =\" of " + Describe() + " " +
+                                      NoNumberText(token) + ": \"" + token + "\"");
   }
   position = end;
   return value;

@@ -9,6 +9,7 @@
 #include "core/exit_codes.h"
 #include "core/solar_geometry.h"
 #include "core/strings.h"
+#include "routing/number_text.h"
 
 namespace zentrova {
 namespace {
@@ -39,7 +40,7 @@ class RuleReader {
     rule_.largestKey = rule_.key[static_cast<std::size_t>(rule_.rows)];
     if (format_.targetCap) ReadOptionalLine("TargetCap", [&](int i, const std::string& t) {
       double& cap = rule_.targetCap[static_cast<std::size_t>(i)];
-      return ParseDouble(t, cap) && std::isfinite(cap);
+      return ParseDouble(t, cap);
     });
     ReadOptionalLine("WeekDays", [&](int i, const std::string& t) {
       return t.find_first_not_of("1234567") == std::string::npos &&
@@ -134,9 +135,7 @@ class RuleReader {
     // Keys are stored volumes or discharges, values rates: finite and not
     // below 0.
     const auto number = [&](std::size_t k, double& target) {
-      if (!ParseDouble(t[k], target) || !std::isfinite(target)) {
-        Fail(exit_code::kControlFile, row + ": \"" + t[k] + "\" is not a finite number");
-      }
+      if (!ParseDouble(t[k], target)) Fail(exit_code::kControlFile, row + ": \"" + t[k] + "\" " + NoNumberText(t[k]));
       if (target < 0.0) {
         Fail(exit_code::kControlFile, row + ": the " + (k == 0 ? std::string("key ") : "value ") + t[k] +
                                           " is negative; keys and values are 0 or more");

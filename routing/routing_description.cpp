@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
-#include <cmath>
 
 #include "core/DiagLog.h"
 #include "core/exit_codes.h"
 #include "core/strings.h"
+#include "routing/number_text.h"
 
 namespace zentrova {
 namespace {
@@ -157,11 +157,11 @@ double DescriptionParser::ValueAfterEquals(std::size_t& pos, const std::string& 
   std::size_t end = start;
   while (end < text_.size() && !EndsValue(text_[end]) && !KeywordStartsAt(end)) ++end;
   double value = 0.0;
-  if (!ParseDouble(std::string_view(text_).substr(start, end - start), value) || !std::isfinite(value)) {
+  if (!ParseDouble(std::string_view(text_).substr(start, end - start), value)) {
     const std::size_t labelStart = text_.find_last_of(" \t", equals == 0 ? 0 : equals - 1);
     const std::size_t from = labelStart == std::string::npos ? pos : labelStart + 1;
     Fail(exit_code::kControlFile, "error in control file, value " + std::to_string(index) + " of \"" + part +
-                                      "\" (" + std::string(TrimWhiteSpace(std::string_view(text_).substr(from, equals - from))) + ") is not a finite number: \"" +
+                                      "\" (" + std::string(TrimWhiteSpace(std::string_view(text_).substr(from, equals - from))) + ") " + NoNumberText(text_.substr(start, end - start)) + ": \"" +
                                       text_.substr(start, end - start) + "\"");
   }
   pos = end;
@@ -296,9 +296,9 @@ void DescriptionParser::ParseInflowMode(std::size_t& pos, ChannelDescription& c,
   if (mode == "constant") {
     c.mode = InflowMode::Constant;
     const std::string value = WordAt(pos, part, kMaxModeWord);
-    if (!ParseDouble(value, c.constant) || !std::isfinite(c.constant)) {
-      Fail(exit_code::kControlFile, "error in control file, the constant inflow of \"" + part +
-                                        "\" is not a finite number: \"" + value + "\"");
+    if (!ParseDouble(value, c.constant)) {
+      Fail(exit_code::kControlFile, "error in control file, the constant inflow of \"" + part + "\" " +
+                                        NoNumberText(value) + ": \"" + value + "\"");
     }
     if (c.constant < 0.0) {
       Fail(exit_code::kControlFile, "error in control file, the constant inflow of \"" + part + "\" is " + value +

@@ -4,6 +4,7 @@
 
 #include "core/DiagLog.h"
 #include "core/exit_codes.h"
+#include "core/units.h"
 #include "core/zonalstatistic.h"
 #include "settings/control_context.h"
 
@@ -137,7 +138,7 @@ void defaultini::PreprocessAndReadGeneralSettings() {
   preprocessedName = controlFileName;
   ReadGeneralSettings(preprocessedName);
   min_to_int_end = minToIntEnd;
-  min_to_int_end_hours = minToIntEnd / 60.0;
+  min_to_int_end_hours = minToIntEnd / kMinutesPerHour;
 }
 
 void defaultini::SetUpLanduseLayers() {
@@ -247,12 +248,6 @@ int defaultini::FindSection(const std::string& sectionName, bool mandatory) {
 void defaultini::ValueReadFailed(const std::string& label, const std::string& nextWord) {
   LogUnreadableValue(*log, label, currentSection, controlFileName);
   modelobject::ValueReadFailed(label, nextWord);
-}
-
-void defaultini::InvalidControlValue(const std::string& section, const std::string& label, const std::string& problem) {
-  *log << "FATAL: error in control file " << controlFileName << ", section " << section << ": " << label << " "
-       << problem << "[end-entry]";
-  throw exit_code::kControlFile;
 }
 
 // --------------------------------------------------------------- the grids

@@ -7,15 +7,32 @@
 #include <vector>
 
 #include "e2e/bad_run_input.h"
+#include "e2e/meteo_input.h"
+#include "support/test_support.h"
 
 namespace zentrova {
 namespace {
 
 using test::BadRunInput;
 using test::ExampleBasin;
+using test::Replacing;
 
 std::vector<BadRunInput> Cases() {
   return {
+      {"StationFilesWithDosLineEnds",
+       [](ExampleBasin& b) {
+         test::SetGlacierDays(b, 3);
+         for (const char* file : {"temperature.dat", "precipitation.dat"}) {
+           test::EditStationFile(b, file, test::DosLineEnds);
+         }
+       },
+       0, "end of simulation reached successfully!", test::kGlacierBasin},
+      {"GridListWithDosLineEnds",
+       [](ExampleBasin& b) {
+         test::SetGlacierDays(b, 3);
+         test::SetGlacierTemperature(b, 9, test::WriteGridList(b, 3, true), "none");
+       },
+       0, "end of simulation reached successfully!", test::kGlacierBasin},
       // Routing descriptions whose lines end with a number and whose next
       // lines begin with a part keyword.
       {"KeywordsAtTheStartOfJoinedDescriptionLines",
@@ -26,8 +43,8 @@ std::vector<BadRunInput> Cases() {
          b.Replace("ac=100   the diversion canal\n  SP 1", "ac=100\nSP 1");
        },
        0, "reading routing description 3"},
-      {"SumtribAtTheStartOfAJoinedLine", [](ExampleBasin& b) { b.Replace("TG 10 A=2568 f=1 OL 20", "TG 10 A=2568 f=1\nSUMTRIB 20"); },
-       0, "reading routing description 3"},
+      {"SumtribAtTheStartOfAJoinedLine", Replacing("TG 10 A=2568 f=1 OL 20", "TG 10 A=2568 f=1\nSUMTRIB 20"), 0,
+       "reading routing description 3"},
   };
 }
 

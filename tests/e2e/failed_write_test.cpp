@@ -13,6 +13,7 @@ namespace {
 
 using test::BadRunInput;
 using test::ExampleBasin;
+using test::Replacing;
 
 std::vector<BadRunInput> Cases() {
   return {
@@ -25,11 +26,10 @@ std::vector<BadRunInput> Cases() {
        "error opening W_V_Table_01.dat for writing the waterlevel-volume-relation to disk.",
        ExampleBasin::kDefaultControlFile,
        [](const std::string& cwd) { std::filesystem::create_directory(cwd + "/W_V_Table_01.dat"); }},
-      {"ReservoirBalanceFileOnAFullDisk", [](ExampleBasin& b) { b.Replace("file = reservoir_1.txt", "file = /dev/full"); },
-       18, "write error /dev/full"},
-      {"AbstractionOutputOnAFullDisk",
-       [](ExampleBasin& b) { b.Replace("AL 1 = intern 2 0.3 5 m3/s", "AL 1 = extern /dev/full 2 0.3 5 m3/s"); }, 18,
+      {"ReservoirBalanceFileOnAFullDisk", Replacing("file = reservoir_1.txt", "file = /dev/full"), 18,
        "write error /dev/full"},
+      {"AbstractionOutputOnAFullDisk", Replacing("AL 1 = intern 2 0.3 5 m3/s", "AL 1 = extern /dev/full 2 0.3 5 m3/s"),
+       18, "write error /dev/full"},
   };
 }
 

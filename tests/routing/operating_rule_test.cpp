@@ -176,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "line 3 of the section: table row 2 of 2000000000 is missing"},
         BadRule{"ShortRow", "2 1 100\n0 0 0\n10 1\n", exit_code::kControlFile, "table row 2 of 2 holds 2 values"},
         BadRule{"RowValueNotANumber", "2\n0 0\n10 1,5\n", exit_code::kControlFile,
-                "table row 2 of 2: \"1,5\" is not a finite number"},
+                "table row 2 of 2: \"1,5\" is not a number"},
         BadRule{"RowValueNotFinite", "2\n0 0\n10 nan\n", exit_code::kControlFile,
                 "line 3 of the section: table row 2 of 2: \"nan\" is not a finite number"},
         BadRule{"KeyInfinite", "2\n0 0\ninf 1\n", exit_code::kControlFile, "table row 2 of 2: \"inf\" is not a finite number"},

@@ -116,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
                  Stage::Build, 41, "the member code 77 after \"&\""},
         BadInput{"ValueNotANumber", Plain("TG 20 A=0.02 f=1 OL 10 kh=abc kv=5 bm=10 bf=50 dm=2 mm=30 mf=15 s=0.001 "
                                           "l=5000 ac=100"),
-                 {}, Stage::Build, 17, "value 1 of \"OL 10\" (kh) is not a finite number: \"abc\""},
+                 {}, Stage::Build, 17, "value 1 of \"OL 10\" (kh) is not a number: \"abc\""},
         BadInput{"ValueNotFinite", Plain("TG 20 A=0.02 f=1 OL 10 kh=1 kv=nan bm=10 bf=50 dm=2 mm=30 mf=15 s=0.001 "
                                          "l=5000 ac=100"),
                  {}, Stage::Build, 17, "value 2 of \"OL 10\" (kv) is not a finite number: \"nan\""},
@@ -190,7 +190,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"ReservoirRuleRowMissing", Plain(kReservoir) + kRuleHead + "3\n0 0\n10 1\n", {}, Stage::Build, 17,
                  "of reservoir 1 (routing description 1, subbasin 20), line 4 of the section: table row 3 of 3"},
         BadInput{"ReservoirRuleValueNotANumber", Plain(kReservoir) + kRuleHead + "2\n0 0\n10 one\n", {},
-                 Stage::Build, 17, "line 3 of the section: table row 2 of 2: \"one\" is not a finite number"},
+                 Stage::Build, 17, "line 3 of the section: table row 2 of 2: \"one\" is not a number"},
         BadInput{"StorageFileWithoutTheReservoir", Plain(kReservoir) + kRuleHead + "1\n0 0\n", {{"state.ftz",
                  "[routing_model]\n20 (routing subbasin with tributaries\n0 (number of reservoirs)\n"}}, Stage::Start,
                  71, "error reading reservoir code in file", "state.ftz"},
@@ -274,7 +274,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"AbstractionRuleValueNotANumber",
                  Plain(Reach() + " AL 1 = extern_with_rule out.txt") + "[abstraction_rule_abstraction_1]\n2\n0 0\n10 one\n",
                  {}, Stage::Build, 17, "abstraction 1 (routing description 1, subbasin 20), line 3 of the section: table "
-                                       "row 2 of 2: \"one\" is not a finite number"},
+                                       "row 2 of 2: \"one\" is not a number"},
         BadInput{"AbstractionRuleRowMissing",
                  Plain(Reach() + " AL 1 = extern_with_rule out.txt") + "[abstraction_rule_abstraction_1]\n3\n0 0\n10 1\n",
                  {}, Stage::Build, 17, "table row 3 of 3 holds 0 values"},
