@@ -121,6 +121,16 @@ void Lake::SetLevel(double v, const std::vector<double>& V) {
 }
 
 void Lake::InitialState(std::vector<double>& V) const {
+  // The water the lake starts from, as an earlier run left it on its cells.
+  for (const Cell& c : cells) {
+    const double p = Ponding(c);
+    if (!(p >= 0.0) && p != geometry.nodata) {
+      Fail(exit_code::kLakeCells, "FATAL: lake " + std::to_string(number) + " cannot start from the ponding storage " +
+                                      "grid: the lake cell at row " + std::to_string(c.row) + ", col " +
+                                      std::to_string(c.col) + " holds " + std::to_string(p) +
+                                      " mm, outside its range of 0 mm or more");
+    }
+  }
   std::fill(V.begin(), V.end(), 0.0);
   for (const Cell& c : cells) {
     const double p = Ponding(c);

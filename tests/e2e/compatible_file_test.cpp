@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "e2e/bad_run_input.h"
+#include "e2e/warm_start_input.h"
 
 namespace zentrova {
 namespace {
@@ -14,8 +15,21 @@ namespace {
 using test::BadRunInput;
 using test::ExampleBasin;
 
+// Every line end of the storage content file a CR LF.
+std::string WithCrLf(const std::string& state) {
+  std::string text;
+  for (char c : state) text += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  return text;
+}
+
 std::vector<BadRunInput> Cases() {
   return {
+      // A warm start from a routing section in the older layout, and from a
+      // storage content file with CR LF line ends.
+      {"StoredRoutingSectionOfTheOlderLayout", test::StartingFromStoredState(test::OlderRoutingLayout), 0,
+       "end of simulation reached successfully!"},
+      {"StorageContentFileWithCrLf", test::StartingFromStoredState(WithCrLf), 0,
+       "end of simulation reached successfully!"},
   };
 }
 

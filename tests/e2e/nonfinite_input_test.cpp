@@ -8,12 +8,15 @@
 #include <vector>
 
 #include "e2e/bad_run_input.h"
+#include "e2e/warm_start_input.h"
 
 namespace zentrova {
 namespace {
 
 using test::BadRunInput;
 using test::ExampleBasin;
+using test::InState;
+using test::StartingFromStoredState;
 
 constexpr const char* kGlacier = "../glacier/glacier.ctl";
 
@@ -73,6 +76,14 @@ std::vector<BadRunInput> Cases() {
        "Could not read the three parameters firn_levels (int),", kGlacier},
       {"ThawFactorNan", Replacing("5           Max_SWE_SnowFree", "nan         Max_SWE_SnowFree"), 17,
        "Max_SWE_SnowFree for ; [permafrost] of snow_model not found!", kGlacier},
+      // The storage content file of a warm start: 71, naming the section and the line.
+      {"StoredQueueValueNan", StartingFromStoredState(InState("tributary subbasin)\n", "tributary subbasin)\nnan ")),
+       71, "section [routing_model], line 4: \"nan\" is not a finite number"},
+      {"StoredSoilParameterInf", StartingFromStoredState(InState("20\t20\t20\t30\t(m:", "inf\t20\t20\t30\t(m:")), 71,
+       "error reading m in the storage content file"},
+      {"StoredGlacierOutflowNan",
+       StartingFromStoredState(InState("1\t0.000000(TG code and Qice_slr", "1\tnan(TG code and Qice_slr"), kGlacier),
+       71, "error reading Qice_slr of subbasin 1 in the storage content file", kGlacier},
   };
 }
 
