@@ -31,6 +31,11 @@ def example_part(basin, control, keyword):
     return next(line.strip() for line in example_lines(basin, control) if line.strip().startswith(keyword + " "))
 
 
+def variants(text, changes, prefix=b""):
+    """Copies of a sound input, each with one text replaced: {name: (old, new)}."""
+    return {name: prefix + text.replace(old, new, 1).encode() for name, (old, new) in changes.items()}
+
+
 def binary(fmt, values):
     return b"".join(struct.pack(fmt, v) for v in values)
 
@@ -52,16 +57,40 @@ def seeds():
     }
     stations = ("temperature\nYY MM DD HH 300 400 500\nx x x x 1000 2000 3000\ny y y y 100 200 300\n"
                 "names a b c\n1999 12 31 23 1 2 3\n2000 1 1 0 1 2 3\n2000 1 1 1 4 -9999 6\n2000 1 1 2 7 8 9\n")
+    # Numbers a reader must refuse or take as missing: not finite, beyond a
+    # double, beyond the station nodata value, dates beyond the date key.
+    hostile = stations.replace(" 400 ", " nan ").replace(" 2000 3000", " inf 3000").replace(" 300\n", " -1e999\n")
+    hostile_rows = stations.replace("2000 1 1 1 4 -9999 6", "2000 1 1 1 inf -nan 1e400").replace(
+        "2000 1 1 2 7 8 9", "2000 99999999999 1 2 7 8 9")
     yield "station_file", {
         "plain": b"\x00" + stations.encode(),
         "additional": b"\x01" + stations.replace("HH ", "HH extra ").replace("x x x x ", "x x x x x ")
         .replace("y y y y ", "y y y y y ").replace(" 0 1 2", " 0 q 1 2").encode(),
+        "dos": b"\x00" + stations.replace("\n", "\r\n").encode(),
+        "hostile_header": b"\x00" + hostile.encode(),
+        "hostile_rows": b"\x00" + hostile_rows.encode(),
     }
     row = " 1 0.1 500 2 0.2 1000 3 0.3 1 0.01 0.02\n"
+    hostile_row = " nan 0.1 500 inf 0.2 1e400 3 0.3 -inf 0.01 0.02\n"
     yield "regression_file", {
         "text": ("jr mo tg\n1999 12 31 23" + row + "2000 1 1 0" + row + "2000 1 1 1" + row + "0 0 0 0" + row).encode(),
         "binary": binary("<q", [2000, 1, 1, 0]) + binary("<d", [1, 0.1, 500, 2, 0.2, 1000, 3, 0.3, 1, 0.01, 0.02])
         + binary("<q", [2000, 1, 1, 1]) + binary("<d", [0] * 11),
+        "text_hostile": ("jr mo tg\r\n2000 1 1 0" + row + "2000 1 1 1" + hostile_row + "99999999999 1 1 2" + row)
+        .encode(),
+        "binary_hostile": binary("<q", [2000, 1, 1, 0]) + binary("<d", [1, 0.1, 500, 2, 0.2, 1000, 3, 0.3, 1, 0, 0])
+        + binary("<q", [2000, 1, 1, 1]) + binary("<d", [float("nan"), float("inf"), -float("inf")] + [0] * 8)
+        + binary("<q", [2 ** 62, 1, 1, 2]) + binary("<d", [0] * 11),
+    }
+    grid_list = "grid list\nline 2\nline 3\nline 4\nYY MM DD HH grid\n1999 12 31 23 a.asc\n2000 1 1 0 a.asc\n" \
+                "2000 1 1 1 b.asc rest\n\n2000 1 1 2 c.asc\n0 0 0 0 end.asc\n"
+    yield "grid_list", {
+        "plain": b"\x00" + grid_list.encode(),
+        "additional": b"\x01" + grid_list.replace(" 0 a.asc", " 0 x a.asc").replace(" 1 b.asc", " 1 y b.asc")
+        .replace(" 2 c.asc", " 2 z c.asc").replace(" 23 a.asc", " 23 w a.asc").encode(),
+        "dos": b"\x00" + grid_list.replace("\n", "\r\n").encode(),
+        "hostile_dates": b"\x00" + grid_list.replace("2000 1 1 1", "2000 1 1 99999999999").replace(
+            "2000 1 1 2", "nan inf 1 2").encode(),
     }
     landuse = ("[landuse_table]\n2 land uses\n1 grassland 0.20 80 80 75 70 65 60 60 60 65 70 75 80 110 140 270 330 "
                "1.0 2.0 3.0 1.5 0.02 0.04 0.06 0.03 0.6 0.8 0.9 0.7 0.2 0.3 0.4 0.3\n"
@@ -78,13 +107,25 @@ def seeds():
                           "multilayer": b"\x02" + multilayer.encode()}
     yield "control_symbols", {
         "symbols": b"$set $dir = /data/\n$set $n = 5\n[section]\n$dir//file.txt\nvalue $n # comment\n",
+        "non_finite": b"$set $a = nan\n$set $b = -inf\n$set $c = 1e400\n$set $d = nan\n[section]\n$a\n$b $c\n$d\n",
     }
     control = ("[output_interval]\n1\n0\n0\n60\n\n[output_list]\n0\n[coordinates]\n49.6\n6.1\n15\n0\n"
                "[meteo_data_count]\n0\n[meteo_names]\n[zone_grid]\nzones.asc\n[elevation_model]\ndem.asc\n"
                "[standard_grids]\n0\n[variable_grids]\n0\n[model_time]\n0\n1\n1\n2000\n23\n31\n12\n2000\n"
                "[landuse_table]\n0\n[soil_table]\n0\n[radiation_correction]\n0\n"
                "[region_transition_distance]\n1000\n[substance_transport]\n0\n")
-    yield "settings_startup", {"minimal": control.encode()}
+    # Numbers that are not finite or lie outside what a setting can take.
+    outside = {
+        "latitude_nan": ("49.6\n", "nan\n"),
+        "min_to_int_end_inf": ("0\n60\n", "0\ninf\n"),
+        "transition_minus_inf": ("[region_transition_distance]\n1000", "[region_transition_distance]\n-inf"),
+        "overflowing_longitude": ("6.1\n", "1e400\n"),
+        "standard_grid_count": ("[standard_grids]\n0", "[standard_grids]\n2000000000"),
+        "variable_grid_count": ("[variable_grids]\n0", "[variable_grids]\n-2000000000"),
+        "soil_moisture_above_one": ("[variable_grids]\n0",
+                                    "[variable_grids]\n1\nsb.asc soil_storage 0 1.6\n0\n0"),
+    }
+    yield "settings_startup", dict({"minimal": control.encode()}, **variants(control, outside))
     soil_rows = "".join("0.03\t0.03\t(row %d)\n" % k for k in range(14))
     soil = ("[soil_model]\n2 (number of subasins)\n3\t7\t(code)\n" + soil_rows +
             "1 2 (zone 1 and maxzeit)\n 1.0 0.5 2.0 0.5 1.0 (z)\n 1.0 0.5 2.0 0.5 1.0 (z)\n 0.1 (QD[1])\n"
@@ -142,7 +183,19 @@ def seeds():
     }
     ice_firn = "[ice_firn]\n" + example_section("glacier", "glacier.ctl", "ice_firn")
     static = ice_firn.replace("11          glacier method", "1           glacier method", 1)
-    yield "ice_firn", {"dynamic": b"\x01" + ice_firn.encode(), "static": b"\x00" + static.encode()}
+    outside = {
+        "factor_nan": ("7.0         DDFice", "nan         DDFice"),
+        "factor_negative": ("7.0         DDFice", "-7.0        DDFice"),
+        "recession_minus_inf": ("5           kice_els", "-inf        kice_els"),
+        "outflow_negative": ("0           initial outflow of the ice", "-1          initial outflow of the ice"),
+        "firn_levels": ("5 2990 0.5 ", "2000000000 2990 0.5 "),
+        "firn_base_inf": ("5 2990 0.5 ", "5 inf 0.5 "),
+        "bands": ("28.5 1.36 3 1 ", "28.5 1.36 2000000000 1 "),
+        "band_weight": ("28.5 1.36 3 1 ", "28.5 1.36 3 2000000000 "),
+        "scaling_nan": ("28.5 1.36 3 1 ", "nan 1.36 3 1 "),
+    }
+    yield "ice_firn", dict({"dynamic": b"\x01" + ice_firn.encode(), "static": b"\x00" + static.encode()},
+                           **variants(ice_firn, outside, b"\x01"))
 
 
 def main():

@@ -6,6 +6,7 @@
 #include "core/DiagLog.h"
 #include "core/exit_codes.h"
 #include "core/lake_cells.h"
+#include "core/linear_storage.h"
 #include "core/state_grid_check.h"
 #include "core/strings.h"
 #include "landparams/multilayer_landuse_class.h"
@@ -28,22 +29,25 @@ constexpr const char* kErrorHead = "FATAL: \n-----------------error------------\
 struct ParameterRow {
   const char* label;
   double SubbasinSoilParameters::*field;
+  // The values it may take; none: any (m has its own test, the recession
+  // constants turn values below 0.001 hours into an hour).
+  const ValueRange* range;
 };
 constexpr std::array<ParameterRow, 14> kParameterRows{{
-    {"m", &SubbasinSoilParameters::m},
-    {"Tkorr", &SubbasinSoilParameters::Tkorr},
-    {"Kkorr", &SubbasinSoilParameters::Kkorr},
-    {"k_ELS_QD", &SubbasinSoilParameters::kQD},
-    {"SHmax", &SubbasinSoilParameters::SHmax},
-    {"k_ELS_QI", &SubbasinSoilParameters::eQI},
-    {"k_ELS_QBB", &SubbasinSoilParameters::kQBB},
-    {"alpha", &SubbasinSoilParameters::alpha},
-    {"QBBini", &SubbasinSoilParameters::QBBini},
-    {"SUZini", &SubbasinSoilParameters::SUZini},
-    {"SDini", &SubbasinSoilParameters::SDini},
-    {"Pgrenz", &SubbasinSoilParameters::Pgrenz},
-    {"Rrueck", &SubbasinSoilParameters::Rrueck},
-    {"QDsnow", &SubbasinSoilParameters::QDsnow},
+    {"m", &SubbasinSoilParameters::m, nullptr},
+    {"Tkorr", &SubbasinSoilParameters::Tkorr, &kNotNegative},  // 0: no base flow; below 0: no logarithm
+    {"Kkorr", &SubbasinSoilParameters::Kkorr, &kNotNegative},
+    {"k_ELS_QD", &SubbasinSoilParameters::kQD, nullptr},
+    {"SHmax", &SubbasinSoilParameters::SHmax, &kNotNegative},
+    {"k_ELS_QI", &SubbasinSoilParameters::eQI, nullptr},
+    {"k_ELS_QBB", &SubbasinSoilParameters::kQBB, nullptr},
+    {"alpha", &SubbasinSoilParameters::alpha, &kNotNegative},
+    {"QBBini", &SubbasinSoilParameters::QBBini, &kNotNegative},
+    {"SUZini", &SubbasinSoilParameters::SUZini, &kNotNegative},
+    {"SDini", &SubbasinSoilParameters::SDini, &kNotNegative},
+    {"Pgrenz", &SubbasinSoilParameters::Pgrenz, &kNotNegative},
+    {"Rrueck", &SubbasinSoilParameters::Rrueck, &kShare},
+    {"QDsnow", &SubbasinSoilParameters::QDsnow, &kShare},
 }};
 
 // The internal names of the ten grids in their pool order.
@@ -59,7 +63,7 @@ double ConvertedParameter(double SubbasinSoilParameters::*field, double value, d
   using P = SubbasinSoilParameters;
   if (field == &P::m) return value * kMillimetresPerMetre;
   if (field == &P::kQD || field == &P::kQBB) return soil::RecessionMinutes(value);
-  if (field == &P::eQI) return soil::StorageFactor(dt, soil::RecessionMinutes(value));
+  if (field == &P::eQI) return LinearStorageFactor(dt, soil::RecessionMinutes(value));
   if (field == &P::alpha) return value * dt / kMinutesPerHour;
   if (field == &P::Pgrenz) return value * std::pow(dt / kMinutesPerHour, soil::kMacroporeThresholdExponent);
   return value;
@@ -196,6 +200,10 @@ void bodenmodellklasse::ReadParameterRow(int row, const std::vector<bool>& liste
            << "[end-entry]";
       throw exit_code::kMemory;
     }
+    if (r.range != nullptr) {
+      CheckControlValue(value, *r.range, "[soil_model]", std::string(r.label) + " of subbasin " + std::to_string(code),
+                        exit_code::kSubbasinParameters);
+    }
     p.*r.field = ConvertedParameter(r.field, value, timeInterval);
   }
   ReadRestOfLine(controlFile);
@@ -288,8 +296,8 @@ void bodenmodellklasse::CreateStateGrids() {
     // The deficit of a saturated cell is negative, and so is the partition
     // of a cell whose capillary reach ends above the groundwater; the
     // stores, the inactive capacity and its relative content cannot be.
-    constexpr StateRange kPartition{-StateRange{}.high, 1.0, false};
-    const std::array<StateRange, kGridSSP + 1> ranges{StateRange{}, kNotNegative, kNotNegative,
+    constexpr ValueRange kPartition{-ValueRange::kNoBound, 1.0};
+    const std::array<ValueRange, kGridSSP + 1> ranges{ValueRange{}, kNotNegative, kNotNegative,
                                                       kShare,       kNotNegative, kPartition};
     for (int g = kGridSUZ; g <= kGridSSP; ++g) {
       CheckStateGrid(*log, CellDomain(), *grids[g], kGridNames[g],

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/air_pressure.h"
 #include "core/vapour_pressure.h"
 
 namespace zentrova::evaporation {
@@ -24,10 +25,6 @@ constexpr double kCloud0 = 0.997, kCloud1 = 0.4473, kCloud2 = 1.4059;
 bool InUnitRange(double x) { return x >= 0.0 && x <= 1.0; }
 
 }  // namespace
-
-double AirPressure(double z, double T) {
-  return kStandardAirPressure * std::exp(-z / (kBarometricScalePerKelvin * T + kBarometricScale));
-}
 
 double LatentHeat(double T) { return kLatentHeatAt0C - kLatentHeatSlope * T; }
 

@@ -1,5 +1,5 @@
-// Pure formulas of the potential evapotranspiration: air pressure, latent
-// heat, psychrometric constant, the relations between relative sunshine
+// Pure formulas of the potential evapotranspiration: latent heat,
+// psychrometric constant, the relations between relative sunshine
 // duration and relative global radiation, cloudiness, clear-sky radiation and
 // the daily methods after HAMON, WENDLING and HAUDE.
 //
@@ -13,10 +13,6 @@
 
 namespace zentrova::evaporation {
 
-inline constexpr double kStandardAirPressure = 1013.0;  // hPa
-// Scale height of the barometric formula: 7991 m + 29.33 m/K x T.
-inline constexpr double kBarometricScale = 7991.0;         // m
-inline constexpr double kBarometricScalePerKelvin = 29.33;  // m/K
 // Latent heat of vaporisation 694.67 - 0.6589 T Wh/m2 per mm (2.501 - 0.00237
 // T MJ/kg, FAO-56 Annex 3, eq. 3-1, over 3600 s/h).
 inline constexpr double kLatentHeatAt0C = 694.67;   // Wh/m2 per mm
@@ -30,8 +26,6 @@ inline constexpr double kPsychrometricLatentSlope = 2.372;
 inline constexpr double kSolarConstant = 1367.0;
 inline constexpr double kClearSkyLimit = 1260.0;
 
-// elevation z [m], temperature T [C] -> air pressure 1013 exp(-z / (29.33 T + 7991)) [hPa]
-double AirPressure(double z, double T);
 // temperature T [C] -> latent heat of vaporisation [Wh/m2 per mm]
 double LatentHeat(double T);
 // air pressure p [hPa], temperature T [C] -> psychrometric constant [hPa/K]

@@ -59,6 +59,7 @@ void interzeptionsmodellklasse::ReadSection() {
   ReadControlValue(controlFile, storageWrite, "Writegrid SI fuer ");
   ReadControlValuePair(controlFile, storageStat, storageStatCode, "Name des SIstatfiles fuer ");
   ReadControlValue(controlFile, SIdicke, "SIdicke fuer ");
+  CheckControlValue(SIdicke, kNotNegative, sectionbuffer, "SIdicke (storage per unit of leaf area index)");
   ReadControlValue(controlFile, readFlag, "Einleseparameter fuer Speichergrids fuer ");
   for (int k = 0; k <= layerCount; ++k) {
     Layer& l = L(k);
@@ -134,7 +135,7 @@ void interzeptionsmodellklasse::CreateLayerGrids() {
 void interzeptionsmodellklasse::ReadStorageGrid(Layer& layer, int k) {
   ReadGridFile(layer.storageFile, layer.storage, 0, false, true, 0.0);
   CheckStateGrid(*log, CellDomain(), layer.storage, LayerGridName("interception_storage", k),
-                 PrefixDirectory(InitialStateDirectory, layer.storageFile), kNotNegativeOrNodata);
+                 PrefixDirectory(InitialStateDirectory, layer.storageFile), kNotNegative, NodataState::kAllowed);
   // A store of the domain without a value starts empty.
   const Matrix2D& reference = *ReferenceGrid();
   for (int r = 1; r <= nrows; ++r) {

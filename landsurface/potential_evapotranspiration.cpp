@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "core/DiagLog.h"
+#include "core/air_pressure.h"
 #include "core/lake_cells.h"
 #include "core/units.h"
 #include "core/vapour_pressure.h"
@@ -360,7 +361,7 @@ double verdunstungsmodellklasse::AirPressureAt(int row, int col, double T, Clamp
   if (airPressurePresent) {
     return Input(airPressure, row, col, kMinAirPressure, kMaxAirPressure, ClampedInput::AirPressure, flags);
   }
-  return evaporation::AirPressure((*elevation)[row][col], T);
+  return BarometricAirPressure((*elevation)[row][col], T);
 }
 
 bool verdunstungsmodellklasse::IsOpenWater(int row, int col) const {

@@ -196,13 +196,20 @@ void meteointerpol::ReadScenarioGridNames() {
 void meteointerpol::ReadScenarioPoints() {
   int count = 0;
   ReadControlValue(controlFile, count, "SzenNum in ");
-  section.scenarioPoints.assign(static_cast<std::size_t>(std::max(count, 0)), ScenarioPoint{});
-  for (std::size_t row = 0; row < section.scenarioPoints.size(); ++row) {
+  // Every row takes at least one line of the control file.
+  const std::size_t rows = static_cast<std::size_t>(std::max(count, 0));
+  if (rows > controlFile.RemainingLines()) {
+    *log << "FATAL: error! SzenNum " << count << " in " << name << " announces more scenario-data rows than the "
+         << controlFile.RemainingLines() << " lines that follow in the control file" << "[end-entry]";
+    throw exit_code::kScenarioData;
+  }
+  section.scenarioPoints.assign(rows, ScenarioPoint{});
+  for (std::size_t row = 0; row < rows; ++row) {
     ScenarioPoint& point = section.scenarioPoints[row];
     for (int column = 1; column <= kScenarioPointColumns; ++column) {
       std::string word;
       double value = 0.0;
-      if (!controlFile.ReadWord(word) || !ParseDouble(word, value)) {
+      if (!controlFile.ReadWord(word) || ReadNumberWord(word, value) != NumberWord::kFinite) {
         *log << "FATAL: error! scenario-data row " << static_cast<int>(row) + 1 << ", column " << column << " in "
              << name << ": read error!" << "[end-entry]";
         throw exit_code::kScenarioData;

@@ -7,6 +7,7 @@
 #include "core/DiagLog.h"
 #include "core/exit_codes.h"
 #include "core/lake_cells.h"
+#include "core/value_range.h"
 #include "core/write_error.h"
 
 namespace zentrova {
@@ -126,9 +127,9 @@ void Lake::InitialState(std::vector<double>& V) const {
     const double p = Ponding(c);
     if (!(p >= 0.0) && p != geometry.nodata) {
       Fail(exit_code::kLakeCells, "FATAL: lake " + std::to_string(number) + " cannot start from the ponding storage " +
-                                      "grid: the lake cell at row " + std::to_string(c.row) + ", col " +
-                                      std::to_string(c.col) + " holds " + std::to_string(p) +
-                                      " mm, outside its range of 0 mm or more");
+                                      "grid: the water of the lake cell at row " + std::to_string(c.row) + ", col " +
+                                      std::to_string(c.col) + " must be " + kNotNegative.Text() +
+                                      " mm or nodata (read: " + MessageNumber(p) + ")");
     }
   }
   std::fill(V.begin(), V.end(), 0.0);

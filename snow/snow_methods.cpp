@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "core/air_pressure.h"
 #include "core/vapour_pressure.h"
 
 namespace zentrova::snow {
@@ -46,11 +47,6 @@ constexpr double kPsychrometerCorrection = 0.00115;   // 1/degree C
 constexpr double kWaterVapourRatio = 0.622;           // -
 constexpr int kWetBulbIterations = 15;
 constexpr double kWetBulbTolerance = 0.025;  // K
-// Standard atmosphere (ICAO).
-constexpr double kSeaLevelPressure = 1013.25;  // hPa
-constexpr double kLapseRate = 0.0065;          // K/m
-constexpr double kSeaLevelTemperature = 288.15;  // K
-constexpr double kBarometricExponent = 5.255;
 // Albedo decay per day of snow age.
 constexpr double kAlbedoDecayCold = 0.12;
 constexpr double kAlbedoDecayWarm = 0.05;
@@ -289,8 +285,7 @@ double SeasonalFactor(double mean, double amplitude, int dayOfYear) {
 double IceSaturationAtSurface(double Ts) { return EnergyBalanceVaporPressureOverIce(Ts - kEnergyBalanceMeltingPoint); }
 
 double WetBulbTemperature(double T, double ea, double elevation) {
-  const double p =
-      kSeaLevelPressure * std::pow(1.0 - kLapseRate * elevation / kSeaLevelTemperature, kBarometricExponent);
+  const double p = StandardAtmosphereAirPressure(elevation);
   const double q = kWaterVapourRatio * ea / (p - ea);
   const double L = std::log(p * q / ((q + kWaterVapourRatio) * kWetBulbRefE0));
   double Tw = (kWetBulbOverIce.b * L / (kWetBulbOverIce.a - L) + 2.0 * T) / 3.0;

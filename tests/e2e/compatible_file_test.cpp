@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "e2e/bad_run_input.h"
+#include "e2e/meteo_input.h"
 #include "e2e/warm_start_input.h"
+#include "support/test_support.h"
 
 namespace zentrova {
 namespace {
@@ -15,20 +17,27 @@ namespace {
 using test::BadRunInput;
 using test::ExampleBasin;
 
-// Every line end of the storage content file a CR LF.
-std::string WithCrLf(const std::string& state) {
-  std::string text;
-  for (char c : state) text += c == '\n' ? std::string("\r\n") : std::string(1, c);
-  return text;
-}
-
 std::vector<BadRunInput> Cases() {
   return {
+      {"StationFilesWithDosLineEnds",
+       [](ExampleBasin& b) {
+         test::SetGlacierDays(b, 3);
+         for (const char* file : {"temperature.dat", "precipitation.dat"}) {
+           test::EditStationFile(b, file, test::DosLineEnds);
+         }
+       },
+       0, "end of simulation reached successfully!", test::kGlacierBasin},
+      {"GridListWithDosLineEnds",
+       [](ExampleBasin& b) {
+         test::SetGlacierDays(b, 3);
+         test::SetGlacierTemperature(b, 9, test::WriteGridList(b, 3, true), "none");
+       },
+       0, "end of simulation reached successfully!", test::kGlacierBasin},
       // A warm start from a routing section in the older layout, and from a
       // storage content file with CR LF line ends.
       {"StoredRoutingSectionOfTheOlderLayout", test::StartingFromStoredState(test::OlderRoutingLayout), 0,
        "end of simulation reached successfully!"},
-      {"StorageContentFileWithCrLf", test::StartingFromStoredState(WithCrLf), 0,
+      {"StorageContentFileWithCrLf", test::StartingFromStoredState(test::DosLineEnds), 0,
        "end of simulation reached successfully!"},
   };
 }

@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "e2e/meteo_input.h"
 #include "e2e/program_run.h"
 #include "support/test_support.h"
 
 namespace zentrova::test {
 namespace {
 
-constexpr const char* kGlacierBasin = "../glacier/glacier.ctl";
 constexpr const char* kStateFile = "state.ftz";
 
 // The glacier basin runs its first day only.

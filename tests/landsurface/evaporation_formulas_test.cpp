@@ -10,12 +10,9 @@ namespace zentrova::evaporation {
 namespace {
 
 // FAO Irrigation and Drainage Paper 56 (Allen et al. 1998), Example 2:
-// p(1800 m) = 81.8 kPa and gamma = 0.054 kPa/C.
-TEST(AirPressureAndPsychrometer, MatchFao56At1800Metres) {
-  // The scale height depends on temperature: within 1 % of FAO-56 at 15 to 20 C.
-  for (double T : {15.0, 20.0}) EXPECT_NEAR(AirPressure(1800.0, T), 818.0, 8.18) << T;
+// gamma = 0.054 kPa/C at p(1800 m) = 81.8 kPa.
+TEST(PsychrometerAndLatentHeat, MatchFao56) {
   EXPECT_NEAR(PsychrometricConstant(818.0, 20.0), 0.54, 0.005);
-  EXPECT_DOUBLE_EQ(AirPressure(0.0, 20.0), kStandardAirPressure);
   // 2.45 MJ/kg at 20 C (FAO-56 eq. 3-1): 680.6 Wh/m2 per mm.
   EXPECT_NEAR(LatentHeat(20.0), 2.45e6 / 3600.0, 1.0);
 }

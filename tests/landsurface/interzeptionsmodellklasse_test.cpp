@@ -292,7 +292,7 @@ TEST(InterceptionModel, NegativeStorageOfAWarmStartEndsTheRun) {
   const std::vector<std::string> fatal = EntriesOfLevel(w.log, 0);
   ASSERT_EQ(fatal.size(), 1u);
   EXPECT_NE(fatal[0].find("state grid interception_storage1 read from " + w.dir.file("si_Layer_1.grd") +
-                          ": the value -2 at row 2, col 2 is outside its range of 0 or more (or nodata)"),
+                          ": the value at row 2, col 2 must be 0 or more or nodata (read: -2)"),
             std::string::npos)
       << fatal[0];
 }

@@ -268,7 +268,7 @@ TEST(IceFirn, NegativeFirnOfAWarmStartEndsTheRun) {
   const std::vector<std::string> fatal = EntriesOfLevel(w.world.log, 0);
   ASSERT_EQ(fatal.size(), 1u);
   EXPECT_NE(fatal[0].find("state grid firn_WE_stack read from " + w.world.dir.file("firn.stk") +
-                          ": the value -0.5 at row 2, col 2, level 2 is outside its range of 0 or more (or nodata)"),
+                          ": the value at row 2, col 2, level 2 must be 0 or more or nodata (read: -0.5)"),
             std::string::npos)
       << fatal[0];
 }
