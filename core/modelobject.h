@@ -220,7 +220,6 @@ class modelobject : public memory_handling {
   ModelDate actualDate;
   ModelDate endDate;
   long endDateKey = 0;
-  std::array<int, 13> monthLength{0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 
   bool WriteAsciiGrids = false;
   bool WriteDoubleGrids = false;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,8 +16,22 @@ using test::BadRunInput;
 using test::ExampleBasin;
 using test::Replacing;
 
+// The storage content file named in a directory that does not exist.
+std::function<void(ExampleBasin&)> StorageFileInNoDirectory(bool routingOn) {
+  return [=](ExampleBasin& b) {
+    b.Replace("storage.ftz   storage content file", b.file("none/storage.ftz") + "   storage content file");
+    if (!routingOn) b.SwitchOff("[routing_model]");
+  };
+}
+
 std::vector<BadRunInput> Cases() {
   return {
+      // The warm-start state would be lost: routing, which creates the file,
+      // ends the run as the soil model does when it writes first.
+      {"RoutingStorageContentFile", StorageFileInNoDirectory(true), 64,
+       "/none/storage.ftz for writing the section [routing_model]"},
+      {"SoilStorageContentFile", StorageFileInNoDirectory(false), 64,
+       "/none/storage.ftz for writing the section [soil_model]"},
       // Discharge routing: the tables written into the working directory, and
       // balance and abstraction files on a full disk.
       {"WaterlevelDischargeTableCannotBeCreated", [](ExampleBasin&) {}, 37,
