@@ -98,7 +98,8 @@ void infiltrationsmodellklasse::ComputeExcess() {
     const DomainCell& c = cells[k];
     const int i = c.row;
     const int j = c.col;
-    if (IsGlacierOrLakeCell(i, j)) {
+    const double share = SoilShare(i, j);
+    if (share <= 0.0) {
       // No soil: the water input stays whole (on a lake it joins the lake).
       excess[i][j] = 0.0;
       saturation[i][j] = 0.0;
@@ -114,7 +115,7 @@ void infiltrationsmodellklasse::ComputeExcess() {
       (*waterInput)[i][j] = e.input;
       saturation[i][j] = e.saturated ? 1.0 : 0.0;
     }
-    statistics->AddCellValue(i, j, c.subbasin, excess[i][j], 1.0);
+    statistics->AddCellValue(i, j, c.subbasin, share * excess[i][j], 1.0);
   }
   statistics->EndStep(stepDate.year, stepDate.month, stepDate.day, stepDate.hour);
   UpdateGridOutput(firstEntry, 1);

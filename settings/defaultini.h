@@ -188,11 +188,12 @@ class defaultini : public modelobject {
   virtual double CalcGridMaximum(int index);
   virtual void MakeMultiLayerLanduseGrids();
   // Every step, with the vegetation parameter grids of every land-use layer
-  // and the soil model's four grids of the root-zone exchange (none while
+  // and the soil model's five grids of the root-zone exchange (none while
   // the soil model is off).
   virtual void updateMultiLayerParameterGrids(const ModelDate& date, double timeIntervalMinutes,
                                               Matrix2D* soilStorageOld, Matrix2D* saturatedSoilPartition,
-                                              Matrix2D* inactiveFieldCapacity, Matrix2D* inactiveSoilMoisture);
+                                              Matrix2D* inactiveFieldCapacity, Matrix2D* inactiveSoilMoisture,
+                                              Matrix2D* saturatedZoneToRootZone);
   virtual void generateMultiLayerParameterGrids(int layerCount);
   virtual bool IsCouplingActive() const { return coupling.mode != 0; }
   virtual void GetCouplingParameters();
@@ -278,8 +279,12 @@ class defaultini : public modelobject {
   bool MakeStartTimes(int k, int& p, int startJulianDay);
   void FillStartTimes(int k, int startJulianDay);
   void FillLayerAtStart(int k, int julianDay);
+  // The first land-use layer of a cell that has a land use (0 for none): it
+  // gives the cell's "albedo" and "SurfaceEvaporationResistance".
+  int SurfaceLayer(int r, int c) const;
   void WriteLayerGrids(int k, bool startTimesMadeHere);
   void WriteEndStartTimes();
+  void WriteEndRootZoneCapacity();
   // Vegetation parameter grids: every step and day end.
   void SumDailyTemperature(double timeIntervalMinutes);
   void UpdateMovingMean();

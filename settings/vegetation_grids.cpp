@@ -329,6 +329,13 @@ void defaultini::FillStartTimes(int k, int startJulianDay) {
   }
 }
 
+int defaultini::SurfaceLayer(int r, int c) const {
+  for (int k = 1; k <= landuseLayerCount; ++k) {
+    if (LanduseRowOf(landuseTable, (*landuseLayers[At(k)])[r][c]) != 0) return k;
+  }
+  return 0;
+}
+
 void defaultini::FillLayerAtStart(int k, int julianDay) {
   VegetationGrids& v = vegetation;
   const bool phenology = v.DynamicPhenologyUsed;
@@ -344,9 +351,11 @@ void defaultini::FillLayerAtStart(int k, int julianDay) {
                              layer.vegetationStop, layer.vegetationDuration}) {
           grid[c] = nodata_value;
         }
-        if (k == 1) {
+        if (k == 1 && !active) {
+          (*v.evaporationResistance)[r][c] = nodata_value;  // the albedo outside the domain keeps its value
+        } else if (k == 1 && SurfaceLayer(r, c) == 0) {
           (*v.evaporationResistance)[r][c] = nodata_value;
-          if (active) (*v.albedo)[r][c] = nodata_value;  // outside the domain it keeps its value
+          (*v.albedo)[r][c] = nodata_value;
         }
         if (phenology) {
           for (const LayerGrids* list :
@@ -378,7 +387,7 @@ void defaultini::FillLayerAtStart(int k, int julianDay) {
       if (!(layer.vegetationStart[c] > 0.0)) layer.vegetationStart[c] = row.GetVegetationStartJD(*log, cellDay);
       layer.vegetationDuration[c] = 0.0;
       layer.vegetationStop[c] = -1.0;
-      if (k == 1) {
+      if (k == SurfaceLayer(r, c)) {
         if (row.TestInternalParameter(landuse_class::kEvaporationResistanceBit)) {
           (*v.evaporationResistance)[r][c] = row.GetSurfaceEvaporationResistance(*log, cellDay);
         }
@@ -407,6 +416,16 @@ void defaultini::WriteLayerGrids(int k, bool startTimesMadeHere) {
   }
   if (k == 1) write(v.evaporationResistanceIndex);
   write(v.roughnessLength.indexes[At(k)]);
+}
+
+// The usable field capacity of the root zone as the root-zone exchange left
+// it: with the relative soil moisture at the end it gives the water of the
+// root zone.
+void defaultini::WriteEndRootZoneCapacity() {
+  const VegetationGrids& v = vegetation;
+  if (v.availableSoilMoistureIndex <= 0) return;
+  const GridMemoryEntry& entry = (*gridMemory)[v.availableSoilMoistureIndex];
+  WriteGrid(entry.fileName + "_End", *entry.grid, WriteAsciiGrids, WriteDoubleGrids);
 }
 
 void defaultini::WriteEndStartTimes() {

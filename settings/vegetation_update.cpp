@@ -32,7 +32,8 @@ std::size_t At(int i) { return static_cast<std::size_t>(i); }
 
 void defaultini::updateMultiLayerParameterGrids(const ModelDate& date, double timeIntervalMinutes,
                                                 Matrix2D* soilStorageOld, Matrix2D* saturatedSoilPartition,
-                                                Matrix2D* inactiveFieldCapacity, Matrix2D* inactiveSoilMoisture) {
+                                                Matrix2D* inactiveFieldCapacity, Matrix2D* inactiveSoilMoisture,
+                                                Matrix2D* saturatedZoneToRootZone) {
   VegetationGrids& v = vegetation;
   if (v.DynamicPhenologyUsed) SumDailyTemperature(timeIntervalMinutes);
   if (EndsDay(date.hour, min_to_int_end_hours)) {
@@ -45,8 +46,8 @@ void defaultini::updateMultiLayerParameterGrids(const ModelDate& date, double ti
       const int previousDay = static_cast<int>(DayOfYear(actualDate.day, actualDate.month, actualDate.year));
       actualDate = date;
       if (v.DynamicPhenologyUsed) UpdateDynamicPhenology(previousDay, landuseLayerCount);
-      UpdateParametersAtDayEnd(
-          date, SoilModelGrids{soilStorageOld, saturatedSoilPartition, inactiveFieldCapacity, inactiveSoilMoisture});
+      UpdateParametersAtDayEnd(date, SoilModelGrids{soilStorageOld, saturatedSoilPartition, inactiveFieldCapacity,
+                                                    inactiveSoilMoisture, saturatedZoneToRootZone});
     }
     if (v.DynamicPhenologyUsed) {
       Matrix2D& average = *v.temperatureAVG;
@@ -118,10 +119,11 @@ void defaultini::UpdateParametersAtDayEnd(const ModelDate& date, const SoilModel
     double* fillingBelow = (*soil.inactiveSoilMoisture)[r];
     double* saturated = (*soil.saturatedSoilPartition)[r];
     double* fillingOld = (*soil.soilStorageOld)[r];
+    double* fromSaturatedZone = (*soil.saturatedZoneToRootZone)[r];
     for (int c = first; c <= last; ++c) {
       if (!(zone[c] > nodata_value)) continue;
       RootZoneCell cell{capacity[c], filling[c], capacityBelow[c], fillingBelow[c], saturated[c]};
-      ExchangeRootZone(depths[At(c)].oldDepth, depths[At(c)].newDepth, cell);
+      fromSaturatedZone[c] += ExchangeRootZone(depths[At(c)].oldDepth, depths[At(c)].newDepth, cell);
       capacity[c] = cell.capacity;
       filling[c] = cell.filling;
       capacityBelow[c] = cell.capacityBelow;
@@ -134,8 +136,8 @@ void defaultini::UpdateParametersAtDayEnd(const ModelDate& date, const SoilModel
 
 // Every parameter of layer k of the cell for the new date, from its land use
 // where the row computes it (InternalParameterMask) and within the same
-// limits as at start-up; layer 1 also gives the albedo and the evaporation
-// resistance of the cell.
+// limits as at start-up; the first layer with a land use also gives the
+// albedo and the evaporation resistance of the cell.
 void defaultini::UpdateLayerAtDayEnd(const VegetationGrids::LayerRow& layer, int k, int r, int c, CellDay& cellDay,
                                      const ModelDate& date, int julianDay, RootDepthChange& depth) {
   const VegetationGrids& v = vegetation;
@@ -143,7 +145,7 @@ void defaultini::UpdateLayerAtDayEnd(const VegetationGrids::LayerRow& layer, int
   const int rowIndex = LanduseRowOf(landuseTable, layer.landuse[c]);
   if (k == 1) depth = RootDepthChange{layer.rootDepth[c], 0.0};
   if (rowIndex == 0) {
-    if (k == 1) {
+    if (k == 1 && SurfaceLayer(r, c) == 0) {
       (*v.albedo)[r][c] = nodata_value;
       (*v.evaporationResistance)[r][c] = nodata_value;
     }
@@ -155,8 +157,8 @@ void defaultini::UpdateLayerAtDayEnd(const VegetationGrids::LayerRow& layer, int
     return;
   }
   const landuse_class& row = landuseTable[At(rowIndex)];
-  if (k == 1) {
-    cellDay.Set(date, julianDay, 1, r, c, altitude);
+  cellDay.Set(date, julianDay, k, r, c, altitude);
+  if (k == SurfaceLayer(r, c)) {
     if (row.TestInternalParameter(landuse_class::kAlbedoBit)) (*v.albedo)[r][c] = row.GetAlbedoJD(*log, cellDay);
     if (row.TestInternalParameter(landuse_class::kEvaporationResistanceBit)) {
       (*v.evaporationResistance)[r][c] = row.GetSurfaceEvaporationResistance(*log, cellDay);
@@ -166,7 +168,6 @@ void defaultini::UpdateLayerAtDayEnd(const VegetationGrids::LayerRow& layer, int
   // The layer whose roots reached deepest before decides the new depth.
   const bool deepest = k == 1 || layer.rootDepth[c] > depth.oldDepth;
   if (deepest) depth.oldDepth = layer.rootDepth[c];
-  if (k > 1) cellDay.Set(date, julianDay, k, r, c, altitude);  // layer 1 reuses the interval of its albedo
   VegetationGrids::SetMaskedLayerParameters(*log, row, cellDay, layer, c);
   if (julianDay == row.GetJDVegetationResetForBalance()) {
     layer.vegetationStart[c] = -1.0;
@@ -208,6 +209,7 @@ void defaultini::LinkRootZoneGrids() {
                  "and the soil below it when the root depth changes");
     }
     v.availableSoilMoisture = (*gridMemory)[index].grid;
+    v.availableSoilMoistureIndex = index;
   }
   if (soilStorage == nullptr) {
     GridNeeded(*log, "soil_storage",
