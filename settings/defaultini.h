@@ -279,9 +279,6 @@ class defaultini : public modelobject {
   bool MakeStartTimes(int k, int& p, int startJulianDay);
   void FillStartTimes(int k, int startJulianDay);
   void FillLayerAtStart(int k, int julianDay);
-  // The first land-use layer of a cell that has a land use (0 for none): it
-  // gives the cell's "albedo" and "SurfaceEvaporationResistance".
-  int SurfaceLayer(int r, int c) const;
   void WriteLayerGrids(int k, bool startTimesMadeHere);
   void WriteEndStartTimes();
   void WriteEndRootZoneCapacity();

@@ -329,13 +329,6 @@ void defaultini::FillStartTimes(int k, int startJulianDay) {
   }
 }
 
-int defaultini::SurfaceLayer(int r, int c) const {
-  for (int k = 1; k <= landuseLayerCount; ++k) {
-    if (LanduseRowOf(landuseTable, (*landuseLayers[At(k)])[r][c]) != 0) return k;
-  }
-  return 0;
-}
-
 void defaultini::FillLayerAtStart(int k, int julianDay) {
   VegetationGrids& v = vegetation;
   const bool phenology = v.DynamicPhenologyUsed;
@@ -351,11 +344,9 @@ void defaultini::FillLayerAtStart(int k, int julianDay) {
                              layer.vegetationStop, layer.vegetationDuration}) {
           grid[c] = nodata_value;
         }
-        if (k == 1 && !active) {
-          (*v.evaporationResistance)[r][c] = nodata_value;  // the albedo outside the domain keeps its value
-        } else if (k == 1 && SurfaceLayer(r, c) == 0) {
+        if (k == 1) {
           (*v.evaporationResistance)[r][c] = nodata_value;
-          (*v.albedo)[r][c] = nodata_value;
+          if (active) (*v.albedo)[r][c] = nodata_value;  // outside the domain it keeps its value
         }
         if (phenology) {
           for (const LayerGrids* list :
@@ -387,7 +378,7 @@ void defaultini::FillLayerAtStart(int k, int julianDay) {
       if (!(layer.vegetationStart[c] > 0.0)) layer.vegetationStart[c] = row.GetVegetationStartJD(*log, cellDay);
       layer.vegetationDuration[c] = 0.0;
       layer.vegetationStop[c] = -1.0;
-      if (k == SurfaceLayer(r, c)) {
+      if (k == 1) {
         if (row.TestInternalParameter(landuse_class::kEvaporationResistanceBit)) {
           (*v.evaporationResistance)[r][c] = row.GetSurfaceEvaporationResistance(*log, cellDay);
         }

@@ -136,8 +136,8 @@ void defaultini::UpdateParametersAtDayEnd(const ModelDate& date, const SoilModel
 
 // Every parameter of layer k of the cell for the new date, from its land use
 // where the row computes it (InternalParameterMask) and within the same
-// limits as at start-up; the first layer with a land use also gives the
-// albedo and the evaporation resistance of the cell.
+// limits as at start-up; layer 1 also gives the albedo and the evaporation
+// resistance of the cell.
 void defaultini::UpdateLayerAtDayEnd(const VegetationGrids::LayerRow& layer, int k, int r, int c, CellDay& cellDay,
                                      const ModelDate& date, int julianDay, RootDepthChange& depth) {
   const VegetationGrids& v = vegetation;
@@ -145,7 +145,7 @@ void defaultini::UpdateLayerAtDayEnd(const VegetationGrids::LayerRow& layer, int
   const int rowIndex = LanduseRowOf(landuseTable, layer.landuse[c]);
   if (k == 1) depth = RootDepthChange{layer.rootDepth[c], 0.0};
   if (rowIndex == 0) {
-    if (k == 1 && SurfaceLayer(r, c) == 0) {
+    if (k == 1) {
       (*v.albedo)[r][c] = nodata_value;
       (*v.evaporationResistance)[r][c] = nodata_value;
     }
@@ -157,8 +157,8 @@ void defaultini::UpdateLayerAtDayEnd(const VegetationGrids::LayerRow& layer, int
     return;
   }
   const landuse_class& row = landuseTable[At(rowIndex)];
-  cellDay.Set(date, julianDay, k, r, c, altitude);
-  if (k == SurfaceLayer(r, c)) {
+  if (k == 1) {
+    cellDay.Set(date, julianDay, 1, r, c, altitude);
     if (row.TestInternalParameter(landuse_class::kAlbedoBit)) (*v.albedo)[r][c] = row.GetAlbedoJD(*log, cellDay);
     if (row.TestInternalParameter(landuse_class::kEvaporationResistanceBit)) {
       (*v.evaporationResistance)[r][c] = row.GetSurfaceEvaporationResistance(*log, cellDay);
@@ -168,6 +168,7 @@ void defaultini::UpdateLayerAtDayEnd(const VegetationGrids::LayerRow& layer, int
   // The layer whose roots reached deepest before decides the new depth.
   const bool deepest = k == 1 || layer.rootDepth[c] > depth.oldDepth;
   if (deepest) depth.oldDepth = layer.rootDepth[c];
+  if (k > 1) cellDay.Set(date, julianDay, k, r, c, altitude);  // layer 1 reuses the interval of its albedo
   VegetationGrids::SetMaskedLayerParameters(*log, row, cellDay, layer, c);
   if (julianDay == row.GetJDVegetationResetForBalance()) {
     layer.vegetationStart[c] = -1.0;
