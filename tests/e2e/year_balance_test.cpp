@@ -484,8 +484,7 @@ TEST(YearBalance, YearOfTheWholeModelClosesTheWaterBalanceOfEverySubbasin) {
 // continued from the state the first run wrote, by the example's own
 // warm-start control file. The glaciers keep their extent at the evaluation
 // of the fourth year (no elevation bands to spread a change over), whose
-// firn update the balance takes in. Both runs write the snow evaporation of
-// every cell as a sum and its last step, and start the delayed base flow at
+// firn update the balance takes in. Both runs start the delayed base flow at
 // 1 mm a step (the example's 0.01 mm would drain within the rounding of the
 // statistics).
 class GlacierYears {
@@ -496,7 +495,6 @@ class GlacierYears {
     while (second_.text().find("../grids/") != std::string::npos) second_.Replace("../grids/", "$grids//");
     second_.Replace("28.5 1.36 3 1 ", "28.5 1.36 0 1 ");
     for (ExampleBasin* b : {&first_, &second_}) {
-      b->Replace("evsnow.asc  snow evaporation grid\n0 ", "evsnow.asc  snow evaporation grid\n13");
       b->Replace("0.01    0.01    QBBini", "1       1       QBBini");
     }
   }
