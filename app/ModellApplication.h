@@ -7,6 +7,7 @@
 // every object release itself in the binding order.
 #pragma once
 
+#include <array>
 #include <csignal>
 #include <iosfwd>
 #include <memory>
@@ -37,6 +38,24 @@ class infiltrationsmodellklasse;
 class abflussmodellklasse;
 class SpecialOutputClass;
 
+// The model objects of a run besides the meteorological interpolators, in
+// the order in which the application builds them. Each later phase of the
+// run visits them in an order of its own (app/ModellApplication.cpp).
+enum class ModelPart {
+  Settings,
+  Tracers,
+  RegionalSuperposition,
+  PrecipitationCorrection,
+  RadiationCorrection,
+  Evapotranspiration,
+  Snow,
+  Interception,
+  Soil,  // the infiltration model with the soil model
+  Routing,
+  SpecialOutput,
+};
+inline constexpr int kModelParts = 11;
+
 class ModellApplication : public memory_handling {
  public:
   // The menu answer of choice 1, and the result of run() after it.
@@ -60,22 +79,39 @@ class ModellApplication : public memory_handling {
   void SetMenuInput(std::istream* input) { menuInput = input; }
 
  private:
+  void Build(ModelPart part);
   void BuildSettings();
   SubmodelSettings CommonSettings() const;
   void BuildInterpolators();
-  void BuildSubmodels();
-  void LinkRouting();
+  void BuildTracers();
+  void BuildPrecipitationCorrection();
+  void BuildEvapotranspiration();
+  void BuildSnowModel();
+  void BuildSoilModel();
+  void BuildRouting();
   void LinkSnowModel();
+  // Keeps the object as the part's; returns it.
+  template <class Object>
+  Object* Own(ModelPart part, std::unique_ptr<Object> object);
+  modelobject& ObjectOf(ModelPart part) { return *parts[static_cast<std::size_t>(part)]; }
+  // The part as a submodel with a section of its own and a step; none for
+  // the settings, the tracer settings and the precipitation correction.
+  teilmodellklasse* SubmodelOf(ModelPart part);
+  void Flush(ModelPart part);
+  // The work of a submodel in the step: call 0; the evapotranspiration
+  // model's calls 0, 1 and 2 (potential, snow and real evapotranspiration).
+  void Step(ModelPart part, int call);
 
   void RunTimeStep();
   void HandleInterruptMenu();
   void CancelAfterThisStep();
   void SetEndDateOfEveryObject(const ModelDate& d);
   void EndWithTheData();
-  void FlushAllStatistics();
+  // The flush of menu choice 3 (menu true) or of the end of the run.
+  void FlushAllStatistics(bool menu);
   bool EveryInterpolatorAtEnd();
   // The time interval (minutes) of the daily vegetation update.
-  double VegetationUpdateInterval() const;
+  double VegetationUpdateInterval();
   void ReleaseAll();
 
   volatile std::sig_atomic_t ctrlCState = 0;
@@ -88,22 +124,25 @@ class ModellApplication : public memory_handling {
   std::unique_ptr<StorageContentFile> storageContentFile;
   DefaultParameters parameters;
   ProcessRegionTables processRegions;
+  LakeModelSettings lakeModel;
   int tracerCount = 0;
   const tracer_info* tracerTable = nullptr;
   ModelDate stepDate;
 
-  std::unique_ptr<defaultini> settings;
   std::vector<std::unique_ptr<meteointerpol>> interpolators;  // in "[meteo_names]" order
-  std::unique_ptr<tracer_ini_class> tracers;
-  std::unique_ptr<RegionalSuperposition> superposition;
-  std::unique_ptr<precicorrclass> precipitationCorrection;
-  std::unique_ptr<expokorrklasse> radiationCorrection;
-  std::unique_ptr<verdunstungsmodellklasse> evapotranspiration;
-  std::unique_ptr<schneemodellklasse> snowModel;
-  std::unique_ptr<interzeptionsmodellklasse> interception;
-  std::unique_ptr<infiltrationsmodellklasse> soilModel;  // infiltration and soil model in one
-  std::unique_ptr<abflussmodellklasse> routing;
-  std::unique_ptr<SpecialOutputClass> specialOutput;
+  std::array<std::unique_ptr<modelobject>, kModelParts> parts;  // the objects of ModelPart, owned
+  // The parts by their types.
+  defaultini* settings = nullptr;
+  tracer_ini_class* tracers = nullptr;
+  RegionalSuperposition* superposition = nullptr;
+  precicorrclass* precipitationCorrection = nullptr;
+  expokorrklasse* radiationCorrection = nullptr;
+  verdunstungsmodellklasse* evapotranspiration = nullptr;
+  schneemodellklasse* snowModel = nullptr;
+  interzeptionsmodellklasse* interception = nullptr;
+  infiltrationsmodellklasse* soilModel = nullptr;  // infiltration and soil model in one
+  abflussmodellklasse* routing = nullptr;
+  SpecialOutputClass* specialOutput = nullptr;
 };
 
 }  // namespace zentrova

@@ -62,6 +62,15 @@ constexpr long DaysSinceEpoch(long year, long month, long day) {
   return era * 146097 + dayOfEra - 719468 + (day - 1);
 }
 
+// The minutes from one date to another by the calendar (an hour of 24 is
+// hour 0 of the next day).
+constexpr long MinutesBetween(const ModelDate& from, const ModelDate& to) {
+  constexpr long kMinutesPerDay = 1440;
+  constexpr long kMinutesPerHour = 60;
+  const long days = DaysSinceEpoch(to.year, to.month, to.day) - DaysSinceEpoch(from.year, from.month, from.day);
+  return days * kMinutesPerDay + (to.hour - from.hour) * kMinutesPerHour;
+}
+
 inline constexpr int kDaysPerWeek = 7;
 inline constexpr int kThursday = 4;  // 1970-01-01
 

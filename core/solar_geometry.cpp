@@ -3,14 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/units.h"
+
 namespace zentrova::solar {
 namespace {
 
 constexpr double kRadiansPerDegree = kPi / 180.0;
 constexpr double kDegreesPerHour = 15.0;
-constexpr double kHoursPerDay = 24.0;
-constexpr double kMinutesPerHour = 60.0;
-constexpr double kMinutesPerDay = 1440.0;
 // A step counts as night above this night fraction, and as night when its
 // day fraction is below the complement.
 constexpr double kNightThreshold = 0.95;

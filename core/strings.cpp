@@ -78,7 +78,17 @@ bool ParseWhole(std::string_view token, T& value) {
 
 bool ParseInt(std::string_view token, int& value) { return ParseWhole(token, value); }
 bool ParseLong(std::string_view token, long& value) { return ParseWhole(token, value); }
-bool ParseDouble(std::string_view token, double& value) { return ParseWhole(token, value); }
+bool ParseDouble(std::string_view token, double& value) {
+  double parsed = 0.0;
+  if (!ParseWhole(token, parsed) || !std::isfinite(parsed)) return false;
+  value = parsed;
+  return true;
+}
+
+bool IsNonFiniteNumber(std::string_view token) {
+  double parsed = 0.0;
+  return ParseWhole(token, parsed) && !std::isfinite(parsed);
+}
 
 std::string_view TrimWhiteSpace(std::string_view token) {
   constexpr std::string_view kWhite = " \t\r\n\f\v";

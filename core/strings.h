@@ -33,9 +33,14 @@ std::string& CutSubstr(std::string& text, long start, long count);
 
 // Strict number parsers: the whole token must be the number (a leading "+"
 // is allowed). They return false and leave the target unchanged otherwise.
+// ParseDouble takes finite numbers only: "nan", "inf", "-inf" and the like
+// are no value of any input of the model.
 bool ParseInt(std::string_view token, int& value);
 bool ParseLong(std::string_view token, long& value);
 bool ParseDouble(std::string_view token, double& value);
+// True for a token that has the form of a number but no finite value
+// ("nan", "inf", "-infinity", ...): for messages that say why it was refused.
+bool IsNonFiniteNumber(std::string_view token);
 
 // The token with leading and trailing white space removed.
 std::string_view TrimWhiteSpace(std::string_view token);

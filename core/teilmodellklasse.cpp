@@ -1,18 +1,16 @@
 #include "core/teilmodellklasse.h"
 
-#include <cmath>
 #include <exception>
 #include <iomanip>
 
 #include "core/DiagLog.h"
 #include "core/exit_codes.h"
+#include "core/units.h"
 #include "core/zone_ranking.h"
 
 namespace zentrova {
 namespace {
 
-constexpr double kMinutesPerDay = 1440.0;
-constexpr double kMinutesPerHour = 60.0;
 // Tolerance of the comparison of min_to_int_end with the time interval (hours).
 constexpr double kShiftTolerance = 0.00001;
 // Field width of the module name in the progress line.
@@ -70,6 +68,7 @@ teilmodellklasse::teilmodellklasse(const SubmodelSettings& s, const std::string&
   landuseTable = s.landuseTable;
   soilTable = s.soilTable;
   multilayerTable = s.multilayerTable;
+  lakeModel = s.lakeModel;
   if (const int area = FindGridIndex("RelCellArea"); area > 0) CellAreaGrid = (*gridMemory)[area].grid;
 
   *log << "DEBUG: initializing module " << name << "[end-entry]";
@@ -100,7 +99,7 @@ void teilmodellklasse::ReadSectionHead(bool sectionRequired) {
 }
 
 void teilmodellklasse::CheckTimeInterval() {
-  if (timeInterval > 0.0 && std::isfinite(timeInterval)) return;
+  if (timeInterval > 0.0) return;
   *log << "FATAL: error in control file, time interval for " << name << " is " << timeInterval
        << " minutes; it has to be a number of minutes above 0!" << "[end-entry]";
   throw exit_code::kControlFile;
@@ -262,16 +261,10 @@ double teilmodellklasse::MixConcentrations(double c1, double c2, double q1, doub
 
 void teilmodellklasse::FreeTracerGrids() {}
 
-Matrix2D* teilmodellklasse::LakePondingStorage(const std::string& head) {
-  const int pond = PondingStorageIndex();
-  if (pond == 0) {
-    *log << head << "=======================================\n" << "!!!! ERROR !!!! \n\n"
-         << "\nLAKE-grid was found, but no POND-Grid. For using lakes,"
-         << "\nboth grids as well as the MAXPOND grid must be present."
-         << "\n\n=======================================\n" << "[end-entry]";
-    throw exit_code::kOpenControlFile;
-  }
-  return (*gridMemory)[pond].grid;
+void teilmodellklasse::ReportMissingLakeGrid(const std::string& marker, const std::string& end) {
+  if (lakeModel.sectionRead) return;
+  *log << "INFO: " << marker << "no LAKE-grid was found in " << name << "\n"
+       << "Lake modelling is switched off for " << name << end << "[end-entry]";
 }
 
 }  // namespace zentrova

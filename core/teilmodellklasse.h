@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/ModelDate.h"
+#include "core/lake_model_section.h"
 #include "core/modelobject.h"
 #include "core/solar_geometry.h"
 #include "core/zones.h"
@@ -61,6 +62,7 @@ struct SubmodelSettings {
   std::string DefaultOutputDirectory;
   const ProcessRegionTables* processRegionTables = nullptr;
   StorageContentFile* storageContentFile = nullptr;  // of the run; routing, soil and snow write into it
+  LakeModelSettings lakeModel;  // "[lake_model]", read once by the application
 };
 
 // The code a failed constructor reports: the integer it threw, or otherCode
@@ -126,17 +128,6 @@ class teilmodellklasse : public modelobject {
   // the caller keeps; zoneGrid receives that grid.
   ZoneTable MakeZoneTable(const Matrix2D*& zoneGrid);
 
-  // The pool index of the water standing on the cells of lakes:
-  // "ponding_storage", else "ponding_storage_top"; 0 when neither exists.
-  int PondingStorageIndex() const {
-    const int index = FindGridIndex("ponding_storage");
-    return index > 0 ? index : FindGridIndex("ponding_storage_top");
-  }
-
-  // The grid of the ponding storage index; without one the run ends (28)
-  // with a message that begins with head: lakes need it.
-  Matrix2D* LakePondingStorage(const std::string& head);
-
   double GetStepsPerDay() const { return stepsPerDay; }
   const ModelDate& GetStepDate() const { return stepDate; }
   const solar::DayNight& GetDayNight() const { return dayNight; }
@@ -162,12 +153,17 @@ class teilmodellklasse : public modelobject {
   solar::DayNight dayNight;
   int tracerCount = 0;
   const tracer_info* tracerTable = nullptr;
+  LakeModelSettings lakeModel;
 
   // The progress line of a step, when the output control asks for it.
   void LogProgressLine(const std::string& moduleName, const ModelDate& date);
   // Ends the run (17) unless the time interval is a number of minutes above
   // 0; for submodels that replace their interval after the head.
   void CheckTimeInterval();
+  // When the basin has no lake grid, logs as one INFO entry that lake
+  // modelling is off for this submodel: marker stands before "no LAKE-grid",
+  // end after the second naming of the submodel (each submodel has its own).
+  void ReportMissingLakeGrid(const std::string& marker, const std::string& end);
 
  private:
   void ReadSectionHead(bool sectionRequired);

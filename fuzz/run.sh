@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-600}
 [ $# -gt 0 ] && shift
 build=$(pwd)/build-fuzz
-harnesses=${*:-"grid_files table_file_buffer station_file regression_file land_tables control_symbols
+harnesses=${*:-"grid_files table_file_buffer station_file regression_file grid_list land_tables control_symbols
   settings_startup soil_storage routing_storage snow_storage reservoir_part abstraction_part abstraction_table
   operating_rule ice_firn"}
 

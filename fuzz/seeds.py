@@ -52,16 +52,40 @@ def seeds():
     }
     stations = ("temperature\nYY MM DD HH 300 400 500\nx x x x 1000 2000 3000\ny y y y 100 200 300\n"
                 "names a b c\n1999 12 31 23 1 2 3\n2000 1 1 0 1 2 3\n2000 1 1 1 4 -9999 6\n2000 1 1 2 7 8 9\n")
+    # Numbers a reader must refuse or take as missing: not finite, beyond a
+    # double, beyond the station nodata value, dates beyond the date key.
+    hostile = stations.replace(" 400 ", " nan ").replace(" 2000 3000", " inf 3000").replace(" 300\n", " -1e999\n")
+    hostile_rows = stations.replace("2000 1 1 1 4 -9999 6", "2000 1 1 1 inf -nan 1e400").replace(
+        "2000 1 1 2 7 8 9", "2000 99999999999 1 2 7 8 9")
     yield "station_file", {
         "plain": b"\x00" + stations.encode(),
         "additional": b"\x01" + stations.replace("HH ", "HH extra ").replace("x x x x ", "x x x x x ")
         .replace("y y y y ", "y y y y y ").replace(" 0 1 2", " 0 q 1 2").encode(),
+        "dos": b"\x00" + stations.replace("\n", "\r\n").encode(),
+        "hostile_header": b"\x00" + hostile.encode(),
+        "hostile_rows": b"\x00" + hostile_rows.encode(),
     }
     row = " 1 0.1 500 2 0.2 1000 3 0.3 1 0.01 0.02\n"
+    hostile_row = " nan 0.1 500 inf 0.2 1e400 3 0.3 -inf 0.01 0.02\n"
     yield "regression_file", {
         "text": ("jr mo tg\n1999 12 31 23" + row + "2000 1 1 0" + row + "2000 1 1 1" + row + "0 0 0 0" + row).encode(),
         "binary": binary("<q", [2000, 1, 1, 0]) + binary("<d", [1, 0.1, 500, 2, 0.2, 1000, 3, 0.3, 1, 0.01, 0.02])
         + binary("<q", [2000, 1, 1, 1]) + binary("<d", [0] * 11),
+        "text_hostile": ("jr mo tg\r\n2000 1 1 0" + row + "2000 1 1 1" + hostile_row + "99999999999 1 1 2" + row)
+        .encode(),
+        "binary_hostile": binary("<q", [2000, 1, 1, 0]) + binary("<d", [1, 0.1, 500, 2, 0.2, 1000, 3, 0.3, 1, 0, 0])
+        + binary("<q", [2000, 1, 1, 1]) + binary("<d", [float("nan"), float("inf"), -float("inf")] + [0] * 8)
+        + binary("<q", [2 ** 62, 1, 1, 2]) + binary("<d", [0] * 11),
+    }
+    grid_list = "grid list\nline 2\nline 3\nline 4\nYY MM DD HH grid\n1999 12 31 23 a.asc\n2000 1 1 0 a.asc\n" \
+                "2000 1 1 1 b.asc rest\n\n2000 1 1 2 c.asc\n0 0 0 0 end.asc\n"
+    yield "grid_list", {
+        "plain": b"\x00" + grid_list.encode(),
+        "additional": b"\x01" + grid_list.replace(" 0 a.asc", " 0 x a.asc").replace(" 1 b.asc", " 1 y b.asc")
+        .replace(" 2 c.asc", " 2 z c.asc").replace(" 23 a.asc", " 23 w a.asc").encode(),
+        "dos": b"\x00" + grid_list.replace("\n", "\r\n").encode(),
+        "hostile_dates": b"\x00" + grid_list.replace("2000 1 1 1", "2000 1 1 99999999999").replace(
+            "2000 1 1 2", "nan inf 1 2").encode(),
     }
     landuse = ("[landuse_table]\n2 land uses\n1 grassland 0.20 80 80 75 70 65 60 60 60 65 70 75 80 110 140 270 330 "
                "1.0 2.0 3.0 1.5 0.02 0.04 0.06 0.03 0.6 0.8 0.9 0.7 0.2 0.3 0.4 0.3\n"

@@ -1,7 +1,6 @@
 // The section "[snow_model]" of the storage content file: the glacier
 // outflows of two subbasins (codes 1 and 7).
-#include <fstream>
-
+#include "core/StorageContentFile.h"
 #include "fuzz_input.h"
 #include "snow/snow_world.h"
 
@@ -13,8 +12,8 @@ class StorageReader : public schneemodellklasse {
  public:
   using schneemodellklasse::schneemodellklasse;
   void Read(const std::string& path) {
-    std::ifstream in(path);
-    ReadStorageSection(in, path);
+    StorageSectionReader in(*log, path, "snow_model");
+    if (in.Open()) ReadStorageSection(in);
   }
 };
 

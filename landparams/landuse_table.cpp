@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <optional>
 #include <tuple>
 #include <type_traits>
@@ -13,6 +12,7 @@
 #include "core/modelobject.h"
 #include "core/strings.h"
 #include "landparams/row_entries.h"
+#include "landparams/table_section.h"
 
 namespace zentrova {
 
@@ -120,8 +120,9 @@ void ParseLanduseRowMethod1(landuse_class& row, DiagLog& log, const std::string&
   int code = 0;
   if (!words.empty() && ParseInt(words[0], code)) row.Code = code;
   double albedo = 0.0;
-  if (words.size() < 3 || !ParseInt(words[0], code) || !ParseDouble(words[2], albedo)) entries.Fail();
-  if (!std::isfinite(albedo)) entries.Fail("value 3 (albedo): \"" + words[2] + "\" is not a finite number");
+  if (words.size() < 3 || !ParseInt(words[0], code)) entries.Fail();
+  if (IsNonFiniteNumber(words[2])) entries.Fail("value 3 (albedo): \"" + words[2] + "\" is not a finite number");
+  if (!ParseDouble(words[2], albedo)) entries.Fail();
   row.Name = words[1];
   if (words.size() < static_cast<std::size_t>(kOneLineValues)) {
     entries.Fail(std::to_string(kOneLineValues) + " values needed, found " + std::to_string(words.size()));
@@ -347,53 +348,23 @@ void ParseLanduseRow(landuse_class& row, DiagLog& log, const std::string& rowTex
 
 // -------------------------------------------------------------------- table
 
-namespace {
-
-[[noreturn]] void TableEndsEarly(DiagLog& log, int row, int count) {
-  log << "FATAL: landuse table: the control file ends before row " << row << " of " << count << " rows"
-      << "[end-entry]";
-  throw exit_code::kTableRow;
-}
-
-void ReadLanduseRow(ControlFileStream& in, DiagLog& log, landuse_class& row, int index, int count) {
-  std::string text;
-  if (!in.ReadLine(text)) TableEndsEarly(log, index, count);
-  const std::optional<MethodWord> braced = BracedRowMethod(text);
-  if (!braced) {
-    ParseLanduseRowMethod1(row, log, text);
-    return;
-  }
-  text += '\n';
-  if (!CollectBracedRow(in, text)) {
-    const int code = ReadRowHead(text).code.value_or(index);
-    RowEntries(log, kLanduseRowFailure, code, text)
-        .Fail("the row has no closing \"}\" before the end of the control file");
-  }
-  ParseLanduseRow(row, log, text, braced->word);
-}
-
-}  // namespace
-
 std::vector<landuse_class> ReadLanduseTable(modelobject& settings, DiagLog& log, int /*variant*/) {
   settings.FindSection("[landuse_table]", true);
-  ControlFileStream& in = settings.GetControlFile();
-  int count = 0;
-  settings.ReadControlValue(in, count, "number of land use types in [landuse_table]");
-  CheckRowCount(log, in, count, "landuse table", "land use types", exit_code::kTableRow);
-  std::vector<landuse_class> table;
-  table.reserve(static_cast<std::size_t>(count) + 1);
-  table.emplace_back(count);
-  for (int i = 1; i <= count; ++i) {
-    table.emplace_back(i);
-    ReadLanduseRow(in, log, table.back(), i, count);
-  }
-  std::vector<int> codes(table.size());
-  for (std::size_t k = 1; k < table.size(); ++k) codes[k] = table[k].GetCode();
-  CheckUniqueCodes(log, codes, "landuse table", exit_code::kTableRow);
+  const TableSection section{"number of land use types in [landuse_table]", "landuse table", "land use types",
+                             kLanduseRowFailure,
+                             [](const std::string& line) { return BracedRowMethod(line).has_value(); }};
+  std::vector<landuse_class> table =
+      ReadTableRows<landuse_class>(settings, log, section, [&](landuse_class& row, const RowText& text) {
+        if (text.braced) {
+          ParseLanduseRow(row, log, text.text, BracedRowMethod(std::string(text.FirstLine()))->word);
+        } else {
+          ParseLanduseRowMethod1(row, log, text.text);
+        }
+      });
   int reset = 1;
   int write = 365;
-  for (int i = count; i >= 1; --i) {  // the first positive value in row order wins
-    const landuse_class& row = table[static_cast<std::size_t>(i)];
+  for (std::size_t i = table.size() - 1; i >= 1; --i) {  // the first positive value in row order wins
+    const landuse_class& row = table[i];
     if (row.GetJDVegetationResetForBalance() > 0) reset = row.GetJDVegetationResetForBalance();
     if (row.GetJDVegetationWriteForBalance() > 0) write = row.GetJDVegetationWriteForBalance();
   }

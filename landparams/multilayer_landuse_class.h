@@ -27,6 +27,8 @@ class multilayer_landuse_class {
   multilayer_landuse_class() = default;
   explicit multilayer_landuse_class(int code) : Code(code) {}
 
+  int GetCode() const { return Code; }
+
   std::string Name;
   int Code = 0;
   int LayerCount = 1;

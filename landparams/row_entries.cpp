@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cmath>
 #include <type_traits>
-#include <unordered_map>
 
 #include "core/DiagLog.h"
 #include "core/strings.h"
@@ -40,11 +38,8 @@ std::string Quoted(std::string_view value) {
 }  // namespace
 
 std::string NumberFault(std::string_view token, double& value) {
-  double number = 0.0;
-  if (!ParseDouble(token, number)) return " is not a number";
-  if (!std::isfinite(number)) return " is not a finite number";
-  value = number;
-  return "";
+  if (ParseDouble(token, value)) return "";
+  return IsNonFiniteNumber(token) ? " is not a finite number" : " is not a number";
 }
 
 RowHead ReadRowHead(std::string_view text) {
@@ -62,20 +57,6 @@ std::string_view FromFirstBrace(std::string_view text) {
   return brace == std::string_view::npos ? text : text.substr(brace);
 }
 
-void CheckRowCount(DiagLog& log, const ControlFileStream& in, int count, const char* table, const char* rows,
-                   int exitCode) {
-  if (count < 0) {
-    log << "FATAL: " << table << ": the number of " << rows << " must not be negative, not " << count
-        << "[end-entry]";
-    throw exitCode;
-  }
-  const std::size_t lines = in.RemainingLines();
-  if (static_cast<std::size_t>(count) <= lines) return;
-  log << "FATAL: " << table << ": " << count << " " << rows << " announced, but the control file has only "
-      << lines << " lines left for them" << "[end-entry]";
-  throw exitCode;
-}
-
 void WarnUnknownKeys(DiagLog& log, std::string_view table, int code, std::string_view text,
                      std::span<const std::string_view> known) {
   std::vector<std::string> entries;
@@ -89,27 +70,6 @@ void WarnUnknownKeys(DiagLog& log, std::string_view table, int code, std::string
     log << "WARNING: " << std::string(table) << " code " << code << ": unknown key " << Quoted(key)
         << " is ignored" << "[end-entry]";
   }
-}
-
-void CheckUniqueCodes(DiagLog& log, const std::vector<int>& codes, const char* table, int exitCode) {
-  std::unordered_map<int, std::size_t> firstRow;
-  for (std::size_t k = 1; k < codes.size(); ++k) {
-    const auto [first, isNew] = firstRow.try_emplace(codes[k], k);
-    if (isNew) continue;
-    log << "FATAL: " << table << ": the code " << codes[k] << " stands in row " << first->second
-        << " and again in row " << k << "; every row needs a code of its own" << "[end-entry]";
-    throw exitCode;
-  }
-}
-
-bool CollectBracedRow(ControlFileStream& in, std::string& text) {
-  std::string line;
-  while (text.find('}') == std::string::npos) {
-    if (!in.ReadLine(line)) return false;
-    text += line;
-    text += '\n';
-  }
-  return true;
 }
 
 void RowEntries::Fail(const std::string& detail) const {

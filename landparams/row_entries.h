@@ -16,7 +16,6 @@
 #include <string_view>
 #include <vector>
 
-#include "core/ControlFileStream.h"
 
 namespace zentrova {
 
@@ -55,22 +54,6 @@ std::string_view FromFirstBrace(std::string_view text);
 // readers ignore such an entry.
 void WarnUnknownKeys(DiagLog& log, std::string_view table, int code, std::string_view text,
                      std::span<const std::string_view> known);
-
-// Appends the following lines of in to text until it holds "}"; false when
-// the file ends first.
-bool CollectBracedRow(ControlFileStream& in, std::string& text);
-
-// Ends the run with exitCode unless the row count of a table just read is
-// at least 0 and no larger than the lines left in the control file (every
-// row takes at least one line), so that nothing is allocated for rows that
-// cannot be there. table names the table ("soil table"), rows its rows
-// ("soil types").
-void CheckRowCount(DiagLog& log, const ControlFileStream& in, int count, const char* table, const char* rows,
-                   int exitCode);
-
-// Ends the run with exitCode when two rows of a table carry one code;
-// codes[k] is the code of row k (k = 1..n, element 0 unused).
-void CheckUniqueCodes(DiagLog& log, const std::vector<int>& codes, const char* table, int exitCode);
 
 // The entries of one row, with the failure report of its table. The code
 // is read at every report, so that a row reports the code it has read.

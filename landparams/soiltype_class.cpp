@@ -12,6 +12,7 @@
 #include "core/modelobject.h"
 #include "core/strings.h"
 #include "landparams/row_entries.h"
+#include "landparams/table_section.h"
 
 namespace zentrova {
 
@@ -20,6 +21,9 @@ namespace {
 const RowFailure kSoilRowFailure{"FATAL: Soil table code ", ": some values could not be read\n",
                                  exit_code::kTableRow};
 
+constexpr EqualLayerCounts kEqualLayerCounts{
+    "FATAL: the numbers of soil layers has to be equal for all soil types\n(here: soil type ", "soil type ",
+    exit_code::kSoilLayerCount};
 constexpr int kOneLineValues = 6;  // code, name, FCap, mSB, ksat_topmodel, suction
 constexpr double kPerHourDivisor = 3.6e6;
 constexpr double kLnKMinOfZero = -27.631;
@@ -225,55 +229,24 @@ void ParseSoilRow(soiltype_class& row, DiagLog& log, const std::string& rowText)
   ReduceConductivityWithDepth(row);
 }
 
-namespace {
-
-void ReadSoilRow(ControlFileStream& in, DiagLog& log, soiltype_class& row, int index, int count) {
-  std::string text;
-  if (!in.ReadLine(text)) {
-    log << "FATAL: soil table: the control file ends before row " << index << " of " << count << " rows"
-        << "[end-entry]";
-    throw exit_code::kTableRow;
-  }
-  const bool braced = text.find("MultipleHorizons") != std::string::npos ||
-                      text.find("method") != std::string::npos || text.find('{') != std::string::npos;
-  if (!braced) {
-    ParseSoilRowMethod1(row, log, text);
-    return;
-  }
-  text += '\n';
-  if (!CollectBracedRow(in, text)) {
-    const int code = ReadRowHead(text).code.value_or(index);
-    RowEntries(log, kSoilRowFailure, code, text)
-        .Fail("the row has no closing \"}\" before the end of the control file");
-  }
-  ParseSoilRow(row, log, text);
-}
-
-}  // namespace
-
 std::vector<soiltype_class> ReadSoilTable(modelobject& settings, DiagLog& log, int /*variant*/) {
   settings.FindSection("[soil_table]", true);
-  ControlFileStream& in = settings.GetControlFile();
-  int count = 0;
-  settings.ReadControlValue(in, count, "number of soil types in [soil_table]");
-  CheckRowCount(log, in, count, "soil table", "soil types", exit_code::kTableRow);
-  std::vector<soiltype_class> table;
-  table.reserve(static_cast<std::size_t>(count) + 1);
-  table.emplace_back(count);
-  for (int j = 1; j <= count; ++j) {
-    table.emplace_back(j);
-    ReadSoilRow(in, log, table.back(), j, count);
-    const soiltype_class& row = table.back();
-    const soiltype_class& previous = table[table.size() - 2];
-    if (j > 1 && row.LayerCount != previous.LayerCount) {
-      log << "FATAL: the numbers of soil layers has to be equal for all soil types\n(here: soil type " << row.Code
-          << ": " << row.LayerCount << " layers, but soil type " << previous.Code << ": " << previous.LayerCount
-          << " layers)\n\n"
-          << "[end-entry]";
-      throw exit_code::kSoilLayerCount;
-    }
-  }
-  return table;
+  const TableSection section{"number of soil types in [soil_table]", "soil table", "soil types", kSoilRowFailure,
+                             [](const std::string& line) {
+                               return line.find("MultipleHorizons") != std::string::npos ||
+                                      line.find("method") != std::string::npos ||
+                                      line.find('{') != std::string::npos;
+                             }};
+  return ReadTableRows<soiltype_class>(
+      settings, log, section,
+      [&](soiltype_class& row, const RowText& text) {
+        if (text.braced) {
+          ParseSoilRow(row, log, text.text);
+        } else {
+          ParseSoilRowMethod1(row, log, text.text);
+        }
+      },
+      kEqualLayerCounts);
 }
 
 }  // namespace zentrova

@@ -30,6 +30,8 @@ class soiltype_class {
   soiltype_class() = default;
   explicit soiltype_class(int code) : Code(code) {}
 
+  int GetCode() const { return Code; }
+
   // Reads the per-horizon values of key (the last occurrence) into every
   // layer of each horizon; element 0 := element 1. Absent: false and target
   // unchanged.

@@ -55,11 +55,11 @@ constexpr std::array<const char*, 10> kGridNames{
 // step of dt minutes.
 double ConvertedParameter(double SubbasinSoilParameters::*field, double value, double dt) {
   using P = SubbasinSoilParameters;
-  if (field == &P::m) return value * soil::kMillimetresPerMetre;
+  if (field == &P::m) return value * kMillimetresPerMetre;
   if (field == &P::kQD || field == &P::kQBB) return soil::RecessionMinutes(value);
   if (field == &P::eQI) return soil::StorageFactor(dt, soil::RecessionMinutes(value));
-  if (field == &P::alpha) return value * dt / soil::kMinutesPerHour;
-  if (field == &P::Pgrenz) return value * std::pow(dt / soil::kMinutesPerHour, soil::kMacroporeThresholdExponent);
+  if (field == &P::alpha) return value * dt / kMinutesPerHour;
+  if (field == &P::Pgrenz) return value * std::pow(dt / kMinutesPerHour, soil::kMacroporeThresholdExponent);
   return value;
 }
 
@@ -100,7 +100,7 @@ try : teilmodellklasse(settings, "soil_model", 1, true), storageContentFile(sett
   CreateStateGrids();
   ConvertConductivity();
   InitialiseSubbasins();
-  ReadLakeModelSection("[lake_model]");
+  ApplyLakeSettings();
   if (storageReadFlag != 0) ReadStorageContent();
   LookUpSlopeStability();
 } catch (...) {
@@ -422,7 +422,7 @@ bool bodenmodellklasse::IsGlacierCell(int row, int col) const {
 }
 
 bool bodenmodellklasse::IsLakeCellOn(int row, int col) const {
-  return lakeCodes != nullptr && IsLakeCell((*lakeCodes)[row][col], nodata_value);
+  return lakeModel.LakesOn() && IsLakeCell((*lakeModel.lakeCodes)[row][col], nodata_value);
 }
 
 double bodenmodellklasse::GlacierFraction(int row, int col) const {

@@ -36,7 +36,7 @@
 
 namespace zentrova {
 
-class ControlFileStream;
+class StorageSectionReader;
 
 // The soil model's grids that the daily update of the vegetation parameter
 // grids works on; none while the soil model is off.
@@ -91,9 +91,8 @@ class bodenmodellklasse : public teilmodellklasse {
   // Warm start: reads the next number of the section and ends the run (71)
   // when it differs from the current value by more than the stored
   // precision.
-  virtual void CheckStorageValue(ControlFileStream& in, double current, const std::string& label);
-  [[noreturn]] virtual void StorageMismatchError(const std::string& label, double current,
-                                                 const std::string& stored);
+  virtual void CheckStorageValue(StorageSectionReader& in, double current, const std::string& label);
+  [[noreturn]] virtual void StorageMismatchError(const std::string& label, double current, double stored);
   // Appends the section "[soil_model]" to the storage content file.
   virtual void WriteStorageContent();
   // Reads the section back: the flow travel time zones and QD of every
@@ -105,9 +104,6 @@ class bodenmodellklasse : public teilmodellklasse {
   // the flow control parameter is 1; none otherwise.
   virtual Matrix2D* GetSubbasinRunoff();
   virtual void FlushStatistics();
-  // The lake switch and lake grids of "[lake_model]", when a grid
-  // "lake_codes" exists.
-  virtual void ReadLakeModelSection(const std::string& sectionName);
 
   void ReleaseModule() override;
   void InitTracerGrids(int& errorCode, int count, const tracer_info* table, StatisticsRegistry* registry,
@@ -126,7 +122,7 @@ class bodenmodellklasse : public teilmodellklasse {
   const std::vector<SubbasinSoilState>& GetSubbasinStates() const { return state; }
   const FlowTravelTimeZones& GetTravelTimeZones() const { return travelTimeZones; }
   int GetMethod() const { return method; }
-  int GetLakeFlowControlParameter() const { return lakeFlowControlParameter; }
+  int GetLakeFlowControlParameter() const { return lakeModel.flowControlParameter; }
   // The glacier fraction grid of the snow model's glacier model (or none).
   // Only the ice-free share of a cell (1 - its fraction) holds soil, and a
   // subbasin with a cell of a fraction above 0 is a glacier subbasin: the
@@ -214,6 +210,10 @@ class bodenmodellklasse : public teilmodellklasse {
   void CreateStateGrids();
   void ConvertConductivity();
   void InitialiseSubbasins();
+  // Lakes on: "max_ponding_storage" from m to mm and, with initialization
+  // method 2, the elevation model lowered on lake cells; without a lake
+  // grid the model says that lakes are off.
+  void ApplyLakeSettings();
   void LookUpSlopeStability();
 
   // Step.
@@ -226,12 +226,10 @@ class bodenmodellklasse : public teilmodellklasse {
   void AddCellValues(zonalstatistic* file, const Matrix2D& grid, double withoutSoil);
 
   // Storage section.
-  void FindStoredSection(ControlFileStream& in, const std::string& path);
-  void ReadStoredZones(ControlFileStream& in);
-  // The next number of the section; one that cannot be read ends the run
-  // (71), and so does a count that differs from the current one.
-  double ReadStoredNumber(ControlFileStream& in, const std::string& label, double current);
-  long ReadStoredCount(ControlFileStream& in, const std::string& label, double current);
+  void ReadStoredZones(StorageSectionReader& in);
+  // The next whole number of the section; one that differs from the current
+  // count ends the run (71).
+  long ReadStoredCount(StorageSectionReader& in, const std::string& label, double current);
 
   int method = 0;  // 2: with the delayed base flow QBB
   std::array<FileAndCode, kStateGrids> stateGridFiles;
@@ -265,13 +263,6 @@ class bodenmodellklasse : public teilmodellklasse {
   // (mm), until the next step takes it from the subbasin's mean deficit.
   Matrix2D saturatedZoneToRootZone;
   int firstGridEntry = 0;  // the ten grids at consecutive pool entries from here
-
-  // Lakes.
-  int lakeFlowControlParameter = 0;
-  int lakeInitializationMethod = 0;
-  const Matrix2D* lakeCodes = nullptr;
-  // The lakes' water (mm): the water input of a lake cell is added to it.
-  Matrix2D* pondingStorage = nullptr;
 
   // Slope stability: all seven grids or none.
   struct SlopeStabilityGrids {

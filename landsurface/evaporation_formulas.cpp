@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/air_pressure.h"
 #include "core/vapour_pressure.h"
 
 namespace zentrova::evaporation {
@@ -14,10 +15,6 @@ namespace {
 constexpr double kHamonFactor = 0.1651;
 constexpr double kHamonHumidity = 216.7;
 constexpr double kHamonZeroCelsius = 273.3;
-// Magnus coefficients of HAUDE's saturation vapour pressure (Sonntag 1990).
-constexpr double kHaudePressure = 6.11;
-constexpr double kHaudeWaterFactor = 17.62, kHaudeWaterTemperature = 243.12;
-constexpr double kHaudeIceFactor = 22.46, kHaudeIceTemperature = 272.46;
 constexpr double kHaudeLimit = 7.0;  // mm per day
 // WENDLING: (0.36 RG (1.1 - albedo) + 93 fk) (T + 22) / (150 (T + 123)), RG in Wh/m2.
 constexpr double kWendlingRadiation = 0.36, kWendlingAlbedo = 1.1, kWendlingCoast = 93.0;
@@ -28,10 +25,6 @@ constexpr double kCloud0 = 0.997, kCloud1 = 0.4473, kCloud2 = 1.4059;
 bool InUnitRange(double x) { return x >= 0.0 && x <= 1.0; }
 
 }  // namespace
-
-double AirPressure(double z, double T) {
-  return kStandardAirPressure * std::exp(-z / (kBarometricScalePerKelvin * T + kBarometricScale));
-}
 
 double LatentHeat(double T) { return kLatentHeatAt0C - kLatentHeatSlope * T; }
 
@@ -99,11 +92,6 @@ double ClearSkyRadiation(double s, double logTau, double p, double h) {
 double HamonEvaporation(double T, double pec, double dayFraction) {
   return kHamonFactor * pec * 2.0 * dayFraction * kHamonHumidity * SaturationVaporPressure(T) /
          (T + kHamonZeroCelsius);
-}
-
-double HaudeSaturationVaporPressure(double T) {
-  if (T >= 0.0) return kHaudePressure * std::exp(kHaudeWaterFactor * T / (T + kHaudeWaterTemperature));
-  return kHaudePressure * std::exp(kHaudeIceFactor * T / (T + kHaudeIceTemperature));
 }
 
 double HaudeEvaporation(double T, double fh, double dryness) {

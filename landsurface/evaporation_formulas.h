@@ -1,5 +1,5 @@
-// Pure formulas of the potential evapotranspiration: air pressure, latent
-// heat, psychrometric constant, the relations between relative sunshine
+// Pure formulas of the potential evapotranspiration: latent heat,
+// psychrometric constant, the relations between relative sunshine
 // duration and relative global radiation, cloudiness, clear-sky radiation and
 // the daily methods after HAMON, WENDLING and HAUDE.
 //
@@ -13,11 +13,6 @@
 
 namespace zentrova::evaporation {
 
-inline constexpr double kZeroCelsius = 273.15;          // K
-inline constexpr double kStandardAirPressure = 1013.0;  // hPa
-// Scale height of the barometric formula: 7991 m + 29.33 m/K x T.
-inline constexpr double kBarometricScale = 7991.0;         // m
-inline constexpr double kBarometricScalePerKelvin = 29.33;  // m/K
 // Latent heat of vaporisation 694.67 - 0.6589 T Wh/m2 per mm (2.501 - 0.00237
 // T MJ/kg, FAO-56 Annex 3, eq. 3-1, over 3600 s/h).
 inline constexpr double kLatentHeatAt0C = 694.67;   // Wh/m2 per mm
@@ -30,10 +25,7 @@ inline constexpr double kPsychrometricLatentSlope = 2.372;
 // Solar constant (W/m2) and the clear-sky limit of global radiation (W/m2).
 inline constexpr double kSolarConstant = 1367.0;
 inline constexpr double kClearSkyLimit = 1260.0;
-inline constexpr double kMinutesPerHour = 60.0;
 
-// elevation z [m], temperature T [C] -> air pressure 1013 exp(-z / (29.33 T + 7991)) [hPa]
-double AirPressure(double z, double T);
 // temperature T [C] -> latent heat of vaporisation [Wh/m2 per mm]
 double LatentHeat(double T);
 // air pressure p [hPa], temperature T [C] -> psychrometric constant [hPa/K]
@@ -70,8 +62,6 @@ double ClearSkyRadiation(double s, double logTau, double p, double h);
 // Daily methods (HAMON, HAUDE after DVWK-M 504 (2002); WENDLING 1995).
 // temperature T [C], monthly coefficient PEC [-], day fraction D [-] -> ETP [mm per step]
 double HamonEvaporation(double T, double pec, double dayFraction);
-// temperature T [C] -> saturation vapour pressure of HAUDE's method, over ice below 0 C (Sonntag 1990) [hPa]
-double HaudeSaturationVaporPressure(double T);
 // temperature at 14 h T [C], monthly factor fh [mm/hPa], dryness 1 - RH [-] -> ETP, at most 7 [mm per day]
 double HaudeEvaporation(double T, double fh, double dryness);
 // global radiation RG [Wh/m2], albedo [-], coast factor fk [-], temperature T [C] -> ETP [mm per day]

@@ -2,13 +2,13 @@
 
 #include "core/DiagLog.h"
 #include "core/exit_codes.h"
+#include "core/units.h"
 #include "landsurface/soil_balance.h"
 
 namespace zentrova {
 namespace {
 
 constexpr int kStatisticsPrecision = 5;
-constexpr double kMinutesPerDay = 1440.0;
 
 }  // namespace
 

@@ -4,12 +4,11 @@
 #include <cmath>
 
 #include "core/vapour_pressure.h"
+#include "core/units.h"
 #include "landsurface/evaporation_formulas.h"
 
 namespace zentrova::penman_monteith {
 
-using evaporation::kMinutesPerHour;
-using evaporation::kZeroCelsius;
 
 Air AirOf(double T, double p, double e) { return AirOf(T, p, e, SaturationVaporPressure(T)); }
 

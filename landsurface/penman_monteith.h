@@ -22,7 +22,6 @@
 
 namespace zentrova::penman_monteith {
 
-inline constexpr double kStefanBoltzmann = 5.67e-8;  // W/m2/K4
 // Net longwave emissivity 0.48 - 0.065 sqrt(e), e in hPa (Brunt form).
 inline constexpr double kLongwave0 = 0.48;
 inline constexpr double kLongwave1 = 0.065;
@@ -36,7 +35,6 @@ inline constexpr double kNightConductance = 0.0004;
 inline constexpr double kBareResistance = 2500.0;
 // Air term factor 100 x 0.622 / 287.05 (kg/m3 per hPa and K).
 inline constexpr double kAirTermFactor = 0.216876;
-inline constexpr double kSecondsPerMinute = 60.0;
 // Aerodynamic resistance 4.72 (ln(20/z0))^2 / (1 + 0.54 u) for z0 <= 2 m,
 // 25 / (1 + 0.54 u) above (s/m).
 inline constexpr double kResistanceLog = 4.72;

@@ -7,7 +7,9 @@
 #include <cmath>
 
 #include "core/DiagLog.h"
+#include "core/air_pressure.h"
 #include "core/lake_cells.h"
+#include "core/units.h"
 #include "core/vapour_pressure.h"
 #include "core/zonalstatistic.h"
 #include "landparams/multilayer_landuse_class.h"
@@ -17,7 +19,6 @@ namespace zentrova {
 namespace {
 
 namespace pm = penman_monteith;
-using evaporation::kMinutesPerHour;
 
 constexpr double kHalfDayMinutes = 720.0;
 constexpr double kDaylightStep = 0.05;   // day fraction above which a step counts as daylight
@@ -215,7 +216,7 @@ verdunstungsmodellklasse::CellRadiation verdunstungsmodellklasse::CellRadiationO
     ssdTemp[row][col] = S;
   }
   global = std::min(global, step.radiationLimit);
-  out.albedo = IsOpenWater(row, col) ? albedoOpenWater : (*albedo)[row][col];
+  out.albedo = IsOpenWater(row, col) ? lakeModel.albedoOpenWater : (*albedo)[row][col];
   out.shortwave = (1.0 - out.albedo) * global;
   out.sunshine = S;
   cloudiness[row][col] = evaporation::Cloudiness(relative);
@@ -303,7 +304,7 @@ void verdunstungsmodellklasse::DailyMethodCell(int row, int col, const CellRadia
       if (humidityPresent) {
         dryness = 1.0 - Humidity(row, col, flags);
       } else {
-        const double x = VapourPressureOf(row, col, T, flags) / evaporation::HaudeSaturationVaporPressure(T);
+        const double x = VapourPressureOf(row, col, T, flags) / HaudeSaturationVaporPressure(T);
         dryness = x < 0.0 ? 1.0 : x <= 1.0 ? 1.0 - x : 0.0;
       }
       value = evaporation::HaudeEvaporation(T, step.fh, dryness);
@@ -360,12 +361,12 @@ double verdunstungsmodellklasse::AirPressureAt(int row, int col, double T, Clamp
   if (airPressurePresent) {
     return Input(airPressure, row, col, kMinAirPressure, kMaxAirPressure, ClampedInput::AirPressure, flags);
   }
-  return evaporation::AirPressure((*elevation)[row][col], T);
+  return BarometricAirPressure((*elevation)[row][col], T);
 }
 
 bool verdunstungsmodellklasse::IsOpenWater(int row, int col) const {
-  return lakeCodes != nullptr && pondingStorage != nullptr && IsLakeCell((*lakeCodes)[row][col], nodata_value) &&
-         (*pondingStorage)[row][col] > 0.0;
+  return lakeModel.LakesOn() && IsLakeCell((*lakeModel.lakeCodes)[row][col], nodata_value) &&
+         (*lakeModel.ponding)[row][col] > 0.0;
 }
 
 penman_monteith::Layer verdunstungsmodellklasse::LayerAt(int k, int row, int col, int lowest) const {
@@ -389,7 +390,7 @@ penman_monteith::Layer verdunstungsmodellklasse::LayerAt(int k, int row, int col
   if (l.lowest && IsOpenWater(row, col)) {
     l.openWater = true;
     l.lai = l.coverage = l.canopyResistance = 0.0;
-    l.roughness = z0OpenWater;
+    l.roughness = lakeModel.z0OpenWater;
   }
   return l;
 }

@@ -51,8 +51,8 @@ double verdunstungsmodellklasse::GlacierFraction(int row, int col) const {
 }
 
 bool verdunstungsmodellklasse::IsPondedLake(int row, int col) const {
-  return lakeFlowControlParameter == 1 && lakeCodes != nullptr && IsLakeCell((*lakeCodes)[row][col], nodata_value) &&
-         (*pondingStorage)[row][col] > kPondedLakeDepth;
+  return lakeModel.flowControlParameter == 1 && IsLakeCell((*lakeModel.lakeCodes)[row][col], nodata_value) &&
+         (*lakeModel.ponding)[row][col] > kPondedLakeDepth;
 }
 
 void verdunstungsmodellklasse::RealCell(int row, int col, int zone) {
@@ -98,7 +98,7 @@ double verdunstungsmodellklasse::Transpire(int k, int row, int col, double sb) {
   double& demand = etp[static_cast<std::size_t>(k)][row][col];
   const double potential = std::max(0.0, demand);
   if (IsPondedLake(row, col)) {
-    double& pond = (*pondingStorage)[row][col];
+    double& pond = (*lakeModel.ponding)[row][col];
     const double taken = std::min(potential, pond);
     pond -= taken;
     demand = potential - taken;
@@ -165,39 +165,6 @@ void verdunstungsmodellklasse::CollectRealEvapotranspiration(const ModelDate& da
 }
 
 // ------------------------------------------------------------ lake settings
-
-void verdunstungsmodellklasse::ReadLakeModelSection(const std::string& sectionName) {
-  if (FindGridIndex("lake_codes") == 0) {
-    *log << "INFO: no LAKE-grid was found in " << name << "\n"
-         << "Lake modelling is switched off for " << name << ".\n" << "[end-entry]";
-    return;
-  }
-  OpenControlFile();
-  FindSection(sectionName, true);
-  ReadControlValue(controlFile, lakeFlowControlParameter, "flow control parameter for ");
-  if (lakeFlowControlParameter == 0) {
-    CloseLakeSection(sectionName);
-    return;
-  }
-  ReadControlValue(controlFile, lakeInitializationMethod, "initialization method for ");
-  ReadControlValue(controlFile, albedoOpenWater, "Albedo_OpenWater for ");
-  ReadControlValue(controlFile, z0OpenWater, "z0_OpenWater for ");
-  lakeCodes = (*gridMemory)[GetGridIndex("lake_codes")].grid;
-  pondingStorage = LakePondingStorage("FATAL: \n");
-  if (lakeInitializationMethod != 1 && lakeInitializationMethod != 2) {
-    *log << "FATAL: \n=======================================\n" << "!!!! ERROR !!!! \n\n "
-         << "Error in initialization method for " << sectionName << ".\n"
-         << "Allowed values are 1 (no change of grids) or 2 (adjust DEM, SLOPE, DRAIN).\n"
-         << "In either case, theta_soil will be set to saturated, if the cell is marked as lake and POND is > 0."
-         << "\n\n=======================================\n" << "[end-entry]";
-    throw exit_code::kLakeInitMethod;
-  }
-  CloseLakeSection(sectionName);
-}
-
-void verdunstungsmodellklasse::CloseLakeSection(const std::string& sectionName) {
-  CloseControlFile("FATAL: error closing ", "after reading initialization method for " + sectionName);
-}
 
 // ------------------------------------------------------------- housekeeping
 

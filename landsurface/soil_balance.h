@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/units.h"
+
 namespace zentrova::soil {
 
 // Deficit below which a cell in capillary reach is taken as saturated (mm).
@@ -22,7 +24,6 @@ inline constexpr double kNoReinfiltrationCapacity = 0.001;
 inline constexpr double kSnowmeltStorage = 10.0;
 // Recession constants below this many hours are replaced by one hour.
 inline constexpr double kShortestRecessionHours = 0.001;
-inline constexpr double kMinutesPerHour = 60.0;
 // Exponent of the time-step scaling of the macropore threshold Pgrenz.
 inline constexpr double kMacroporeThresholdExponent = 0.6;
 // Q0 = exp(ln(kTransmissivityScale dt Tkorr) - mean index): mm per step per
@@ -30,7 +31,6 @@ inline constexpr double kMacroporeThresholdExponent = 0.6;
 inline constexpr double kTransmissivityScale = 6.0e7;
 // m/s times this and the interval in minutes gives mm per step.
 inline constexpr double kMetresPerSecondToMmPerStepMinute = 60000.0;
-inline constexpr double kMillimetresPerMetre = 1000.0;
 // Slope stability: gravity (m/s2), water density (kg/m3) and pi as used.
 inline constexpr double kGravity = 9.81;
 inline constexpr double kWaterDensity = 999.7;

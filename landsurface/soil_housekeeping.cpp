@@ -10,50 +10,24 @@ namespace zentrova {
 
 // ------------------------------------------------------------------ lakes
 
-void bodenmodellklasse::ReadLakeModelSection(const std::string& sectionName) {
-  if (FindGridIndex("lake_codes") == 0) {
-    *log << "INFO: --> no LAKE-grid was found in " << name << "\n"
-         << "Lake modelling is switched off for " << name << "[end-entry]";
-    return;
-  }
-  OpenControlFile();
-  FindSection(sectionName, true);
-  ReadControlValue(controlFile, lakeFlowControlParameter, "flow control parameter for ");
-  if (lakeFlowControlParameter == 0) {
-    CloseControlFile();
-    return;
-  }
-  ReadControlValue(controlFile, lakeInitializationMethod, "initialization method for ");
-  CloseControlFile("FATAL: error closing ", "after reading initialization method for " + sectionName);
-  lakeCodes = (*gridMemory)[GetGridIndex("lake_codes")].grid;
-  if (lakeInitializationMethod != 1 && lakeInitializationMethod != 2) {
-    *log << "FATAL: \n\n=======================================\n" << "!!!! ERROR !!!! \n\n "
-         << "Error in initialization method for " << sectionName << ".\n"
-         << "Allowed values are 1 (no change of grids) or 2 (adjust DEM, SLOPE, DRAIN).\n"
-         << "In either case, theta_soil will be set to saturation,\n"
-         << "if the cell is marked as lake and POND is > 0. Also, the groudwater level\n"
-         << "will be set to 0." << "\n\n=======================================\n" << "[end-entry]";
-    throw exit_code::kLakeInitMethod;
-  }
-  // The water input of lake cells goes to the grid the lakes collect:
-  // "ponding_storage" when it exists, else "ponding_storage_top" (required).
-  const int pond = PondingStorageIndex();
-  pondingStorage = (*gridMemory)[pond > 0 ? pond : GetGridIndex("ponding_storage_top")].grid;
-  Matrix2D& maxPonding = *(*gridMemory)[GetGridIndex("max_ponding_storage")].grid;
+void bodenmodellklasse::ApplyLakeSettings() {
+  ReportMissingLakeGrid("--> ", "");
+  if (!lakeModel.LakesOn()) return;
+  Matrix2D& maxPonding = *lakeModel.maxPonding;
   // Metres to millimetres, in the cells of the subbasins only: nodata stays.
   for (int i = 1; i <= nrows; ++i) {
     const RowRange span = SpanOfRow(i);
     for (int j = span.first; j <= span.last; ++j) {
       double& v = maxPonding[i][j];
-      if ((*zoneGrid)[i][j] != nodata_value && v != nodata_value) v *= soil::kMillimetresPerMetre;
+      if ((*zoneGrid)[i][j] != nodata_value && v != nodata_value) v *= kMillimetresPerMetre;
     }
   }
-  if (lakeInitializationMethod != 2) return;
+  if (lakeModel.initializationMethod != 2) return;
   Matrix2D& elevation = *(*gridMemory)[2].grid;
   for (int i = 1; i <= nrows; ++i) {
     for (int j = 1; j <= ncols; ++j) {
-      if ((*zoneGrid)[i][j] != nodata_value && IsLakeCell((*lakeCodes)[i][j], nodata_value)) {
-        elevation[i][j] -= maxPonding[i][j] / soil::kMillimetresPerMetre;
+      if ((*zoneGrid)[i][j] != nodata_value && IsLakeCell((*lakeModel.lakeCodes)[i][j], nodata_value)) {
+        elevation[i][j] -= maxPonding[i][j] / kMillimetresPerMetre;
       }
     }
   }

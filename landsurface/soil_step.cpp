@@ -52,7 +52,7 @@ void bodenmodellklasse::StepCellWithoutSoil(const DomainCell& c, StepSums& s) {
   const int j = c.col;
   if (IsLakeCellOn(i, j)) {
     const double input = (1.0 - GlacierFraction(i, j)) * (*waterInput)[i][j];
-    if (input > 0.0) (*pondingStorage)[i][j] = std::max(0.0, (*pondingStorage)[i][j]) + input;
+    if (input > 0.0) (*lakeModel.ponding)[i][j] = std::max(0.0, (*lakeModel.ponding)[i][j]) + input;
   }
   if (infiltrationExcess != nullptr) (*infiltrationExcess)[i][j] = 0.0;
   directFlow[i][j] = 0.0;

@@ -4,20 +4,18 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
-#include <fstream>
+#include <optional>
 
 #include "core/DiagLog.h"
 #include "core/StorageContentFile.h"
-#include "core/exit_codes.h"
 #include "landsurface/bodenmodellklasse.h"
 
 namespace zentrova {
 namespace {
 
-// Relative difference up to which a stored parameter matches ("%g" keeps
-// six significant digits).
-constexpr double kStoredTolerance = 1e-5;
-constexpr int kZoneFields = 5;
+constexpr std::size_t kZoneFields = 5;
+constexpr std::size_t kShareField = 3;  // zoneFZT.rel
+constexpr double kUnbounded = StorageSectionReader::kUnbounded;
 
 __attribute__((format(printf, 2, 3))) void Append(std::string& text, const char* format, ...) {
   char piece[512];
@@ -50,12 +48,6 @@ constexpr std::array<StoredRow, 11> kStoredRows{{
     {&SubbasinSoilParameters::QDsnow, "SR_Anteil", "(SR_Anteil:\tsurface runoff fraction of snowmelt)\n"},
 }};
 
-std::string NumberText(double value) {
-  std::string text;
-  Append(text, "%g", value);
-  return text;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- writing
@@ -84,104 +76,70 @@ void bodenmodellklasse::WriteStorageContent() {
   }
   text += "\n";
 
-  const std::string path = storageContentFile->WritePath(storageFileName);
-  std::ofstream out = storageContentFile->OpenForSection(storageFileName);
-  if (!out.is_open()) {
-    *log << "FATAL: error opening storage content file " << path << " for writing the section [soil_model]"
-         << "[end-entry]";
-    throw exit_code::kStorageOpen;
-  }
-  out << text;
-  out.close();
-  if (!out) WriteError(path, 0);
+  storageContentFile->WriteSection(storageFileName, "soil_model", text, *log);
 }
 
 // ---------------------------------------------------------------- reading
 
-void bodenmodellklasse::StorageMismatchError(const std::string& label, double current, const std::string& stored) {
-  *log << "FATAL: error in storage file content reading " << label << ":\nvalue in actual control is:   " << current
-       << "\nbut value in storage file is: " << stored << "\nZentrova throws..." << "[end-entry]";
-  throw exit_code::kStorageContent;
+void bodenmodellklasse::StorageMismatchError(const std::string& label, double current, double stored) {
+  StorageSectionReader::Mismatch(*log, "", label, current, stored);
 }
 
-double bodenmodellklasse::ReadStoredNumber(ControlFileStream& in, const std::string& label, double current) {
-  std::string word;
-  double value = 0.0;
-  if (!in.ReadWord(word)) StorageMismatchError(label, current, "(end of file)");
-  if (!ParseDouble(word, value)) StorageMismatchError(label, current, word + " (not a number)");
+long bodenmodellklasse::ReadStoredCount(StorageSectionReader& in, const std::string& label, double current) {
+  const long value = in.ReadWhole(label);
+  if (static_cast<double>(value) != current) StorageMismatchError(label, current, static_cast<double>(value));
   return value;
 }
 
-long bodenmodellklasse::ReadStoredCount(ControlFileStream& in, const std::string& label, double current) {
-  std::string word;
-  long value = 0;
-  if (!in.ReadWord(word)) StorageMismatchError(label, current, "(end of file)");
-  if (!ParseLong(word, value)) StorageMismatchError(label, current, word + " (not a whole number)");
-  if (static_cast<double>(value) != current) StorageMismatchError(label, current, std::to_string(value));
-  return value;
-}
-
-void bodenmodellklasse::CheckStorageValue(ControlFileStream& in, double current, const std::string& label) {
-  const double stored = ReadStoredNumber(in, label, current);
-  const bool differs =
-      stored != 0.0 ? std::fabs((stored - current) / stored) > kStoredTolerance : current != 0.0;
-  if (differs) StorageMismatchError(label, current, NumberText(stored));
-}
-
-void bodenmodellklasse::FindStoredSection(ControlFileStream& in, const std::string& path) {
-  std::string piece;
-  while (in.ReadLinePiece(piece)) {
-    if (piece.find("soil_model") != std::string::npos) return;
-  }
-  *log << "FATAL: error locking for the section soil_model in " << path << "[end-entry]";
-  throw exit_code::kStorageContent;
+void bodenmodellklasse::CheckStorageValue(StorageSectionReader& in, double current, const std::string& label) {
+  const double stored = in.ReadNumber(label);
+  if (!StorageSectionReader::Matches(stored, current)) StorageMismatchError(label, current, stored);
 }
 
 void bodenmodellklasse::ReadStorageContent() {
   const std::string path = storageContentFile != nullptr ? storageContentFile->ReadPath(storageFileName)
                                                          : PrefixDirectory(InitialStateDirectory, storageFileName);
-  ControlFileStream in;
-  if (!in.Open(path)) {
-    *log << "FATAL: error opening storage content file " << path << "[end-entry]";
-    throw exit_code::kStorageOpen;
-  }
-  FindStoredSection(in, path);
-  std::string rest;
+  StorageSectionReader in(*log, path, "soil_model");
+  in.OpenOrEnd();
+  if (!in.FindSection()) in.End("error locking for the section soil_model in " + path);
   const int n = subbasins.zoneCount;
   ReadStoredCount(in, "number of subbasins", n);
-  in.ReadLine(rest);
+  in.SkipRestOfLine();
   for (int i = 1; i <= n; ++i) ReadStoredCount(in, "subbasin code", subbasins.zones[static_cast<std::size_t>(i)].code);
-  in.ReadLine(rest);
+  in.SkipRestOfLine();
   for (const StoredRow& row : kStoredRows) {
     for (int i = 1; i <= n; ++i) CheckStorageValue(in, parameters[static_cast<std::size_t>(i)].*row.field, row.label);
-    in.ReadLine(rest);
+    in.SkipRestOfLine();
   }
   ReadStoredZones(in);
-  in.Close();
 }
 
-void bodenmodellklasse::ReadStoredZones(ControlFileStream& in) {
-  std::string rest;
+// The zone records hold weights, counts, water (mm) and shares: none of
+// them below 0, a share not above 1.
+void bodenmodellklasse::ReadStoredZones(StorageSectionReader& in) {
+  static constexpr std::array<const char*, kZoneFields> kFields{"zoneFZT.n", "zoneFZT.sx", "zoneFZT.zonenwert",
+                                                                "zoneFZT.rel", "zoneFZT.RelCellSum"};
   for (int i = 1; i <= subbasins.zoneCount; ++i) {
     ReadStoredCount(in, "actual zone", i);
     const int zones = travelTimeZones.ZoneCount(i);
     ReadStoredCount(in, "maxzeit of actual subbasin", zones);
-    in.ReadLine(rest);
+    in.SkipRestOfLine();
     std::vector<zoneFZT>& records = travelTimeZones.Records(i);
     for (int k = 1; k <= zones; ++k) {
       std::array<double, kZoneFields> fields{};
-      int read = 0;
-      std::string word;
-      while (read < kZoneFields && in.ReadWord(word) && ParseDouble(word, fields[read])) ++read;
-      if (read < kZoneFields) {
-        StorageMismatchError("number of fields for zonal statistics QD", kZoneFields, std::to_string(read));
+      for (std::size_t f = 0; f < kZoneFields; ++f) {
+        const std::string what =
+            std::string(kFields[f]) + " of zone " + std::to_string(k) + " of subbasin " + std::to_string(i);
+        const std::optional<double> value = in.ReadNumberIfAny(what, 0.0, f == kShareField ? 1.0 : kUnbounded);
+        if (!value) StorageMismatchError("number of fields for zonal statistics QD", kZoneFields, static_cast<double>(f));
+        fields[f] = *value;
       }
       records[static_cast<std::size_t>(k)] = {fields[0], fields[1], fields[2], fields[3], fields[4]};
-      in.ReadLine(rest);
+      in.SkipRestOfLine();
     }
     SubbasinSoilState& s = state[static_cast<std::size_t>(i)];
-    s.QD = ReadStoredNumber(in, "QD[" + std::to_string(i) + "]", s.QD);
-    in.ReadLine(rest);
+    s.QD = in.ReadNumber("QD[" + std::to_string(i) + "]", 0.0);
+    in.SkipRestOfLine();
   }
 }
 

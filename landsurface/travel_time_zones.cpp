@@ -7,11 +7,11 @@
 
 #include "core/DiagLog.h"
 #include "core/exit_codes.h"
+#include "core/units.h"
 
 namespace zentrova {
 namespace {
 
-constexpr double kSecondsPerMinute = 60.0;
 
 constexpr const char* kNoGridNotice =
     "INFO: \n------------------------------------------------------------------------\n\n"

@@ -9,6 +9,7 @@
 #include "core/DiagLog.h"
 #include "core/exit_codes.h"
 #include "core/strings.h"
+#include "core/units.h"
 #include "core/vapour_pressure.h"
 #include "core/zonalstatistic.h"
 #include "landparams/multilayer_landuse_class.h"
@@ -18,7 +19,6 @@ namespace zentrova {
 namespace {
 
 constexpr int kMonths = 12;
-constexpr double kMinutesPerDay = 1440.0;
 constexpr double kMinDiffuseFraction = 0.05;
 constexpr double kMaxDiffuseFraction = 0.5;
 constexpr double kCoefficientSumTolerance = 0.01;

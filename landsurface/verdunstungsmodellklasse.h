@@ -119,17 +119,18 @@ class verdunstungsmodellklasse : public teilmodellklasse {
   // Closes a real evapotranspiration step whose layer values were filled
   // elsewhere; no caller.
   virtual void CollectRealEvapotranspiration(const ModelDate& date);
-  // The lake switch, initialization method, open-water albedo and roughness
-  // of "[lake_model]" and the lake grids, when a grid "lake_codes" exists.
-  virtual void ReadLakeModelSection(const std::string& sectionName);
+  // Logs that lakes are off for the model when the basin has no lake grid
+  // (the lake settings, with the open-water albedo and roughness of lake
+  // cells, come with the common settings).
+  virtual void ReportLakeSettings() { ReportMissingLakeGrid("", ".\n"); }
   virtual void SetSnowMethod(int method) { snowMethod = method; }
   // With the snow model on, its glacier grid replaces the one found by
   // name, so that both models count the same cells as glacier.
   void SetGlacierGrid(const Matrix2D* glacierFraction) { glacier = glacierFraction; }
 
-  int GetLakeFlowControlParameter() const { return lakeFlowControlParameter; }
+  int GetLakeFlowControlParameter() const { return lakeModel.flowControlParameter; }
   // "ponding_storage", else "ponding_storage_top"; none while lakes are off.
-  const Matrix2D* GetPondingStorageGrid() const { return pondingStorage; }
+  const Matrix2D* GetPondingStorageGrid() const { return lakeModel.ponding; }
   const EvapotranspirationSettings& GetSettings() const { return set; }
   int GetLayerCount() const { return layerCount; }
 
@@ -224,8 +225,6 @@ class verdunstungsmodellklasse : public teilmodellklasse {
   bool IsOpenWater(int row, int col) const;
   penman_monteith::Layer LayerAt(int k, int row, int col, int lowest) const;
 
-  void CloseLakeSection(const std::string& sectionName);
-
   void SnowCell(int row, int col);
 
   // The real step.
@@ -307,14 +306,6 @@ class verdunstungsmodellklasse : public teilmodellklasse {
   bool daylight = false;
   unsigned warnedInputs = 0;
   std::vector<double> layerDemand;  // the demands of a cell's layers with a land use
-
-  // Lakes.
-  int lakeFlowControlParameter = 0;  // 0: no lakes
-  int lakeInitializationMethod = 0;  // 1 or 2
-  double albedoOpenWater = 0.0;
-  double z0OpenWater = 0.0;  // m
-  const Matrix2D* lakeCodes = nullptr;
-  Matrix2D* pondingStorage = nullptr;  // mm
 };
 
 }  // namespace zentrova

@@ -6,6 +6,7 @@
 
 #include "core/exit_codes.h"
 #include "core/strings.h"
+#include "meteo/data_rows.h"
 
 namespace zentrova {
 namespace {
@@ -39,35 +40,12 @@ RegressionParameters ParametersOf(const double* v) {
   return p;
 }
 
-// Fills the date of a row; false for the row that ends the data.
-bool SetDate(RegressionRecord& record, const long* date) {
-  if (date[0] == 0 && date[1] == 0 && date[2] == 0) return false;
-  record.date.year = date[0] <= kLastShortYear ? date[0] + kYearOffset : date[0];
-  record.date.month = date[1];
-  record.date.day = date[2];
-  record.date.hour = date[3];
-  return true;
-}
-
 // The word in double quotes.
 std::string Quoted(std::string_view word) {
   std::string text(1, '"');
   text.append(word);
   text.push_back('"');
   return text;
-}
-
-void SplitWhiteSpace(const std::string& line, std::vector<std::string_view>& words) {
-  words.clear();
-  const std::string_view text(line);
-  std::size_t pos = 0;
-  while (true) {
-    pos = text.find_first_not_of(" \t\r\n\v\f", pos);
-    if (pos == std::string_view::npos) return;
-    const std::size_t end = std::min(text.find_first_of(" \t\r\n\v\f", pos), text.size());
-    words.push_back(text.substr(pos, end - pos));
-    pos = end;
-  }
 }
 
 }  // namespace
@@ -93,10 +71,29 @@ void RegressionFile::Close(std::ifstream& in) {
   }
 }
 
+std::string RegressionFile::Place(long row) const {
+  return "regression file " + fileName_ + (text_ ? ", line " : ", record ") + std::to_string(row);
+}
+
 void RegressionFile::BadRow(const std::string& reason) {
-  log_ << "FATAL: error reading regression file " << fileName_ << ", " << (text_ ? "line " : "record ")
-       << rowNumber_ << ": " << reason << "[end-entry]";
+  log_ << "FATAL: error reading " << Place(rowNumber_) << ": " << reason << "[end-entry]";
   throw exit_code::kStationFile;
+}
+
+bool RegressionFile::SetDate(RegressionRecord& record, const long* date) {
+  for (std::size_t k = 0; k < kDateFields; ++k) {
+    if (date[k] < -kDateFieldLimit || date[k] > kDateFieldLimit) {
+      BadRow("a date field lies outside -" + std::to_string(kDateFieldLimit) + " .. " +
+             std::to_string(kDateFieldLimit) + ": " + std::to_string(date[k]));
+    }
+  }
+  if (date[0] == 0 && date[1] == 0 && date[2] == 0) return false;
+  record.date.year = date[0] <= kLastShortYear ? date[0] + kYearOffset : date[0];
+  record.date.month = date[1];
+  record.date.day = date[2];
+  record.date.hour = date[3];
+  record.row = rowNumber_;
+  return true;
 }
 
 RegressionFile::Row RegressionFile::ReadRow(std::ifstream& in, RegressionRecord& record) {
@@ -109,7 +106,10 @@ RegressionFile::Row RegressionFile::ReadTextRow(std::ifstream& in, RegressionRec
   while (words.empty()) {
     if (!std::getline(in, line)) return Row::kEndOfFile;
     ++rowNumber_;
-    SplitWhiteSpace(line, words);
+    std::size_t pos = 0;
+    for (std::string_view word = NextWord(line, pos); !word.empty(); word = NextWord(line, pos)) {
+      words.push_back(word);
+    }
   }
   if (words.size() < kDateFields + kParameters) {
     BadRow("a row needs year, month, day, hour and 11 parameters, this one has " + std::to_string(words.size()) +
@@ -122,7 +122,10 @@ RegressionFile::Row RegressionFile::ReadTextRow(std::ifstream& in, RegressionRec
   double values[kParameters];
   for (std::size_t k = 0; k < kParameters; ++k) {
     const std::string_view w = words[kDateFields + k];
-    if (!ParseDouble(w, values[k]) || !std::isfinite(values[k])) BadRow(Quoted(w) + " is no number");
+    const NumberWord number = ReadNumberWord(w, values[k]);
+    if (number != NumberWord::kFinite) {
+      BadRow(Quoted(w) + (number == NumberWord::kNone ? " is no number" : " is no finite number"));
+    }
   }
   if (!SetDate(record, date)) return Row::kEndOfData;
   record.parameters = ParametersOf(values);
@@ -148,7 +151,7 @@ RegressionFile::Row RegressionFile::ReadBinaryRow(std::ifstream& in, RegressionR
   double values[kParameters];
   std::memcpy(values, bytes + 8 * kDateFields, sizeof values);
   for (std::size_t k = 0; k < kParameters; ++k) {
-    if (!std::isfinite(values[k])) BadRow("parameter " + std::to_string(k + 1) + " is no number");
+    if (!std::isfinite(values[k])) BadRow("parameter " + std::to_string(k + 1) + " is not finite");
   }
   if (!SetDate(record, date)) return Row::kEndOfData;
   record.parameters = ParametersOf(values);

@@ -9,8 +9,9 @@
 // and the 11 parameters as doubles, in the machine's byte order.
 //
 // In both forms a year up to 999 gets 1900 added, and a row dated year,
-// month and day 0 ends the data. A row that is cut short or holds a word
-// that is no number ends the run naming the file and the row.
+// month and day 0 ends the data. A row that is cut short, holds a word that
+// is no number, a parameter that is no finite number or a date field beyond
+// +-1000000 ends the run naming the file and the row.
 //
 // Rows are read in blocks; the file is open only while a block is read and
 // the next block starts at the remembered offset.
@@ -30,6 +31,7 @@ namespace zentrova {
 struct RegressionRecord {
   ModelDate date;
   RegressionParameters parameters;
+  long row = 0;  // text: its line; binary: its record number
 };
 
 class RegressionFile {
@@ -49,6 +51,9 @@ class RegressionFile {
   bool GetNextRegressionRecord();
 
   const RegressionRecord& Current() const { return current_; }
+  // Where the current record stands: "regression file <file>, line <n>"
+  // ("record <n>" in the binary form).
+  std::string CurrentRow() const { return Place(current_.row); }
   const std::string& FileName() const { return fileName_; }
   bool IsText() const { return text_; }
 
@@ -64,7 +69,11 @@ class RegressionFile {
   Row ReadRow(std::ifstream& in, RegressionRecord& record);
   Row ReadTextRow(std::ifstream& in, RegressionRecord& record);
   Row ReadBinaryRow(std::ifstream& in, RegressionRecord& record);
+  std::string Place(long row) const;
   [[noreturn]] void BadRow(const std::string& reason);
+  // Fills the date and row of the record; false for the row that ends the
+  // data. A date field beyond +-kDateFieldLimit is a bad row.
+  bool SetDate(RegressionRecord& record, const long* date);
 
   DiagLog& log_;
   std::string fileName_;

@@ -1,5 +1,6 @@
 #include "meteo/data_rows.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <utility>
@@ -11,19 +12,28 @@
 namespace zentrova {
 
 namespace {
-// Beyond this a date field would overflow the key that orders the rows.
-constexpr long kDateFieldLimit = 1000000;
+constexpr std::string_view kWhiteSpace = " \t\r\v\f";
 }  // namespace
 
 std::string_view NextWord(const std::string& line, std::size_t& pos) {
-  const std::size_t n = line.size();
-  while (pos < n && (line[pos] == ' ' || line[pos] == '\t')) ++pos;
+  const std::string_view text(line);
+  pos = std::min(text.find_first_not_of(kWhiteSpace, pos), text.size());
   const std::size_t start = pos;
-  while (pos < n && line[pos] != ' ' && line[pos] != '\t') ++pos;
-  return std::string_view(line).substr(start, pos - start);
+  pos = std::min(text.find_first_of(kWhiteSpace, pos), text.size());
+  return text.substr(start, pos - start);
 }
 
-bool IsBlankLine(const std::string& line) { return line.find_first_not_of(" \t") == std::string::npos; }
+bool IsBlankLine(const std::string& line) { return line.find_first_not_of(kWhiteSpace) == std::string::npos; }
+
+NumberWord ReadNumberWord(std::string_view word, double& value) {
+  if (ParseDouble(word, value)) return NumberWord::kFinite;
+  return IsNonFiniteNumber(word) ? NumberWord::kNonFinite : NumberWord::kNone;
+}
+
+std::string DateText(const ModelDate& d) {
+  return std::to_string(d.day) + "." + std::to_string(d.month) + "." + std::to_string(d.year) + " " +
+         std::to_string(d.hour) + " h";
+}
 
 DataFileRows::DataFileRows(DiagLog& log, std::string kind, std::string fileName, std::string variableName)
     : log_(log), kind_(std::move(kind)), fileName_(std::move(fileName)), variableName_(std::move(variableName)) {}
@@ -33,10 +43,12 @@ void DataFileRows::Fail(const std::string& message, int code) const {
   throw code;
 }
 
+std::string DataFileRows::Place(long line) const {
+  return kind_ + " " + fileName_ + " for " + variableName_ + ", line " + std::to_string(line);
+}
+
 void DataFileRows::FailAtLine(long line, const std::string& problem) const {
-  Fail("FATAL: error reading " + kind_ + " " + fileName_ + " for " + variableName_ + ", line " +
-           std::to_string(line) + ": " + problem,
-       exit_code::kStationFile);
+  Fail("FATAL: error reading " + Place(line) + ": " + problem, exit_code::kStationFile);
 }
 
 bool DataFileRows::ParseRowDate(const std::string& line, long lineNumber, int additionalColumns, std::size_t& pos,
@@ -55,9 +67,7 @@ bool DataFileRows::ParseRowDate(const std::string& line, long lineNumber, int ad
   date = ModelDate{fields[3], fields[2], fields[1], FullYear(fields[0])};
   const long key = DateKey(date);
   if (haveLastRow_ && key <= lastKey_) {
-    FailAtLine(lineNumber, "the date " + std::to_string(date.day) + "." + std::to_string(date.month) + "." +
-                               std::to_string(date.year) + " " + std::to_string(date.hour) +
-                               " h does not follow the date of the previous row");
+    FailAtLine(lineNumber, "the date " + DateText(date) + " does not follow the date of the previous row");
   }
   lastKey_ = key;
   haveLastRow_ = true;
@@ -90,9 +100,6 @@ bool TextLineReader::Next(std::string& line) {
   if (line.back() == '\n') line.pop_back();
   if (line.find('\0') != std::string::npos) {
     rows_.FailAtLine(line_, "the line holds a NUL byte; the file is no text file");
-  }
-  if (!line.empty() && line.back() == '\r') {
-    rows_.FailAtLine(line_, "the line ends with a carriage return (DOS line end); convert the file to Unix line ends");
   }
   return true;
 }

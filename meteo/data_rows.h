@@ -4,9 +4,9 @@
 //
 // A data row begins with year, month and day and hour (integers; years 0..99
 // mean 1900..1999), then the file's additional words. Rows must follow each
-// other strictly in time; a row with year, month and day 0 ends the data. A
-// line end with a carriage return (a DOS file) is refused: such a file would
-// otherwise be read with a stray character at every row end.
+// other strictly in time; a row with year, month and day 0 ends the data.
+// Words are separated by white space, a carriage return among it, so files
+// with DOS line ends read as any other; a NUL byte marks no text file.
 #pragma once
 
 #include <cstdio>
@@ -19,13 +19,24 @@ namespace zentrova {
 
 class DiagLog;
 
-// The next word of a line (words separated by blanks or tabs), from pos on;
-// empty at the line end.
+// The next word of a line (words separated by blanks, tabs, carriage
+// returns, vertical tabs or form feeds), from pos on; empty at the line end.
 std::string_view NextWord(const std::string& line, std::size_t& pos);
 bool IsBlankLine(const std::string& line);
 
+// How a word reads as a number: a finite one, one of the form of a number
+// without a finite value ("nan", "inf"), or no number at all.
+enum class NumberWord { kFinite, kNonFinite, kNone };
+NumberWord ReadNumberWord(std::string_view word, double& value);
+
 // Years 0..99 are 1900..1999.
 constexpr long FullYear(long year) { return year >= 0 && year <= 99 ? year + 1900 : year; }
+
+// Beyond this a date field would overflow the key that orders the rows.
+inline constexpr long kDateFieldLimit = 1000000;
+
+// "day.month.year hour h", the date of a row in messages.
+std::string DateText(const ModelDate& date);
 
 // The messages and the date order of one data file.
 class DataFileRows {
@@ -33,8 +44,9 @@ class DataFileRows {
   // kind names the file in messages ("station data file", "grid list").
   DataFileRows(DiagLog& log, std::string kind, std::string fileName, std::string variableName);
 
-  // Logs "FATAL: error reading <kind> <file> for <variable>, line <n>: <problem>"
-  // and throws 49.
+  // "<kind> <file> for <variable>, line <n>": where a row stands.
+  std::string Place(long line) const;
+  // Logs "FATAL: error reading <place>: <problem>" and throws 49.
   [[noreturn]] void FailAtLine(long line, const std::string& problem) const;
   // Logs the message and throws the code.
   [[noreturn]] void Fail(const std::string& message, int code) const;

@@ -5,13 +5,12 @@
 #include "core/DiagLog.h"
 #include "core/exit_codes.h"
 #include "core/solar_geometry.h"
+#include "core/units.h"
 #include "meteo/radiation_correction_cell.h"
 
 namespace zentrova {
 namespace {
 
-constexpr double kMinutesPerHour = 60.0;
-constexpr double kHoursPerDay = 24.0;
 constexpr double kRadiansPerDegree = solar::kPi / 180.0;
 constexpr int kFirstMethod = 1;
 constexpr int kLastMethod = 4;

@@ -30,6 +30,8 @@ class GridList {
   const std::string& GridFileName() const { return gridFileName_; }
   // The line of the current row.
   long Line() const { return line_; }
+  // Where the current row stands: "grid list <file> for <variable>, line <n>".
+  std::string CurrentRow() const { return rows_.Place(line_); }
   const std::string& FileName() const { return rows_.FileName(); }
 
  private:

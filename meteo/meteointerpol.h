@@ -45,6 +45,15 @@ namespace zentrova {
 
 class StatisticsRegistry;
 class zonalstatistic;
+class meteointerpol;
+
+// At the start of every step, before anything uses the inputs: the current
+// record of every input must bear the date of the first input's, which
+// dates the step (else 52, naming the file and row at fault), and that date
+// must lie one model step after the previous step's (else the reader's 49,
+// naming the first input's row: a row missing in every file, or data of
+// another interval than the model's step).
+void CheckStepDates(const std::vector<std::unique_ptr<meteointerpol>>& inputs);
 
 // The scenario value of a point for the day of the month (1..31) of month
 // (1..12): between the monthly values, which hold in the middle of their
@@ -66,6 +75,9 @@ class meteointerpol : public modelobject {
   virtual void SetWarningOutput(int flag) { warningOutput = flag; }
   // Times the progress line only.
   virtual void SetMinToIntEndHours(double hours) { min_to_int_end_hours = hours; }
+  // The model's time step (minutes), which the rows of the inputs must
+  // keep from step to step (see CheckStepDates).
+  void SetModelStep(long minutes) { modelStep = minutes; }
   // The date of the current record.
   virtual ModelDate GetActualDate() const { return actualDate; }
   // Interpolates the current record onto the result grid; the date must be
@@ -108,6 +120,12 @@ class meteointerpol : public modelobject {
   // Replaces lines 1 to 3 (a[1..3], b[1..3]) and zup of the current set.
   void SetRegressionParameters(const std::array<double, 5>& intercepts, const std::array<double, 5>& slopes,
                                double zup);
+  // Where the current record stands: the file, the variable and the row
+  // ("station data file <file> for <variable>, line <n>").
+  std::string CurrentRow() const;
+  // Why the current record does not date the step after the previous one
+  // ("<row>: <reason>"); empty when it does, or before the first step.
+  std::string StepFault() const;
   // Average distance to the nearest station east and north (m), -9999 when
   // undefined.
   double GetAverageHorizontalDistance() const { return averageHorizontalDistance; }
@@ -192,12 +210,19 @@ class meteointerpol : public modelobject {
   double ScenarioValue(int row, int col, double x, double y) const;
   void WarnNoStation(const char* prefix, double xr, double yr) const;
   void AddZoneStatistics();
-  [[noreturn]] void DateMismatch(const ModelDate& date) const;
+  // The step's date differs from the current record's; first is the input
+  // that dates the steps (none: only this input's row is named).
+  [[noreturn]] void DateMismatch(const ModelDate& date, const meteointerpol* first) const;
+  friend void CheckStepDates(const std::vector<std::unique_ptr<meteointerpol>>& inputs);
   [[noreturn]] void StationDatesDiffer() const;
+  // Why a row of the date does not date the step after the previous one
+  // ("<row>: <reason>"; ended: the data end with it); empty when it does,
+  // or before the first step.
+  std::string RowFault(const std::string& row, const ModelDate& date, bool ended) const;
   // False at the end of the station data.
   bool NextStationRecords();
   void NextRegressionRecord();
-  [[noreturn]] void RegressionDateMismatch(const ModelDate& regressionDate) const;
+  [[noreturn]] void RegressionDateMismatch(const ModelDate& regressionDate, const std::string& regressionFault) const;
   std::string DescriptionText() const;
 
   InterpolationSection section;
@@ -208,6 +233,8 @@ class meteointerpol : public modelobject {
   int warningOutput = 0;
   bool endOfData = false;
   ModelDate startDate;
+  long modelStep = 0;                      // minutes
+  std::optional<ModelDate> previousStep;  // the date of the step interpolated last
 
   Matrix2D resultGrid;
   int resultIndex = 0;

@@ -30,16 +30,22 @@ bool ReadWholeLine(ControlFileStream& in, std::string& line) {
 }
 
 // The words of a line that read as numbers, from the first on, up to the
-// first that does not; integerAt (0-based) must be a whole number.
-std::vector<double> LeadingNumbers(const std::string& line, std::size_t limit, int integerAt = -1) {
+// first that does not; integerAt (0-based) must be a whole number. A word
+// in their place that is a number without a finite value ("nan", "inf")
+// sets nonFinite: it is a value that cannot be used, not a comment.
+std::vector<double> LeadingNumbers(const std::string& line, std::size_t limit, bool& nonFinite, int integerAt = -1) {
   std::vector<double> numbers;
   std::size_t pos = 0;
+  nonFinite = false;
   while (numbers.size() < limit) {
     const std::string_view word = NextWord(line, pos);
     double value = 0.0;
     int whole = 0;
     const bool ok = static_cast<int>(numbers.size()) == integerAt ? ParseInt(word, whole) : ParseDouble(word, value);
-    if (word.empty() || !ok) break;
+    if (word.empty() || !ok) {
+      nonFinite = IsNonFiniteNumber(word);
+      break;
+    }
     numbers.push_back(static_cast<int>(numbers.size()) == integerAt ? whole : value);
   }
   return numbers;
@@ -106,8 +112,9 @@ void meteointerpol::ReadMethodLine() {
 void meteointerpol::ReadRegressionParameters() {
   std::string line;
   ReadWholeLine(controlFile, line);
-  const std::vector<double> p = LeadingNumbers(line, 6, 3);
-  if (p.size() < 5) {
+  bool nonFinite = false;
+  const std::vector<double> p = LeadingNumbers(line, 6, nonFinite, 3);
+  if (p.size() < 5 || nonFinite) {
     *log << "FATAL: error reading the required 5 or 6 regression parameters <lower inversion> <upper inversion> "
             "<tolerance> <overlap> <clusterrange> [<lapse rate above upper inversion>] for interpolation of "
          << name << "[end-entry]";
@@ -124,8 +131,9 @@ void meteointerpol::ReadRegressionParameters() {
 void meteointerpol::ReadLapseRateParameters() {
   std::string line;
   ReadWholeLine(controlFile, line);
-  const std::vector<double> p = LeadingNumbers(line, 3);
-  if (p.empty() || p.size() == 2) {
+  bool nonFinite = false;
+  const std::vector<double> p = LeadingNumbers(line, 3, nonFinite);
+  if (p.empty() || p.size() == 2 || nonFinite) {
     *log << "FATAL: error reading the required parameter \"lapse rate\" and/or optional parameters "
             "inversion_hight and fix upper lapse rate for interpolation of "
          << name << "[end-entry]";
@@ -188,13 +196,20 @@ void meteointerpol::ReadScenarioGridNames() {
 void meteointerpol::ReadScenarioPoints() {
   int count = 0;
   ReadControlValue(controlFile, count, "SzenNum in ");
-  section.scenarioPoints.assign(static_cast<std::size_t>(std::max(count, 0)), ScenarioPoint{});
-  for (std::size_t row = 0; row < section.scenarioPoints.size(); ++row) {
+  // Every row takes at least one line of the control file.
+  const std::size_t rows = static_cast<std::size_t>(std::max(count, 0));
+  if (rows > controlFile.RemainingLines()) {
+    *log << "FATAL: error! SzenNum " << count << " in " << name << " announces more scenario-data rows than the "
+         << controlFile.RemainingLines() << " lines that follow in the control file" << "[end-entry]";
+    throw exit_code::kScenarioData;
+  }
+  section.scenarioPoints.assign(rows, ScenarioPoint{});
+  for (std::size_t row = 0; row < rows; ++row) {
     ScenarioPoint& point = section.scenarioPoints[row];
     for (int column = 1; column <= kScenarioPointColumns; ++column) {
       std::string word;
       double value = 0.0;
-      if (!controlFile.ReadWord(word) || !ParseDouble(word, value)) {
+      if (!controlFile.ReadWord(word) || ReadNumberWord(word, value) != NumberWord::kFinite) {
         *log << "FATAL: error! scenario-data row " << static_cast<int>(row) + 1 << ", column " << column << " in "
              << name << ": read error!" << "[end-entry]";
         throw exit_code::kScenarioData;

@@ -40,6 +40,19 @@ bool FileReadable(const std::string& path) {
 
 int FoldMonth(long month) { return static_cast<int>((month - 1) % 12 + 1); }
 
+// The lines of a date mismatch that name the rows at fault ("at fault:
+// <row>: <reason>"); when none is found (before the first step), every row
+// compared.
+std::string RowsAtFault(const std::vector<std::string>& faults, const std::vector<std::string>& rows) {
+  std::string text;
+  for (const std::string& fault : faults) {
+    if (!fault.empty()) text += "at fault: " + fault + "\n";
+  }
+  if (!text.empty()) return text + "\n";
+  for (const std::string& row : rows) text += "compared: " + row + "\n";
+  return text + "\n";
+}
+
 }  // namespace
 
 double ScenarioDayValue(const ScenarioPoint& p, long day, int month, const std::array<int, 13>& monthLength) {
@@ -58,7 +71,8 @@ double ScenarioDayValue(const ScenarioPoint& p, long day, int month, const std::
 // ------------------------------------------------------------------ the step
 
 void meteointerpol::InterpolateTimeStep(const ModelDate& date) {
-  if (!(date == actualDate)) DateMismatch(date);
+  if (!(date == actualDate)) DateMismatch(date, nullptr);
+  previousStep = date;
   LogProgress(date);
   UpdateScenario(date);
   if (section.method == method::kGridList) ReadGridOfCurrentRow();
@@ -140,7 +154,14 @@ void meteointerpol::InterpolateCells() {
         continue;
       }
       double value = 0.0;
-      if (CellValue(step, row, col, value)) out[col] = FinalValue(value, row, col, (*coordX)[row][col], (*coordY)[row][col]);
+      if (CellValue(step, row, col, value)) {
+        out[col] = FinalValue(value, row, col, (*coordX)[row][col], (*coordY)[row][col]);
+      } else if (out[col] == nodata_value) {
+        // No value yet (no valid station or regression in the first step):
+        // missing, which the limits replace as for a cell without a
+        // station in reach, so that no nodata value enters a flux.
+        out[col] = FinalValue(-section.nodata - 1.0, row, col, (*coordX)[row][col], (*coordY)[row][col]);
+      }
     }
   });
 }
@@ -267,15 +288,52 @@ void meteointerpol::AddZoneStatistics() {
   statistics->EndStep(actualDate.year, actualDate.month, actualDate.day, actualDate.hour);
 }
 
-void meteointerpol::DateMismatch(const ModelDate& date) const {
+void meteointerpol::DateMismatch(const ModelDate& date, const meteointerpol* first) const {
+  std::vector<std::string> faults{StepFault()};
+  std::vector<std::string> rows{CurrentRow()};
+  if (first != nullptr) {
+    faults.insert(faults.begin(), first->StepFault());
+    rows.insert(rows.begin(), first->CurrentRow());
+  }
   *log << "FATAL: -----------------------------------------------------------------------------\nerror in date "
           "columns of "
        << name << "\n\nfirst Meteo data set (this is the set from which data is get:\n"
        << date.day << "." << date.month << "." << date.year << " " << date.hour << ". h\n\nbut in " << name << ":\n"
-       << actualDate.day << "." << actualDate.month << "." << actualDate.year << " " << actualDate.hour
-       << ". h\n\n-----------------------------------------------------------------------------\n"
+       << actualDate.day << "." << actualDate.month << "." << actualDate.year << " " << actualDate.hour << ". h\n\n"
+       << RowsAtFault(faults, rows)
+       << "-----------------------------------------------------------------------------\n"
        << "[end-entry]";
   throw exit_code::kMeteoDate;
+}
+
+std::string meteointerpol::CurrentRow() const {
+  if (section.method == method::kGridList) return gridList->CurrentRow();
+  if (section.method == method::kRegression) return regressionFile->CurrentRow();
+  return stations.front().CurrentRow();
+}
+
+std::string meteointerpol::StepFault() const { return RowFault(CurrentRow(), actualDate, endOfData); }
+
+std::string meteointerpol::RowFault(const std::string& row, const ModelDate& date, bool ended) const {
+  if (ended) return row + ": the data end with this row, dated " + DateText(date);
+  if (!previousStep) return "";
+  const long minutes = MinutesBetween(*previousStep, date);
+  if (minutes == modelStep) return "";
+  return row + ": the date " + DateText(date) + " lies " + std::to_string(minutes) +
+         " minutes after the date of the previous step, " + DateText(*previousStep) +
+         ", but the model's time step is " + std::to_string(modelStep) + " minutes";
+}
+
+void CheckStepDates(const std::vector<std::unique_ptr<meteointerpol>>& inputs) {
+  if (inputs.empty()) return;
+  const meteointerpol& first = *inputs.front();
+  for (const auto& input : inputs) {
+    if (!(input->actualDate == first.actualDate)) input->DateMismatch(first.actualDate, &first);
+  }
+  const std::string fault = first.StepFault();
+  if (fault.empty()) return;
+  *first.log << "FATAL: error reading " << fault << "[end-entry]";
+  throw exit_code::kStationFile;
 }
 
 // ------------------------------------------------------------ point values
@@ -399,40 +457,52 @@ void meteointerpol::ReadNextTimeStep() {
 }
 
 bool meteointerpol::NextStationRecords() {
+  bool anyRead = false;
+  bool allRead = true;
   for (StationFile& file : stations) {
-    if (!file.HasNextRecord()) {
-      endOfData = true;
-      return false;
-    }
+    const bool read = file.NextRecord();
+    anyRead = anyRead || read;
+    allRead = allRead && read;
   }
-  for (StationFile& file : stations) file.NextRecord();
+  if (!anyRead) {
+    endOfData = true;
+    return false;
+  }
   actualDate = stations.front().Date();
   for (const StationFile& file : stations) {
-    if (!(file.Date() == actualDate)) StationDatesDiffer();
+    if (!allRead || !(file.Date() == actualDate)) StationDatesDiffer();
   }
   return true;
 }
 
 void meteointerpol::NextRegressionRecord() {
-  if (!regressionFile->GetNextRegressionRecord()) {
+  const bool read = regressionFile->GetNextRegressionRecord();
+  const RegressionRecord& record = regressionFile->Current();
+  // Method 3: a regression file that ends before its station file does is
+  // at another date, too.
+  if (section.method == method::kIdwRegression && (!read || !(record.date == actualDate))) {
+    RegressionDateMismatch(record.date, RowFault(regressionFile->CurrentRow(), record.date, !read));
+  }
+  if (!read) {
     endOfData = true;
     return;
   }
-  const RegressionRecord& record = regressionFile->Current();
-  if (section.method == method::kIdwRegression && !(record.date == actualDate)) RegressionDateMismatch(record.date);
   actualDate = record.date;
   regression = record.parameters;
 }
 
-void meteointerpol::RegressionDateMismatch(const ModelDate& r) const {
+void meteointerpol::RegressionDateMismatch(const ModelDate& r, const std::string& regressionFault) const {
   const ModelDate& s = actualDate;
+  const StationFile& stationFile = stations.front();
   *log << "FATAL: -----------------------------------------------------------------------------\nerror in date "
           "column of "
-       << name << " for IDW*Regress \n\nDate from station/regress file " << stations.front().FileName() << ":\n"
+       << name << " for IDW*Regress \n\nDate from station/regress file " << stationFile.FileName() << ":\n"
        << s.day << "." << s.month << "." << s.year << " " << s.hour << " h\n\nbut date from regres file "
        << regressionFile->FileName() << ":\n"
-       << r.day << "." << r.month << "." << r.year << " " << r.hour
-       << " h\n\n-----------------------------------------------------------------------------\n"
+       << r.day << "." << r.month << "." << r.year << " " << r.hour << " h\n\n"
+       << RowsAtFault({RowFault(stationFile.CurrentRow(), s, false), regressionFault},
+                      {stationFile.CurrentRow(), regressionFile->CurrentRow()})
+       << "-----------------------------------------------------------------------------\n"
        << "[end-entry]";
   throw exit_code::kMeteoDate;
 }
@@ -442,7 +512,7 @@ void meteointerpol::StationDatesDiffer() const {
   for (const StationFile& file : stations) {
     const ModelDate& d = file.Date();
     *log << "file " << file.FileName() << ": YYYY=" << d.year << ", MM=" << d.month << ", DD=" << d.day
-         << ", HH=" << d.hour << "[end-entry]";
+         << ", HH=" << d.hour << " (" << file.CurrentRow() << ")" << "[end-entry]";
   }
   *log << "[end-entry]";
   throw exit_code::kStationFilesDiffer;

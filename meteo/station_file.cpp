@@ -32,9 +32,18 @@ void StationFile::ReadDescription() {
   SkipDateAndAdditionalWords(line, 2, pos);
   std::vector<double> altitudes(1, 0.0);
   double value = 0.0;
-  for (std::string_view word = NextWord(line, pos); !word.empty() && ParseDouble(word, value);
-       word = NextWord(line, pos)) {
+  for (std::string_view word = NextWord(line, pos); !word.empty(); word = NextWord(line, pos)) {
+    const NumberWord number = ReadNumberWord(word, value);
+    if (number == NumberWord::kNone) break;
+    if (number == NumberWord::kNonFinite) {
+      rows_.FailAtLine(2, "the altitude of station " + std::to_string(altitudes.size()) + " is no finite number: \"" +
+                              std::string(word) + "\"");
+    }
     altitudes.push_back(value);
+  }
+  if (altitudes.size() == 1) {
+    rows_.FailAtLine(2, "no station: no altitude follows the " + std::to_string(kDateColumns) +
+                            " date columns and the " + std::to_string(additionalColumns_) + " additional columns");
   }
   count_ = static_cast<int>(altitudes.size()) - 1;
   altitude_ = std::move(altitudes);
@@ -49,7 +58,7 @@ void StationFile::ReadDescription() {
 }
 
 void StationFile::SkipDateAndAdditionalWords(const std::string& line, long lineNumber, std::size_t& pos) const {
-  for (int k = 0; k < kDateColumns + additionalColumns_; ++k) {
+  for (long k = 0; k < kDateColumns + static_cast<long>(additionalColumns_); ++k) {
     if (NextWord(line, pos).empty()) rows_.FailAtLine(lineNumber, "fewer words than the date and additional columns");
   }
 }
@@ -63,10 +72,11 @@ void StationFile::ReadCoordinateLine(TextLineReader& in, std::vector<double>& ta
   target.assign(static_cast<std::size_t>(count_) + 1, 0.0);
   for (int i = 1; i <= count_; ++i) {
     const std::string_view word = NextWord(line, pos);
-    if (!ParseDouble(word, target[static_cast<std::size_t>(i)])) {
+    const NumberWord number = ReadNumberWord(word, target[static_cast<std::size_t>(i)]);
+    if (number != NumberWord::kFinite) {
       rows_.FailAtLine(lineNumber, std::string("the ") + what + " must hold " + std::to_string(count_) +
-                                       " numbers, station " + std::to_string(i) + " has \"" + std::string(word) +
-                                       "\"");
+                                       (number == NumberWord::kNone ? " numbers" : " finite numbers") +
+                                       ", station " + std::to_string(i) + " has \"" + std::string(word) + "\"");
     }
   }
 }
@@ -102,6 +112,7 @@ void StationFile::LookForStartingDate(const ModelDate& start) {
     if (date == start) {
       ParseRowValues(line, in.Line(), pos, values_.data());
       date_ = date;
+      line_ = in.Line();
       found = true;
     }
   }
@@ -163,6 +174,7 @@ bool StationFile::NextRecord() {
   if (!HasNextRecord()) return false;
   const std::size_t stride = static_cast<std::size_t>(count_) + 1;
   date_ = blockRows_[static_cast<std::size_t>(readPosition_)].date;
+  line_ = blockRows_[static_cast<std::size_t>(readPosition_)].line;
   const double* row = &blockValues_[static_cast<std::size_t>(readPosition_) * stride];
   std::copy(row, row + stride, values_.begin());
   UpdateAllEqual();

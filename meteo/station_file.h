@@ -12,7 +12,8 @@
 //   line 6+ year month day hour, A words, n values
 // Years 0..99 mean 1900..1999; a row with year, month and day 0 ends the
 // data. Rows must follow each other strictly in time. Every row ends at its
-// line end; a line end with a carriage return (a DOS file) is refused.
+// line end (a DOS line end too). Altitudes and coordinates must be finite;
+// a file must hold at least one station.
 //
 // Station values: with the station nodata value N of the interpolator, a
 // value is valid when it is not below -N; a value below -N, above N or not a
@@ -59,8 +60,6 @@ class StationFile {
   // Makes the next row current and returns true; false at the end of the
   // data (no further row), which leaves the current record as it is.
   bool NextRecord();
-  // True when a further row exists (reads the next block when needed).
-  bool HasNextRecord();
 
   // Rotated coordinates (anisotropy): the stations turned by -slope
   // (radians) about the grid's lower-left corner, and their distance from
@@ -97,6 +96,9 @@ class StationFile {
 
   // Date of the current record.
   const ModelDate& Date() const { return date_; }
+  // Where the current record stands: "station data file <file> for
+  // <variable>, line <n>".
+  std::string CurrentRow() const { return rows_.Place(line_); }
   void SetDate(const ModelDate& date) { date_ = date; }
   // Set when every valid value of the current record is the same (also when
   // none is valid); cleared for the start record.
@@ -115,6 +117,8 @@ class StationFile {
   void ReadCoordinateLine(TextLineReader& in, std::vector<double>& target, const char* what);
   void ParseRowValues(const std::string& line, long lineNumber, std::size_t pos, double* values) const;
   void FillBlock();
+  // True when a further row exists (reads the next block when needed).
+  bool HasNextRecord();
 
   DiagLog& log_;
   DataFileRows rows_;
@@ -126,6 +130,7 @@ class StationFile {
   int count_ = 0;
   std::vector<double> altitude_, x_, y_, xr_, yr_, cornerDistance_, values_;
   ModelDate date_;
+  long line_ = 0;  // of the current record
   bool allEqual_ = false;
 
   // Where the next block starts.

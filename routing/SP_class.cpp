@@ -10,12 +10,12 @@
 #include "core/exit_codes.h"
 #include "core/signals.h"
 #include "core/strings.h"
+#include "core/units.h"
 #include "core/write_error.h"
 
 namespace zentrova {
 namespace {
 
-constexpr double kSecondsPerMinute = 60.0;
 constexpr std::size_t kMaxFileName = 1200;
 constexpr long kNoWeekDays = -1;  // a rule without a "WeekDays" line applies on every day
 constexpr double kMaxSubSteps = 1e6;  // release sub-steps of one time step

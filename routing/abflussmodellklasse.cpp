@@ -1,12 +1,11 @@
 #include "routing/abflussmodellklasse.h"
 
 #include <cmath>
-#include <fstream>
+#include <sstream>
 
 #include "core/DiagLog.h"
 #include "core/StorageContentFile.h"
 #include "core/exit_codes.h"
-#include "routing/storage_section.h"
 
 namespace zentrova {
 namespace {
@@ -73,8 +72,7 @@ try : teilmodellklasse(RoutingSettings(settings, soilZoneTable, start), "routing
 
   ReadHead();
   CountDescriptions();
-  ReadLakeModelSection("[lake_model]");
-  if (lakeFlowControlParameter != 0) LookUpLakeGrids();
+  TakeLakeSettings();
   for (auto& sums : linearSums) sums.assign(zoneSlots, FitSums{});
   for (auto& sums : logarithmicSums) sums.assign(zoneSlots, FitSums{});
   BuildElements();
@@ -257,9 +255,9 @@ ElementContext abflussmodellklasse::ElementSettings() {
   c.nodata = nodata_value;
   c.ncols = ncols;
   c.nrows = nrows;
-  c.lakeFlag = lakeFlowControlParameter;
+  c.lakeFlag = lakeModel.flowControlParameter;
   c.lakeStartFlag = lakeStartFlag;
-  c.lakeGrids = lakeFlowControlParameter != 0 ? &lakeGrids : nullptr;
+  c.lakeGrids = lakeModel.LakesOn() ? &lakeGrids : nullptr;
   return c;
 }
 
@@ -487,36 +485,19 @@ void abflussmodellklasse::ReadStorageContent(const std::optional<std::string>& f
   if (flowControlParameter == 0) return;
   storageFileName = fileName;
   if (!fileName || readFlag == 0 || readFlag == 2 || readFlag == 4) return;
-  const std::string path = storageContentFile->ReadPath(*fileName);
-  std::ifstream in(path);
-  if (!in.is_open()) {
-    *log << "FATAL: error opening storage content file " << path << "[end-entry]";
-    throw exit_code::kStorageOpen;
-  }
-  StorageSectionReader reader(in, path, *log);
-  reader.FindSection(kSection);
-  for (auto& e : elements) e->ReadStorageState(reader);
+  StorageSectionReader in(*log, storageContentFile->ReadPath(*fileName), kSection);
+  in.OpenOrEnd();
+  if (!in.FindSection()) in.End(std::string("error looking for the section ") + kSection + " in " + in.Path());
+  int position = 1;
+  for (auto& e : elements) e->ReadStorageState(in, position);
 }
 
 void abflussmodellklasse::WriteStorageContent() {
-  const std::string fileName = storageFileName.value_or(kDefaultStorageName);
-  const std::string path = storageContentFile->WritePath(fileName);
-  std::ofstream out = storageContentFile->OpenForSection(fileName);
-  if (!out.is_open()) {
-    if (storageFileName) {
-      *log << "WARNING: couldn\264t open file \"" << path << "\" \n(model version doesn\264t support this feature or "
-              "write access error)" << "[end-entry]";
-    } else {
-      *log << "WARNING: couldn\264t open file " << path << " \n(no filename was given or model version \ndoesn\264t "
-              "support this feature or the current user has no write access)" << "[end-entry]";
-    }
-    return;
-  }
-  out << "[" << kSection << "]\n";
-  for (const auto& e : elements) e->WriteStorageState(out);
-  out << "\n";
-  out.flush();
-  if (!out) WriteError(path, 1);
+  std::ostringstream section;
+  section << "[" << kSection << "]\n";
+  for (const auto& e : elements) e->WriteStorageState(section);
+  section << "\n";
+  storageContentFile->WriteSection(storageFileName.value_or(kDefaultStorageName), kSection, section.str(), *log);
 }
 
 void abflussmodellklasse::ReleaseModule() {

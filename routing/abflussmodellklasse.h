@@ -16,12 +16,10 @@
 // A flow control parameter of 2 replaces the simulated inflow of a channel
 // by the observed discharge of its tributary where there is one.
 //
-// Lakes: when a grid "lake_codes" exists, the section "[lake_model]" gives
-// on its first line the lake flow control parameter (0: no lakes, else every
-// reservoir is a lake, routing/lake.h) and on its fifth the start of the
-// lakes (readgrids: not 0, every lake starts from the water in the ponding
-// grid; 0, from its "V0"). Lines 2 to 4 belong to the soil and
-// evapotranspiration models.
+// Lakes: the lake settings (core/lake_model_section.h) give the lake flow
+// control parameter (0: no lakes, else every reservoir is a lake,
+// routing/lake.h) and the start of the lakes (readgrids: not 0, every lake
+// starts from the water in the ponding grid; 0, from its "V0").
 #pragma once
 
 #include <memory>
@@ -68,13 +66,10 @@ class abflussmodellklasse : public teilmodellklasse {
   // Creates the storage content file with the routing section.
   virtual void WriteStorageContent();
   virtual void FlushRoutingOutput();
-  // Reads the lake flow control parameter and the readgrids value; with no
-  // grid "lake_codes" lakes stay off.
-  virtual void ReadLakeModelSection(const std::string& sectionName);
   // Lakes on: counts the lake cells of the domain and logs the count.
   virtual void InitLakeModel();
 
-  int GetLakeFlowControlParameter() const { return lakeFlowControlParameter; }
+  int GetLakeFlowControlParameter() const { return lakeModel.flowControlParameter; }
   int GetLakeStartFlag() const { return lakeStartFlag; }
   // The lakes' grids and geometry (lakes on).
   const LakeGrids& GetLakeGrids() const { return lakeGrids; }
@@ -115,7 +110,10 @@ class abflussmodellklasse : public teilmodellklasse {
   double CubicMetresPerSecondFactor(int zone) const;
   void CopySubbasinRunoff();
   void SpreadOverSubIntervals();
-  // Lakes on: the lake grids (a missing required one ends the run, 33).
+  // The readgrids value of the lake settings and, lakes on, the lake grids
+  // (a missing required one ends the run, 33); without a lake grid the
+  // model says that lakes are off.
+  void TakeLakeSettings();
   void LookUpLakeGrids();
 
   int storageReadFlag = 0;
@@ -151,8 +149,7 @@ class abflussmodellklasse : public teilmodellklasse {
   std::unique_ptr<routstatistic> statistics;
   int initialRoutings = 0;
 
-  int lakeFlowControlParameter = 0;  // 0: no lakes
-  int lakeStartFlag = 0;             // readgrids; the storage read flag until read
+  int lakeStartFlag = 0;  // readgrids; the storage read flag without a lake grid
   LakeGrids lakeGrids;
   LakeGeometry lakeGeometry;
 };

@@ -1,5 +1,5 @@
-// The routing model's lakes: its reading of "[lake_model]", the lake grids
-// and the count of lake cells.
+// The routing model's lakes: its lake settings, the lake grids and the count
+// of lake cells.
 #include <algorithm>
 #include <set>
 
@@ -9,24 +9,18 @@
 
 namespace zentrova {
 
-void abflussmodellklasse::ReadLakeModelSection(const std::string& sectionName) {
-  if (FindGridIndex("lake_codes") == 0) {
-    *log << "INFO: no LAKE-grid was found in " << name << "\n"
-         << "Lake modelling is switched off for " << name << ".\n" << "[end-entry]";
-    return;
-  }
-  FindSection(sectionName, true);
-  ReadControlValue(controlFile, lakeFlowControlParameter, "flow control parameter for ");
-  for (int line = 2; line <= 4; ++line) ReadRestOfLine(controlFile);
-  ReadControlValue(controlFile, lakeStartFlag, "readgrids for " + sectionName);
+void abflussmodellklasse::TakeLakeSettings() {
+  ReportMissingLakeGrid("", ".\n");
+  if (!lakeModel.sectionRead) return;
+  lakeStartFlag = lakeModel.readgrids;
+  if (lakeModel.LakesOn()) LookUpLakeGrids();
 }
 
 void abflussmodellklasse::LookUpLakeGrids() {
   const auto grid = [&](const std::string& internalName) { return (*gridMemory)[GetGridIndex(internalName)].grid; };
-  lakeGrids.lakeCodes = grid("lake_codes");
-  const int pond = PondingStorageIndex();
-  lakeGrids.ponding = pond > 0 ? (*gridMemory)[pond].grid : grid("ponding_storage_top");
-  lakeGrids.maxPonding = grid("max_ponding_storage");
+  lakeGrids.lakeCodes = lakeModel.lakeCodes;
+  lakeGrids.ponding = lakeModel.ponding;
+  lakeGrids.maxPonding = lakeModel.maxPonding;
   lakeGrids.zoneGrid = grid("zonegrid_soilmodel");
   lakeGrids.elevation = (*gridMemory)[2].grid;
   lakeGrids.realTranspiration = grid("real_transpiration1");
@@ -37,7 +31,7 @@ void abflussmodellklasse::LookUpLakeGrids() {
 }
 
 void abflussmodellklasse::InitLakeModel() {
-  if (lakeFlowControlParameter == 0 || lakeGrids.lakeCodes == nullptr) return;
+  if (lakeGrids.lakeCodes == nullptr) return;
   const ActiveDomain domain = CellDomain();
   std::vector<long> lakeCells(static_cast<std::size_t>(std::max(numberOfRegions, 1)), 0);
   std::set<int> reservoirs, orphans;
@@ -62,7 +56,7 @@ void abflussmodellklasse::InitLakeModel() {
   for (std::size_t r = 0; r < lakeCells.size(); ++r) {
     *log << "DEBUG: lakeCellsPerMPIRank[" << static_cast<int>(r) << "] " << lakeCells[r] << "[end-entry]";
   }
-  NotifyRoutingHook2(PondingStorageIndex(), FindGridIndex("lake_codes"));
+  NotifyRoutingHook2(PondingStorageIndex(*this), FindGridIndex("lake_codes"));
 }
 
 }  // namespace zentrova

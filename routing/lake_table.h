@@ -11,10 +11,9 @@
 #include <string>
 #include <vector>
 
-namespace zentrova {
+#include "core/units.h"
 
-// Ponding storages are millimetres of water, levels metres.
-inline constexpr double kMillimetresPerMetre = 1000.0;
+namespace zentrova {
 
 struct LevelVolumeTable {
   std::vector<double> level;   // descending

@@ -5,12 +5,12 @@
 
 #include "core/DiagLog.h"
 #include "core/exit_codes.h"
+#include "core/units.h"
 #include "routing/routingclass.h"
 
 namespace zentrova {
 namespace {
 
-constexpr double kSecondsPerMinute = 60.0;
 
 }  // namespace
 

@@ -7,9 +7,10 @@
 #include <ostream>
 
 #include "core/DiagLog.h"
+#include "core/StorageContentFile.h"
 #include "core/exit_codes.h"
 #include "core/strings.h"
-#include "routing/storage_section.h"
+#include "core/units.h"
 #include "routing/table_dates.h"
 
 namespace zentrova {
@@ -20,7 +21,6 @@ constexpr int kFirstValueColumn = 5;             // inflow columns count the fou
 constexpr double kMissingInflow = -9998.0;       // inflow values not above it count as 0
 constexpr double kAreaTolerance = 0.001;         // km2
 constexpr int kValuesPerLine = 10;               // queue values per line of the storage file
-constexpr double kSecondsPerMinute = 60.0;
 
 std::string Numbered(const char* format, int value) {
   char buffer[32];
@@ -528,48 +528,77 @@ void routingclass::WriteStorageState(std::ostream& out) const {
   out << "\n\n";
 }
 
-void routingclass::ReadQueueBlock(StorageSectionReader& in, int flowIndex, const wqtab& table) {
-  in.Expect(0, "tracer code");
-  in.Expect(flowIndex, "tributary index");
-  in.SkipRestOfLine();
-  in.NextPosition();
-  std::vector<double>& q = flows->Q[static_cast<std::size_t>(flowIndex)];
-  for (int p = 1; p <= nSub + table.storageCount; ++p) q[static_cast<std::size_t>(p)] = in.ReadDouble("a queue value");
+namespace {
+
+// The fault of a stored code: "error reading <what> in file <name>
+// (position <counter>)", 71.
+[[noreturn]] void StoredCodeFault(const StorageSectionReader& in, const std::string& what, int position) {
+  in.End("error reading " + what + " in file " + in.Path() + " (position " + std::to_string(position) + ")");
 }
 
-void routingclass::ReadStorageBlock(StorageSectionReader& in, wqtab& table) {
+// The local channel number that the comment of a storage block line names
+// ("(wqtab[local tributary <l>]..."), 0 without one.
+int StoredChannelNumber(const std::string& line) {
+  constexpr std::string_view kMark = "local tributary ";
+  const std::size_t at = line.find(kMark);
+  if (at == std::string::npos) return 0;
+  const std::size_t start = at + kMark.size();
+  int number = 0;
+  return ParseInt(std::string_view(line).substr(start, line.find(']', start) - start), number) ? number : 0;
+}
+
+}  // namespace
+
+void routingclass::ReadQueueBlock(StorageSectionReader& in, int& position, int flowIndex, const wqtab& table) {
+  if (in.ReadInt("tracer code") != 0) StoredCodeFault(in, "tracer code", position);
+  if (in.ReadInt("tributary index") != flowIndex) StoredCodeFault(in, "tributary index", position);
+  in.SkipRestOfLine();
+  ++position;
+  std::vector<double>& q = flows->Q[static_cast<std::size_t>(flowIndex)];
+  for (int p = 1; p <= nSub + table.storageCount; ++p) q[static_cast<std::size_t>(p)] = in.ReadNumber("a queue value", 0.0);
+}
+
+void routingclass::ReadStorageBlock(StorageSectionReader& in, int& position, wqtab& table) {
   for (int e = 1; e <= table.N; ++e) {
-    for (int i = 1; i <= nSub; ++i) table.Qaus[e][i] = in.ReadDouble("a retention outflow (Qaus)");
+    for (int i = 1; i <= nSub; ++i) table.Qaus[e][i] = in.ReadNumber("a retention outflow (Qaus)", 0.0);
     in.SkipRestOfLine();
-    table.qvzuq[static_cast<std::size_t>(e)] = in.ReadDouble("a flood share (qvzuq)");
+    table.qvzuq[static_cast<std::size_t>(e)] = in.ReadNumber("a flood share (qvzuq)", 0.0, 1.0);
     in.SkipRestOfLine();
-    in.NextPosition();
-    in.NextPosition();
+    position += 2;
   }
 }
 
-void routingclass::ReadStorageState(StorageSectionReader& in) {
-  const int position = in.Position();
-  if (in.ReadInt("subbasin code") != tgCode) in.Fail("subbasin code", position);
+wqtab& routingclass::StoredInflowTable(StorageSectionReader& in, std::size_t channel, int inflow) {
+  Channel& own = channels[channel];
+  Channel& older = channels[static_cast<std::size_t>(inflow) - 1];
+  if (&own == &older) return own.table;
+  return StoredChannelNumber(in.LineOfNextWord()) == inflow ? older.table : own.table;
+}
+
+void routingclass::ReadStorageState(StorageSectionReader& in, int& position) {
+  if (in.ReadInt("subbasin code") != tgCode) StoredCodeFault(in, "subbasin code", position);
   in.SkipRestOfLine();
   for (Channel& c : channels) {
     if (c.description.kind == ChannelKind::Inflow) continue;
     for (int m : c.memberZones) {
-      ReadQueueBlock(in, m, c.table);
-      ReadStorageBlock(in, c.table);
+      ReadQueueBlock(in, position, m, c.table);
+      ReadStorageBlock(in, position, c.table);
     }
-    ReadQueueBlock(in, c.flowIndex, c.table);
-    ReadStorageBlock(in, c.table);
+    ReadQueueBlock(in, position, c.flowIndex, c.table);
+    ReadStorageBlock(in, position, c.table);
   }
-  for (Channel& c : channels) {
-    if (c.description.kind != ChannelKind::Inflow) continue;
-    ReadQueueBlock(in, c.flowIndex, c.table);
-    ReadStorageBlock(in, c.table);
+  int inflow = 0;
+  for (std::size_t j = 0; j < channels.size(); ++j) {
+    if (channels[j].description.kind != ChannelKind::Inflow) continue;
+    ReadQueueBlock(in, position, channels[j].flowIndex, channels[j].table);
+    ReadStorageBlock(in, position, StoredInflowTable(in, j, ++inflow));
   }
-  if (in.ReadInt("reservoir code") != static_cast<int>(reservoirs.size())) in.Fail("reservoir code", in.Position() + 1);
+  if (in.ReadInt("reservoir code") != static_cast<int>(reservoirs.size())) {
+    StoredCodeFault(in, "reservoir code", position + 1);
+  }
   in.SkipRestOfLine();
   for (auto& r : reservoirs) {
-    for (double& v : r->MutableState()) v = in.ReadDouble("a reservoir volume or concentration");
+    for (double& v : r->MutableState()) v = in.ReadNumber("a reservoir volume or concentration", 0.0);
     in.SkipRestOfLine();
     // The lake's water stands on its cells: without readgrids the stored
     // volume goes there; with it the lake keeps the ponding grid it read.

@@ -91,9 +91,11 @@ class routingclass : public modelobject {
   // Appends the buffered rows of the element's output files.
   void FlushElementOutputs();
 
-  // The element's part of the storage content file.
+  // The element's part of the storage content file. The position counts
+  // the code lines and storage lines read, for the messages of a stored
+  // code that does not match.
   void WriteStorageState(std::ostream& out) const;
-  void ReadStorageState(StorageSectionReader& in);
+  void ReadStorageState(StorageSectionReader& in, int& position);
 
   void ReleaseModule() override;
 
@@ -150,8 +152,13 @@ class routingclass : public modelobject {
 
   void WriteQueueBlock(std::ostream& out, int flowIndex, const wqtab& table, const char* kind) const;
   void WriteStorageBlock(std::ostream& out, int localIndex, const wqtab& table) const;
-  void ReadQueueBlock(StorageSectionReader& in, int flowIndex, const wqtab& table);
-  void ReadStorageBlock(StorageSectionReader& in, wqtab& table);
+  void ReadQueueBlock(StorageSectionReader& in, int& position, int flowIndex, const wqtab& table);
+  void ReadStorageBlock(StorageSectionReader& in, int& position, wqtab& table);
+  // The table whose storage block follows the queue of the inflow number
+  // inflow (channel its own): its own, or, in the older layout, which
+  // stored the element's channel of the inflow's number there, that
+  // channel's (the comment of the block's first line names the channel).
+  wqtab& StoredInflowTable(StorageSectionReader& in, std::size_t channel, int inflow);
 
   // Creates abstraction k of the description: mode, parameters, files.
   void SetAblaufModus(const RoutingDescription& description, std::size_t k, const ModelDate& start);

@@ -18,12 +18,11 @@
 #include <vector>
 
 #include "core/matrix.h"
+#include "core/units.h"
 
 namespace zentrova {
 
-// Minutes per hour and the conversions of discharge in routing.
-inline constexpr double kMinutesPerHour = 60.0;
-inline constexpr double kSecondsPerHour = 3600.0;
+// The conversions of discharge in routing.
 // 1 l/s/km2 over dt minutes is 0.0036 * dt / 60 mm.
 inline constexpr double kSpecificToMMPerHour = 0.0036;
 // mm per step over 1 km2 and dt minutes -> l/s/km2: 1e6 l / (60 s) per mm, / dt.

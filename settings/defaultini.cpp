@@ -4,6 +4,7 @@
 
 #include "core/DiagLog.h"
 #include "core/exit_codes.h"
+#include "core/units.h"
 #include "core/zonalstatistic.h"
 #include "settings/control_context.h"
 
@@ -137,7 +138,7 @@ void defaultini::PreprocessAndReadGeneralSettings() {
   preprocessedName = controlFileName;
   ReadGeneralSettings(preprocessedName);
   min_to_int_end = minToIntEnd;
-  min_to_int_end_hours = minToIntEnd / 60.0;
+  min_to_int_end_hours = minToIntEnd / kMinutesPerHour;
 }
 
 void defaultini::SetUpLanduseLayers() {

@@ -296,7 +296,6 @@ class defaultini : public modelobject {
   // Symbols.
   void DefineSymbol(const std::string& line, long lineNumber, std::vector<ControlFileSymbol>& symbols);
   // General settings.
-  void ReadFiniteValue(double& target, const std::string& label);
   void ReadOutputInterval();
   void ReadOutputKeys();
   bool ReadOutputFlag(const std::string& key, const std::string& value);

@@ -1,7 +1,6 @@
 // The model-wide sections read right after the preprocessing:
 // "[output_interval]", "[output_list]", "[coordinates]",
 // "[meteo_data_count]" and "[meteo_names]".
-#include <cmath>
 #include <sstream>
 
 #include "core/DiagLog.h"
@@ -46,22 +45,17 @@ void defaultini::ReadGeneralSettings(const std::string& copyName) {
   ReadOutputInterval();
   ReadOutputList();
   FindSection("[coordinates]", true);
-  ReadFiniteValue(latitude, "geographic latitude");
+  ReadControlValue(controlFile, latitude, "geographic latitude");
   if (latitude < -90.0 || latitude > 90.0) {
     std::ostringstream problem;
     problem << "must lie between -90 and 90 degrees (read: " << latitude << ")";
     InvalidControlValue("[coordinates]", "geographic latitude", problem.str());
   }
-  ReadFiniteValue(longitude, "geographic longitude");
-  ReadFiniteValue(referenceMeridian, "reference meridian");
-  ReadFiniteValue(timeShift, "time shift of data time to lokal time");
+  ReadControlValue(controlFile, longitude, "geographic longitude");
+  ReadControlValue(controlFile, referenceMeridian, "reference meridian");
+  ReadControlValue(controlFile, timeShift, "time shift of data time to lokal time");
   ReadMeteoVariables();
   CloseControlFile();
-}
-
-void defaultini::ReadFiniteValue(double& target, const std::string& label) {
-  ReadControlValue(controlFile, target, label);
-  if (!std::isfinite(target)) InvalidControlValue(currentSection, label, "must be a finite number");
 }
 
 void defaultini::ReadOutputInterval() {
@@ -75,7 +69,7 @@ void defaultini::ReadOutputInterval() {
   if (interpolationWarnings != 0 && interpolationWarnings != 1) interpolationWarnings = 1;
   ReadControlValue(controlFile, routedDischargeUnit, "routed-discharge unit");
   if (routedDischargeUnit != 0 && routedDischargeUnit != 1) routedDischargeUnit = 0;
-  ReadFiniteValue(minToIntEnd, "min_to_int_end");
+  ReadControlValue(controlFile, minToIntEnd, "min_to_int_end");
   if (minToIntEnd < 0.0) minToIntEnd = 0.0;
   ReadOutputKeys();
 }

@@ -35,7 +35,7 @@ void defaultini::MakeRegionWeightGrids() {
 
   OpenControlFile("FATAL: error opening ", exit_code::kOpenControlFile);
   FindSection("[region_transition_distance]", true);
-  ReadFiniteValue(transitionDistance, "transition distance (if or if not using a region grid) ");
+  ReadControlValue(controlFile, transitionDistance, "transition distance (if or if not using a region grid) ");
   CloseControlFile();
 
   RankRegions(regionsIndex);

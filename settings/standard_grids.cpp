@@ -1,7 +1,6 @@
 // Standard grids ("[zone_grid]", "[elevation_model]", "[standard_grids]")
 // and variable grids ("[variable_grids]"): named at start-up step 1, read or
 // created and registered in step 8.
-#include <cmath>
 
 #include "core/DiagLog.h"
 #include "core/exit_codes.h"
@@ -170,7 +169,7 @@ int defaultini::IntegerOption(const std::string& word, const std::string& key, c
 
 double defaultini::RealOption(const std::string& word, const std::string& key, const std::string& gridLabel) {
   double value = 0.0;
-  if (!ParseDouble(word, value) || !std::isfinite(value)) {
+  if (!ParseDouble(word, value)) {
     InvalidControlValue(currentSection, "option " + key + " of " + gridLabel,
                         "is not a number (read: \"" + word + "\")");
   }
@@ -230,8 +229,7 @@ void defaultini::ReadVariableGrid(int k, int index) {
   const std::vector<LineWord> words = ReadNextLine(line) ? WordsOf(line) : std::vector<LineWord>();
   int fillCode = 0;
   double defaultValue = 0.0;
-  if (words.size() < 4 || !ParseInt(words[2].text, fillCode) || !ParseDouble(words[3].text, defaultValue) ||
-      !std::isfinite(defaultValue)) {
+  if (words.size() < 4 || !ParseInt(words[2].text, fillCode) || !ParseDouble(words[3].text, defaultValue)) {
     ControlFileError("\nfile for vargrid " + std::to_string(k) +
                          " or the identifier or the fillcode or the defaultvalue (which is new in version 7.7) in ",
                      name);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cmath>
 #include <utility>
 
 #include "core/DiagLog.h"
@@ -151,7 +150,7 @@ tracer_info tracer_ini_class::ReadSubstance(int k, const std::string& line) {
         ValueAfterKey(line, "half_time",
                       "FATAL: error in tracer_info_table tracer " + n + ": need a \"half_time = xxxx d\" sequence!",
                       "FATAL: error reading half_time for tracer " + n + ": no \"half_time =\" found!"));
-    if (words.size() < 2 || !ParseDouble(words[0], t.half_time) || !std::isfinite(t.half_time)) {
+    if (words.size() < 2 || !ParseDouble(words[0], t.half_time)) {
       SubstanceError("FATAL: error reading " + n);
     }
     if (words[1] != "d") SubstanceError("FATAL: error reading " + n + ": no \"d\" for measure found!");
@@ -175,7 +174,7 @@ tracer_info tracer_ini_class::ReadSubstance(int k, const std::string& line) {
         line, key, "FATAL: error reading parameters for tracer " + n + ":\nneed a key word \"" + key + " = xxxx\"",
         "FATAL: error reading " + key + " for tracer " + n + ": no \"" + key + " =\" found!"));
     double value = 0.0;
-    if (words.empty() || !ParseDouble(words[0], value) || !std::isfinite(value)) SubstanceError(unreadable);
+    if (words.empty() || !ParseDouble(words[0], value)) SubstanceError(unreadable);
     return std::pair<double, std::vector<std::string>>(value, words);
   };
   t.min_conc = concentration("min_conc", "FATAL: error reading min_conc for tracer " + n).first;

@@ -9,6 +9,7 @@
 
 #include "core/DiagLog.h"
 #include "core/exit_codes.h"
+#include "core/units.h"
 #include "landparams/root_zone.h"
 #include "settings/defaultini.h"
 #include "settings/landuse_layers.h"
@@ -17,7 +18,6 @@ namespace zentrova {
 
 namespace {
 
-constexpr double kMinutesPerDay = 1440.0;
 constexpr int kMovingMeanDays = 7;
 
 std::size_t At(int i) { return static_cast<std::size_t>(i); }

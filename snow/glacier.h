@@ -30,7 +30,6 @@ inline constexpr int kMaxIterations = 31;
 inline constexpr double kDefaultVAscaling = 28.5;
 inline constexpr double kDefaultVAexponent = 1.36;
 inline constexpr double kSquareMetresPerKm2 = 1.0e6;
-inline constexpr double kMmPerMetre = 1000.0;
 // A code value of "GlacierCodes" that names no glacier.
 inline constexpr double kNoCode = -9999.0;
 

@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "core/exit_codes.h"
+#include "core/units.h"
 
 namespace zentrova {
 
@@ -250,7 +251,7 @@ void GlacierList::AddMassBalanceChange() {
     if (position < 0) return;
     // mm water -> m ice, times km2: 10^6 m3.
     const double change = ((*grids.massBalance)[row][col] - (*grids.oldMassBalance)[row][col]) /
-                          glacier::kIceDensityRatio * f / glacier::kMmPerMetre * km2PerCell;
+                          glacier::kIceDensityRatio * f / kMillimetresPerMetre * km2PerCell;
     glaciers[static_cast<std::size_t>(position)].AddToVolume(change);
   });
 }

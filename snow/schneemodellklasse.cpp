@@ -2,6 +2,7 @@
 
 #include "core/DiagLog.h"
 #include "core/exit_codes.h"
+#include "core/vapour_pressure.h"
 #include "landparams/multilayer_landuse_class.h"
 
 namespace zentrova {
@@ -147,23 +148,7 @@ double schneemodellklasse::GetSeasonalAsnow(int day, int month) const {
   return snow::SeasonalFactor(asnowMean, asnowAmplitude, snow::SnowDayOfYear(day, month));
 }
 
-double schneemodellklasse::SatVapPressIce(double T) const { return snow::SatVapPressIce(T); }
-
-void schneemodellklasse::ReadLakeModelSection(const std::string& sectionName) {
-  if (FindGridIndex("lake_codes") == 0) {
-    *log << "INFO: no LAKE-grid was found in " << name << "\n"
-         << "Lake modelling is switched off for " << name << "." << "[end-entry]";
-    return;
-  }
-  OpenControlFile();
-  FindSection(sectionName, true);
-  ReadControlValue(controlFile, lakeSwitch, "flow control parameter for ");
-  if (lakeSwitch != 0) {
-    lakeCodes = (*gridMemory)[GetGridIndex("lake_codes")].grid;
-    pondingStorage = LakePondingStorage("FATAL: \n\n");
-  }
-  CloseControlFile("FATAL: error closing ", "after reading initialization method for " + sectionName);
-}
+double schneemodellklasse::SatVapPressIce(double T) const { return zentrova::SatVapPressIce(T); }
 
 // ------------------------------------------------------- end of the run
 

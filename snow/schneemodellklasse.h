@@ -18,7 +18,6 @@
 #pragma once
 
 #include <array>
-#include <istream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,6 +34,8 @@
 #include "snow/snow_slides.h"
 
 namespace zentrova {
+
+class StorageSectionReader;
 
 class schneemodellklasse : public teilmodellklasse {
  public:
@@ -68,9 +69,9 @@ class schneemodellklasse : public teilmodellklasse {
   virtual double GetSeasonalAsnow(int day, int month) const;
   // T [degrees C] -> saturation vapour pressure over ice [hPa]
   virtual double SatVapPressIce(double T) const;
-  // The lake switch of "[lake_model]" and the lake grids, when a grid
-  // "lake_codes" exists.
-  virtual void ReadLakeModelSection(const std::string& sectionName);
+  // Logs that lakes are off for the model when the basin has no lake grid
+  // (the lake settings come with the common settings).
+  virtual void ReportLakeSettings() { ReportMissingLakeGrid("", "."); }
   // Keeps the name of the storage content file and reads the snow section
   // (read flag 2 or 4: neither read nor written).
   virtual void ReadStorageContent(const std::optional<std::string>& fileName, int readFlag);
@@ -79,20 +80,20 @@ class schneemodellklasse : public teilmodellklasse {
   [[noreturn]] virtual void StorageMismatchError(const std::string& label, double controlValue, double fileValue);
   // Reads one number from the open section and compares it with expected
   // (relative tolerance 1e-5); returns the count of numbers read.
-  virtual int CheckStorageValue(std::istream& in, double expected, const std::string& label);
+  virtual int CheckStorageValue(StorageSectionReader& in, double expected, const std::string& label);
   // The snow method of "[snow_model]"; 0 while the model is off.
   virtual int GetSnowMethod() const { return method; }
 
-  int GetLakeSwitch() const { return lakeSwitch; }
+  int GetLakeSwitch() const { return lakeModel.flowControlParameter; }
   // "ponding_storage", else "ponding_storage_top"; none while lakes are off.
-  const Matrix2D* GetPondingStorageGrid() const { return pondingStorage; }
+  const Matrix2D* GetPondingStorageGrid() const { return lakeModel.ponding; }
   // Snow (mm summed over the cells) that slides carried across the edges of
   // the domain in the last step.
   double GetSlideEdgeLoss() const { return slideEdgeLoss; }
 
  protected:
   // Reads the section from a storage content file (the glacier model).
-  void ReadStorageSection(std::istream& in, const std::string& path);
+  void ReadStorageSection(StorageSectionReader& in);
   // Set up by the glacier model, whose storages the section keeps.
   bool glacierModel = false;
 
@@ -365,9 +366,6 @@ class schneemodellklasse : public teilmodellklasse {
 
   ActiveDomain domain;
   bool stepGridsLookedUp = false;
-  int lakeSwitch = 0;  // 0: no lakes
-  const Matrix2D* lakeCodes = nullptr;
-  const Matrix2D* pondingStorage = nullptr;  // mm
   StorageContentFile* storageContentFile = nullptr;
   std::optional<std::string> storageFileName;
   bool storageWrite = false;

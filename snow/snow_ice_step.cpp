@@ -4,13 +4,12 @@
 #include <algorithm>
 
 #include "core/DiagLog.h"
+#include "core/units.h"
 #include "snow/schneemodellklasse.h"
 
 namespace zentrova {
 
 namespace {
-constexpr double kMinutesPerHour = 60.0;
-constexpr double kHoursPerDay = 24.0;
 // A step whose end lies this far (hours) beyond midnight is the last of its day.
 constexpr double kLastStepTolerance = 0.001;
 }  // namespace

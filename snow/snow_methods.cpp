@@ -4,6 +4,9 @@
 #include <array>
 #include <cmath>
 
+#include "core/air_pressure.h"
+#include "core/vapour_pressure.h"
+
 namespace zentrova::snow {
 namespace {
 
@@ -36,24 +39,14 @@ constexpr double kConductionRelaxation = 0.3;
 constexpr double kConductionScale = 2.0 * 0.3 * 1000.0;  // kg/(m s K) x 1000 mm/m
 constexpr double kSurfaceUnknownBelowAir = 2.0;  // K
 
-// Magnus coefficients: over ice and over water (the forms of the energy
-// balance; 6.1071 hPa at 0 C), Murray (1967) over ice for the combination
-// method, and Sonntag (1990) over ice in the wet-bulb search.
-constexpr double kIceA = 22.4429, kIceB = 272.44;
-constexpr double kWaterE0 = 6.1078, kWaterA = 17.08085, kWaterB = 234.175;
-constexpr double kMurrayE0 = 6.1078, kMurrayA = 21.874, kMurrayB = 265.5;
-constexpr double kWetBulbE0 = 6.1115, kWetBulbA = 22.46, kWetBulbB = 272.62;
+// Wet-bulb search: the start inverts the Magnus form over ice of the search
+// with 6.112 hPa at 0 C.
 constexpr double kWetBulbRefE0 = 6.112;
 constexpr double kPsychrometerCoefficient = 0.00066;  // 1/K
 constexpr double kPsychrometerCorrection = 0.00115;   // 1/degree C
 constexpr double kWaterVapourRatio = 0.622;           // -
 constexpr int kWetBulbIterations = 15;
 constexpr double kWetBulbTolerance = 0.025;  // K
-// Standard atmosphere (ICAO).
-constexpr double kSeaLevelPressure = 1013.25;  // hPa
-constexpr double kLapseRate = 0.0065;          // K/m
-constexpr double kSeaLevelTemperature = 288.15;  // K
-constexpr double kBarometricExponent = 5.255;
 // Albedo decay per day of snow age.
 constexpr double kAlbedoDecayCold = 0.12;
 constexpr double kAlbedoDecayWarm = 0.05;
@@ -87,9 +80,9 @@ double CloudFactor(double precipitation, double cloudiness) {
 SurfaceBalance MakeBalance(const SnowParameters& p, const SnowForcing& f, double T, double snowfallStep,
                            double rainStep) {
   SurfaceBalance b;
-  b.Tk = T + kZeroCelsius;
+  b.Tk = T + kEnergyBalanceMeltingPoint;
   const double humidity = std::clamp(f.humidity, kMinHumidity, kMaxHumidity);
-  b.ea = humidity * SaturationVapourPressure(T);
+  b.ea = humidity * EnergyBalanceSaturationVaporPressure(T);
   b.windFunction = kWindFunctionBase + kWindFunctionSlope * f.windSpeed;
   const double N = f.cloudiness;
   const double Tk4 = b.Tk * b.Tk * b.Tk * b.Tk;
@@ -127,23 +120,23 @@ double HeatCapacity(const SnowState& s) { return kHeatCapacityIce * s.solid + kH
 double EnergyBalanceMelt(const SnowParameters& p, const SurfaceBalance& b, double T, double elevation, double dt,
                          double Tp0, SnowState& s, double& evaporation) {
   double latent = 0.0;
-  const double Q = b.Flux(kZeroCelsius, latent);
+  const double Q = b.Flux(kEnergyBalanceMeltingPoint, latent);
   double E = latent * dt / kLatentSublimation;
   const double heatCapacity = HeatCapacity(s);
   double Tp = Tp0 + Q * dt / heatCapacity;
-  if (s.solid + s.liquid <= kThinPack && b.Tk - Tp >= kThinPackColdness) Tp = kZeroCelsius;
+  if (s.solid + s.liquid <= kThinPack && b.Tk - Tp >= kThinPackColdness) Tp = kEnergyBalanceMeltingPoint;
   double melt = 0.0;
-  if (Tp > kZeroCelsius) {
-    const double surplus = (Tp - kZeroCelsius) * heatCapacity;  // J/m2
+  if (Tp > kEnergyBalanceMeltingPoint) {
+    const double surplus = (Tp - kEnergyBalanceMeltingPoint) * heatCapacity;  // J/m2
     if (WetBulbTemperature(T, b.ea, elevation) <= 0.0) {
       E -= surplus / kLatentSublimation;
     } else {
       melt = surplus / kLatentFusion;
     }
-    Tp = kZeroCelsius;
+    Tp = kEnergyBalanceMeltingPoint;
   }
   evaporation = ApplySublimation(E, s);
-  SetTemperatures(s, kZeroCelsius, Tp, p.nodata);
+  SetTemperatures(s, kEnergyBalanceMeltingPoint, Tp, p.nodata);
   return melt;
 }
 
@@ -190,8 +183,8 @@ void EnergyBalanceDryPack(const SnowParameters& p, const SurfaceBalance& b, doub
   double latent = 0.0;
   double Ts = SearchSurfaceTemperature(b, latent);
   double difference = b.Tk - Ts;
-  if (Ts > kZeroCelsius) {
-    Ts = kZeroCelsius;
+  if (Ts > kEnergyBalanceMeltingPoint) {
+    Ts = kEnergyBalanceMeltingPoint;
     latent = b.LatentFlux(Ts);
     difference = T;
   }
@@ -204,7 +197,7 @@ void EnergyBalanceDryPack(const SnowParameters& p, const SurfaceBalance& b, doub
   const double relaxation =
       std::min(1.0, kConductionRelaxation * kConductionScale * dt / (kHeatCapacityIce * swe * swe));
   const double Tp = Tp0 + relaxation * (Ts - Tp0);
-  const double pack = Ts > Tp ? Ts : std::min(Tp, kZeroCelsius);
+  const double pack = Ts > Tp ? Ts : std::min(Tp, kEnergyBalanceMeltingPoint);
   evaporation = ApplySublimation(latent * dt / kLatentSublimation, s);
   SetTemperatures(s, Ts, pack, p.nodata);
 }
@@ -289,26 +282,16 @@ double SeasonalFactor(double mean, double amplitude, int dayOfYear) {
   return mean + amplitude * std::sin((dayOfYear - kSeasonPhaseDays) * kSeasonAngularFrequency);
 }
 
-double SatVapPressIce(double T) { return kMurrayE0 * std::exp(kMurrayA * T / (T + kMurrayB)); }
-
-double MagnusOverIce(double T) { return kIceSaturationAtZero * std::exp(kIceA * T / (T + kIceB)); }
-
-double SaturationVapourPressure(double T) {
-  if (T <= 0.0) return MagnusOverIce(T);
-  return kWaterE0 * std::exp(kWaterA * T / (T + kWaterB));
-}
-
-double IceSaturationAtSurface(double Ts) { return MagnusOverIce(Ts - kZeroCelsius); }
+double IceSaturationAtSurface(double Ts) { return EnergyBalanceVaporPressureOverIce(Ts - kEnergyBalanceMeltingPoint); }
 
 double WetBulbTemperature(double T, double ea, double elevation) {
-  const double p =
-      kSeaLevelPressure * std::pow(1.0 - kLapseRate * elevation / kSeaLevelTemperature, kBarometricExponent);
+  const double p = StandardAtmosphereAirPressure(elevation);
   const double q = kWaterVapourRatio * ea / (p - ea);
   const double L = std::log(p * q / ((q + kWaterVapourRatio) * kWetBulbRefE0));
-  double Tw = (kWetBulbB * L / (kWetBulbA - L) + 2.0 * T) / 3.0;
+  double Tw = (kWetBulbOverIce.b * L / (kWetBulbOverIce.a - L) + 2.0 * T) / 3.0;
   double delta = (T + Tw) / 2.0;
   for (int i = 0; i < kWetBulbIterations; ++i) {
-    const double psychrometer = kWetBulbE0 * std::exp(kWetBulbA * Tw / (Tw + kWetBulbB)) -
+    const double psychrometer = WetBulbVaporPressureOverIce(Tw) -
                                 kPsychrometerCoefficient * p * (T - Tw) * (1.0 + kPsychrometerCorrection * Tw);
     delta = ea < psychrometer ? -delta : std::fabs(delta) / 2.0;
     Tw += delta;
@@ -334,12 +317,12 @@ SnowCallResult CalcSnowCall(const SnowParameters& p, double rmf, const SnowForci
   s.solid += r.snowfall;
   s.liquid += r.rain;
 
-  const double Tk = T + kZeroCelsius;
-  double Ts0 = kZeroCelsius, Tp0 = kZeroCelsius;
+  const double Tk = T + kEnergyBalanceMeltingPoint;
+  double Ts0 = kEnergyBalanceMeltingPoint, Tp0 = kEnergyBalanceMeltingPoint;
   if (p.traits.temperatureGrids) {
     if (Unknown(s.surfTemp, p.nodata)) s.surfTemp = Tk - kSurfaceUnknownBelowAir;
-    Ts0 = std::min(s.surfTemp, kZeroCelsius);
-    Tp0 = Unknown(s.snowTemp, p.nodata) ? std::min(Tk, kZeroCelsius) : s.snowTemp;
+    Ts0 = std::min(s.surfTemp, kEnergyBalanceMeltingPoint);
+    Tp0 = Unknown(s.snowTemp, p.nodata) ? std::min(Tk, kEnergyBalanceMeltingPoint) : s.snowTemp;
   }
   const bool energyBalance = p.traits.melt == MeltKind::EnergyBalance;
   // Without a humidity the balance cannot be made: the cell keeps its

@@ -17,26 +17,21 @@
 // once and raised by the deposition index once.
 #pragma once
 
+#include "core/units.h"
+
 namespace zentrova::snow {
 
-inline constexpr double kZeroCelsius = 273.16;          // K
-inline constexpr double kStefanBoltzmann = 5.67e-8;     // W/(m2 K4)
 inline constexpr double kLatentSublimation = 2835500.0;  // J/kg
 inline constexpr double kLatentFusion = 337500.0;        // J/kg
 inline constexpr double kHeatCapacityIce = 2100.0;       // J/(kg K), ice and snow
 inline constexpr double kHeatCapacityWater = 4180.0;     // J/(kg K)
 inline constexpr double kGroundHeatFlux = 2.0;           // W/m2 into the pack
-inline constexpr double kSecondsPerMinute = 60.0;
-inline constexpr double kMinutesPerDay = 1440.0;
 // Steps longer than this (minutes) are split into a night and a day call.
 inline constexpr double kSingleCallInterval = 720.0;
 // Seasonal factors: a sine of the day of the year with the period of one
 // year (2 pi / 365 per day) that crosses its mean at day 80.
 inline constexpr double kSeasonAngularFrequency = 0.017214206;  // rad per day
 inline constexpr double kSeasonPhaseDays = 80.0;
-// Saturation vapour pressure at 0 degrees C over ice (hPa) of the Magnus
-// form below.
-inline constexpr double kIceSaturationAtZero = 6.1071;
 // Humidity of the energy balance: a fraction, used within these bounds.
 inline constexpr double kMinHumidity = 0.01;
 inline constexpr double kMaxHumidity = 1.0;
@@ -119,14 +114,7 @@ double SnowShare(double T, double T0R, double transzone);
 int SnowDayOfYear(int day, int month);
 // mean, amplitude [any], day of the year [days] -> mean + amplitude sin((D - 80) 2 pi / 365)
 double SeasonalFactor(double mean, double amplitude, int dayOfYear);
-// T [degrees C] -> saturation vapour pressure over ice 6.1078 exp(21.874 T / (T + 265.5)) [hPa] (Murray 1967)
-double SatVapPressIce(double T);
-// T [degrees C] -> saturation vapour pressure over ice 6.1071 exp(22.4429 T / (T + 272.44)) [hPa] (Magnus form)
-double MagnusOverIce(double T);
-// T [degrees C] -> saturation vapour pressure [hPa], Magnus forms over ice (T <= 0:
-// 6.1071 exp(22.4429 T / (T + 272.44))) and over water (6.1078 exp(17.08085 T / (T + 234.175)))
-double SaturationVapourPressure(double T);
-// surface temperature [K] -> saturation vapour pressure over ice, the Magnus form above [hPa]
+// surface temperature [K] -> saturation vapour pressure over ice of the energy balance [hPa]
 double IceSaturationAtSurface(double Ts);
 // air temperature [degrees C], vapour pressure [hPa], elevation [m] -> wet-bulb temperature [degrees C]
 // (iterative psychrometer equation at the standard-atmosphere pressure of the elevation)

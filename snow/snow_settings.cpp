@@ -92,7 +92,7 @@ void schneemodellklasse::ReadSettings() {
   parameters.LWINcorr = LWINcorr;
   parameters.LWOUTcorr = LWOUTcorr;
   parameters.stepsPerDay = stepsPerDay;
-  parameters.stepSeconds = timeInterval * snow::kSecondsPerMinute;
+  parameters.stepSeconds = timeInterval * kSecondsPerMinute;
   parameters.nodata = nodata_value;
 }
 

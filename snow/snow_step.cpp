@@ -67,7 +67,8 @@ snow::SnowForcing schneemodellklasse::ForcingOf(int row, int col) const {
   snow::SnowForcing f;
   f.precipitation = (*precipitation)[row][col];
   if (traits.deposition) f.depositionIndex = (*depositionIndex)[row][col];
-  f.rainOnly = lakeSwitch != 0 && IsLakeCell((*lakeCodes)[row][col], nodata_value) && (*pondingStorage)[row][col] > 0.0;
+  f.rainOnly = lakeModel.LakesOn() && IsLakeCell((*lakeModel.lakeCodes)[row][col], nodata_value) &&
+               (*lakeModel.ponding)[row][col] > 0.0;
   if (windSpeed != nullptr) f.windSpeed = (*windSpeed)[row][col];
   if (vapourPressure != nullptr) f.vapourPressure = (*vapourPressure)[row][col];
   if (radiationCorrection != nullptr) f.radiationCorrection = (*radiationCorrection)[row][col];

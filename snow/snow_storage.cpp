@@ -2,15 +2,11 @@
 // outflows of the three glacier storages (ice, firn, snow), which carry the
 // glacier runoff from the end of one run to the start of the next.
 #include <algorithm>
-#include <charconv>
-#include <cmath>
-#include <fstream>
 #include <sstream>
 
 #include "core/DiagLog.h"
 #include "core/StorageContentFile.h"
 #include "core/cell_loop.h"
-#include "core/exit_codes.h"
 #include "core/strings.h"
 #include "landparams/root_zone.h"
 #include "snow/schneemodellklasse.h"
@@ -18,7 +14,7 @@
 namespace zentrova {
 
 namespace {
-constexpr double kStorageTolerance = 1e-5;  // relative
+constexpr const char* kSection = "snow_model";
 constexpr std::size_t kMaxStorageName = 1199;
 constexpr int kReadSoilStateGrids = 1;  // the soil model read its state grids
 constexpr int kReadSectionOnly = 2;
@@ -33,14 +29,13 @@ void schneemodellklasse::ReadStorageContent(const std::optional<std::string>& fi
   // Only the glacier storages are kept in the section; without a glacier
   // model they keep their initial outflows.
   if (readFlag == 0 || !glacierModel) return;
-  const std::string path = PrefixDirectory(InitialStateDirectory, *storageFileName);
-  std::ifstream in(path);
-  if (!in.is_open()) {
-    *log << "WARNING: in snow/glacier model: error opening storage content file " << path << "[end-entry]";
+  StorageSectionReader in(*log, PrefixDirectory(InitialStateDirectory, *storageFileName), kSection);
+  if (!in.Open()) {
+    *log << "WARNING: in snow/glacier model: error opening storage content file " << in.Path() << "[end-entry]";
     *log << kColdStart << "[end-entry]";
     return;
   }
-  ReadStorageSection(in, path);
+  ReadStorageSection(in);
 }
 
 // The soil state read back belongs to the root zone the thaw depth left at
@@ -64,62 +59,35 @@ void schneemodellklasse::CapRootZoneAsStored() {
   });
 }
 
-void schneemodellklasse::ReadStorageSection(std::istream& in, const std::string& path) {
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.find("snow_model") != std::string::npos) break;
-  }
-  if (!in) {
-    *log << "WARNING: in snow/glacier model: [snow_model] not found in storage content file " << path
+void schneemodellklasse::ReadStorageSection(StorageSectionReader& in) {
+  if (!in.FindSection()) {
+    *log << "WARNING: in snow/glacier model: [snow_model] not found in storage content file " << in.Path()
          << "[end-entry]";
     *log << kColdStart << "[end-entry]";
     return;
   }
-  // Each row begins with its numbers, the comment follows directly.
-  const auto readRow = [&](const std::string& label, int& first, double* second) {
-    std::string row;
-    std::getline(in, row);
-    const char* end = row.c_str() + row.size();
-    const std::size_t start = row.find_first_not_of(" \t");
-    const char* p = start == std::string::npos ? end : row.c_str() + start;
-    auto [next, error] = std::from_chars(p, end, first);
-    bool ok = error == std::errc();
-    if (ok && second != nullptr) {
-      while (next < end && (*next == ' ' || *next == '\t')) ++next;
-      ok = std::from_chars(next, end, *second).ec == std::errc();
-    }
-    if (!ok) {
-      *log << "FATAL: (snow model) error in storage file content reading " << label << " in " << path << ": \""
-           << row << "\"" << "[end-entry]";
-      throw exit_code::kStorageContent;
-    }
-  };
-  int n = 0;
-  readRow("number of subbasins", n, nullptr);
+  const int n = in.ReadInt("number of subbasins");
   if (n != subbasins.zoneCount) StorageMismatchError("number of subbasins", subbasins.zoneCount, n);
+  in.SkipRestOfLine();
+  // Each row: the subbasin's position, its outflow (mm per step), the
+  // comment directly after it.
+  const std::array<std::pair<std::vector<double>*, const char*>, 3> rows{
+      {{&Qice_slr, "Qice_slr"}, {&Qfirn_slr, "Qfirn_slr"}, {&Qsnow_slr, "Qsnow_slr"}}};
   for (int i = 1; i <= n; ++i) {
-    for (std::vector<double>* outflows : {&Qice_slr, &Qfirn_slr, &Qsnow_slr}) {
-      int position = 0;
-      readRow("subbasin code", position, &(*outflows)[static_cast<std::size_t>(i)]);
+    for (const auto& [outflows, label] : rows) {
+      const int position = in.ReadInt("subbasin code");
       if (position != i) StorageMismatchError("subbasin code", i, position);
+      (*outflows)[static_cast<std::size_t>(i)] =
+          in.ReadNumber(std::string(label) + " of subbasin " + std::to_string(i), 0.0);
+      in.SkipRestOfLine();
     }
   }
 }
 
 void schneemodellklasse::WriteStorageContent(bool append) {
   if (!storageFileName) return;
-  std::ofstream out;
-  std::string path;
-  if (storageContentFile != nullptr && append) {
-    path = storageContentFile->WritePath(*storageFileName);
-    out = storageContentFile->OpenForSection(*storageFileName);
-  } else {
-    path = PrefixDirectory(DefaultOutputDirectory, *storageFileName);
-    out.open(path, append ? std::ios::app : std::ios::trunc);
-  }
-  if (!out.is_open()) WriteError(path, exit_code::kWrite);
   std::ostringstream section;
-  section << "[snow_model]\n" << subbasins.zoneCount << " (number of subasins)\n";
+  section << "[" << kSection << "]\n" << subbasins.zoneCount << " (number of subasins)\n";
   section.precision(6);
   section << std::fixed;
   const std::array<std::pair<const std::vector<double>*, const char*>, 3> rows{
@@ -132,24 +100,22 @@ void schneemodellklasse::WriteStorageContent(bool append) {
     }
   }
   section << "\n";
-  out << section.str();
-  out.close();
-  if (!out) WriteError(path, exit_code::kWrite);
+  if (storageContentFile != nullptr && append) {
+    storageContentFile->WriteSection(*storageFileName, kSection, section.str(), *log);
+  } else {
+    StorageContentFile::WriteSectionAt(PrefixDirectory(DefaultOutputDirectory, *storageFileName), append, kSection,
+                                       section.str(), *log);
+  }
 }
 
 void schneemodellklasse::StorageMismatchError(const std::string& label, double controlValue, double fileValue) {
-  *log << "FATAL: (snow model) error in storage file content reading " << label
-       << ":\nvalue in actual control is:   " << controlValue << "\nbut value in storage file is: " << fileValue
-       << "\nZentrova throws..." << "[end-entry]";
-  throw exit_code::kStorageContent;
+  StorageSectionReader::Mismatch(*log, "(snow model) ", label, controlValue, fileValue);
 }
 
-int schneemodellklasse::CheckStorageValue(std::istream& in, double expected, const std::string& label) {
-  std::string word;
-  double a = 0.0;
-  if (!(in >> word) || !ParseDouble(word, a)) return 0;
-  const bool mismatch = a != 0.0 ? std::fabs((a - expected) / a) > kStorageTolerance : expected != 0.0;
-  if (mismatch) StorageMismatchError(label, expected, a);
+int schneemodellklasse::CheckStorageValue(StorageSectionReader& in, double expected, const std::string& label) {
+  const std::optional<double> a = in.ReadNumberIfAny(label);
+  if (!a) return 0;
+  if (!StorageSectionReader::Matches(*a, expected)) StorageMismatchError(label, expected, *a);
   return 1;
 }
 

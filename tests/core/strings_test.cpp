@@ -97,6 +97,9 @@ TEST(StrictNumbers, WholeTokenMustBeTheNumber) {
       {"12abc", false, false}, {"1,5", false, false}, {"", false, false},   {"+", false, false},
       {"+-5", false, false}, {"++5", false, false},   {" 5", false, false}, {"5 ", false, false},
       {"0x10", false, false}, {"abc", false, false},
+      // Numbers without a finite value are no input value.
+      {"nan", false, false}, {"inf", false, false}, {"-inf", false, false}, {"+INF", false, false},
+      {"NaN", false, false}, {"nan(1)", false, false}, {"-Infinity", false, false}, {"1e400", false, false},
   };
   for (const Case& c : cases) {
     int i = 77;
@@ -121,6 +124,16 @@ TEST(StrictNumbers, WholeTokenMustBeTheNumber) {
   ASSERT_TRUE(ParseLong("3000000000", l));
   EXPECT_EQ(l, 3000000000L);
   EXPECT_FALSE(ParseLong("99999999999999999999", l));
+}
+
+TEST(StrictNumbers, NonFiniteFormsAreToldFromWords) {
+  for (const char* token : {"nan", "-nan", "inf", "-inf", "+Infinity", "NAN(0x1)"}) {
+    EXPECT_TRUE(IsNonFiniteNumber(token)) << token;
+  }
+  // Words, finite numbers and numbers out of range are something else.
+  for (const char* token : {"abc", "in", "nanx", "1.5", "-3", "1e400", ""}) {
+    EXPECT_FALSE(IsNonFiniteNumber(token)) << token;
+  }
 }
 
 TEST(TrimWhiteSpace, RemovesBothEnds) {

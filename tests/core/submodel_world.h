@@ -54,10 +54,13 @@ class SubmodelWorld {
     e.levels = levels;
   }
 
-  // Writes the control file and makes it the one the submodels read.
+  // Writes the control file and makes it the one the submodels read; like
+  // the application, reads its lake settings (with the grids registered so
+  // far) into the settings.
   void ControlFile(const std::string& text) {
     settings.controlFileName = dir.file("control.txt");
     WriteFile(settings.controlFileName, text);
+    settings.lakeModel = ReadLakeModelSection(&log.log(), settings.controlFileName, &pool);
   }
 
   TempDir dir;

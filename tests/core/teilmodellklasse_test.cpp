@@ -199,7 +199,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "minutes above 0!"},
         BadHead{"IntervalNegative", "[snow_model]\n1\n-60\n", 0, 17,
                 "time interval for snow_model is -60 minutes"},
-        BadHead{"IntervalNotFinite", "[snow_model]\n1\ninf\n", 0, 17, "time interval for snow_model is inf minutes"},
+        BadHead{"IntervalNotFinite", "[snow_model]\n1\ninf\n", 0, 17,
+                "error in control file, time interval for ; snow_modelnot found!"},
         BadHead{"ShiftLongerThanStep", "[snow_model]\n1\n60\n", 61, 63,
                 "\n-------- error --------\n\nthe time step 60 minutes as given in the section for the module "
                 "snow_model \nis shorter than the parameter min_to_int_end with 61 minutes\nfrom the "

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "e2e/bad_run_input.h"
+#include "e2e/meteo_input.h"
+#include "support/test_support.h"
 
 namespace zentrova {
 namespace {
@@ -16,6 +18,20 @@ using test::ExampleBasin;
 
 std::vector<BadRunInput> Cases() {
   return {
+      {"StationFilesWithDosLineEnds",
+       [](ExampleBasin& b) {
+         test::SetGlacierDays(b, 3);
+         for (const char* file : {"temperature.dat", "precipitation.dat"}) {
+           test::EditStationFile(b, file, test::DosLineEnds);
+         }
+       },
+       0, "end of simulation reached successfully!", test::kGlacierBasin},
+      {"GridListWithDosLineEnds",
+       [](ExampleBasin& b) {
+         test::SetGlacierDays(b, 3);
+         test::SetGlacierTemperature(b, 9, test::WriteGridList(b, 3, true), "none");
+       },
+       0, "end of simulation reached successfully!", test::kGlacierBasin},
   };
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "e2e/bad_run_input.h"
+#include "e2e/meteo_input.h"
 
 namespace zentrova {
 namespace {
@@ -16,6 +17,19 @@ using test::ExampleBasin;
 
 std::vector<BadRunInput> Cases() {
   return {
+      // Meteorological input: the rows of a climate scenario table and the
+      // additional columns of a station file.
+      {"ScenarioCountBeyondTheControlFile",
+       [](ExampleBasin& b) {
+         b.Replace("0           no climate scenario", "1 SzenUse\n1 SzenMeth\n2000000000 SzenNum");
+       },
+       48, "SzenNum 2000000000 in temperature announces more scenario-data rows than the", test::kGlacierBasin},
+      {"AdditionalColumnsOfTheLargestInt",
+       [](ExampleBasin& b) {
+         b.Replace("$meteo//precipitation.dat", "$meteo//precipitation.dat AdditionalColumns=2147483647");
+       },
+       49, "precipitation.dat for precipitation, line 2: fewer words than the date and additional columns",
+       test::kGlacierBasin},
   };
 }
 

@@ -3,10 +3,12 @@
 // outside must be finite.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "e2e/bad_run_input.h"
+#include "e2e/meteo_input.h"
 
 namespace zentrova {
 namespace {
@@ -14,8 +16,94 @@ namespace {
 using test::BadRunInput;
 using test::ExampleBasin;
 
+constexpr const char* kGlacier = "../glacier/glacier.ctl";
+
+// The corrections of the example (radiation, precipitation, superposition)
+// on, with one of their values replaced.
+std::function<void(ExampleBasin&)> InCorrections(const std::string& from, const std::string& to) {
+  return [=](ExampleBasin& b) {
+    b.SwitchOnCorrections();
+    b.Replace(from, to);
+  };
+}
+
+std::function<void(ExampleBasin&)> Replacing(const std::string& from, const std::string& to) {
+  return [=](ExampleBasin& b) { b.Replace(from, to); };
+}
+
 std::vector<BadRunInput> Cases() {
   return {
+      // Control-file values: refused as a word in their place is.
+      {"ScalingFactorNan", Replacing("1.0         scaling factor", "nan         scaling factor"), 17,
+       "error in control file, scaling factor for ; temperaturenot found!"},
+      {"IdwWeightInf", Replacing("2         idw weight", "inf         idw weight"), 17,
+       "error in control file, idw-weight in ; temperaturenot found!"},
+      {"LapseRateMinusInf",
+       [](ExampleBasin& b) {
+         b.Replace("[temperature]\n1 ", "[temperature]\n12 ");
+         b.Replace("none        regression file", "-inf 500 -0.003   lapse rate, inversion height, upper lapse rate");
+       },
+       49, "error reading the required parameter \"lapse rate\""},
+      {"InversionHeightNan",
+       [](ExampleBasin& b) {
+         b.Replace("[temperature]\n1 ", "[temperature]\n12 ");
+         b.Replace("none        regression file", "-0.0065 nan -0.003   lapse rate, inversion height, upper lapse rate");
+       },
+       49, "error reading the required parameter \"lapse rate\""},
+      {"SpreadFactorNan", InCorrections("2.0         spread factor", "nan         spread factor"), 17,
+       "spreizfaktor for Tkorr for ; radiation_correctionnot found!"},
+      {"RainCorrectionInf", InCorrections("1.02        constant of the rain", "inf         constant of the rain"),
+       17, "Konstante Regen fuer ; precipitation_correctionnot found!"},
+      {"SuperpositionWeightNan", InCorrections("weights = 1.0, 1.0;", "weights = nan, 1.0;"), 136,
+       "could not read the weight \"nan\" of the input grid precipitation"},
+      {"CoastFactorMinusInf", Replacing("0.5         fk: coast", "-inf        fk: coast"), 17,
+       "fk - Coastfactor (WENDLING) for; evapotranspirationnot found!"},
+      {"InterceptionDepthNan", Replacing("0.2         SIdicke", "nan         SIdicke"), 17,
+       "SIdicke fuer ; interception_modelnot found!"},
+      {"MacroporeFractionInf", Replacing("0.2         fraction of the excess", "inf         fraction of the excess"),
+       17, "Durch Makroporen versickernder Anteil P fuer ; soil_modelnot found!"},
+      {"SoilParameterNan", Replacing("3       5       k_ELS_QD", "3       nan     k_ELS_QD"), 10,
+       "error reading k_ELS_QD[40] for soil_model"},
+      {"RecessionParameterInf", Replacing("0.02    0.03    m:", "inf     0.03    m:"), 10,
+       "error reading m[10]\n for soil_model"},
+      {"DegreeDayFactorNan", Replacing("4.0         C0: degree-day", "nan         C0: degree-day"), 17,
+       "C0 for ; snow_modelnot found!", kGlacier},
+      {"IceFactorInf", Replacing("7.0         DDFice", "inf         DDFice"), 17, "DDFice  for ; [ice_firn] of snow_model not found!",
+       kGlacier},
+      {"FirnBaseNan", Replacing("5 2990 0.5 ", "5 nan 0.5 "), 80,
+       "Could not read the three parameters firn_levels (int),", kGlacier},
+      {"ThawFactorNan", Replacing("5           Max_SWE_SnowFree", "nan         Max_SWE_SnowFree"), 17,
+       "Max_SWE_SnowFree for ; [permafrost] of snow_model not found!", kGlacier},
+      // Station files: altitudes and coordinates (lines 2 to 4) must be finite.
+      {"StationAltitudeNan", test::GlacierStationFileWith(2, "temperature.dat", "\t3006", "\tnan"), 49,
+       "temperature.dat for temperature, line 2: the altitude of station 2 is no finite number: \"nan\"",
+       test::kGlacierBasin},
+      {"StationXInfinite", test::GlacierStationFileWith(2, "precipitation.dat", "\t284250", "\tinf"), 49,
+       "precipitation.dat for precipitation, line 3: the x coordinates must hold 3 finite numbers, station 2 has "
+       "\"inf\"",
+       test::kGlacierBasin},
+      {"StationYMinusInfinity", test::GlacierStationFileWith(2, "temperature.dat", "\t5553750", "\t-Infinity"), 49,
+       "temperature.dat for temperature, line 4: the y coordinates must hold 3 finite numbers, station 3 has "
+       "\"-Infinity\"",
+       test::kGlacierBasin},
+      // A regression file: every parameter must be finite.
+      {"RegressionParameterNan",
+       [](ExampleBasin& b) {
+         test::SetGlacierDays(b, 2);
+         const std::string rows = test::Replaced(test::RegressionRows(2), "2000 10 2 0 -5", "2000 10 2 0 nan");
+         test::SetGlacierTemperature(b, 2, "$meteo//temperature.dat", test::WriteRegressionFile(b, rows));
+       },
+       49, "regression.dat, line 3: \"nan\" is no finite number", test::kGlacierBasin},
+      // The numbers of a section that the interpolator's reader takes from a line.
+      {"ElevationRegressionInversionInfinite",
+       [](ExampleBasin& b) { test::SetGlacierTemperature(b, 10, "$meteo//temperature.dat", "2950 inf 50 0 20"); },
+       49, "error reading the required 5 or 6 regression parameters", test::kGlacierBasin},
+      {"ScenarioValueNan",
+       [](ExampleBasin& b) {
+         b.Replace("0           no climate scenario", "1 SzenUse\n1 SzenMeth\n1 SzenNum\n"
+                   "286000 5554000 1 1 1 1 1 1 1 1 1 nan 1 1");
+       },
+       48, "scenario-data row 1, column 12 in temperature: read error!", test::kGlacierBasin},
   };
 }
 

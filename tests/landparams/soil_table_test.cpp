@@ -253,6 +253,10 @@ std::vector<BadTable> BadTables() {
        {"the numbers of soil layers has to be equal for all soil types\n(here: soil type 7: 4 layers, but soil type "
         "3: 0 layers)\n\n"}},
       {"SectionMissing", "[landuse_table]\n0\n", 17, {"error in control file, [soil_table]; (EOF)not found!"}},
+      // Of two rows of one code only one could ever be used: a code of the
+      // soil grid selects one row.
+      {"DuplicateCode", Section(3, "3 loam 25 35 2e-5 300\n4 sand 10 30 1e-4 100\n3 clay 40 45 1e-7 900"), 29,
+       {"soil table: the code 3 stands in row 1 and again in row 3; every row needs a code of its own"}},
   };
 }
 

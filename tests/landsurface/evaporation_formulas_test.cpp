@@ -9,20 +9,10 @@
 namespace zentrova::evaporation {
 namespace {
 
-// FAO Irrigation and Drainage Paper 56 (Allen et al. 1998), Annex 2 tables
-// 2.3 and 2.4 and Example 2: e_s(20 C) = 2.338 kPa, its slope 0.145 kPa/C,
-// p(1800 m) = 81.8 kPa and gamma = 0.054 kPa/C.
-TEST(VapourPressure, MatchesFao56AtTwentyDegrees) {
-  EXPECT_NEAR(SaturationVaporPressure(20.0), 23.38, 0.01);
-  EXPECT_NEAR(SaturationVaporPressureSlope(20.0), 1.45, 0.005);
-  EXPECT_NEAR(SaturationVaporPressure(0.0), kMagnusPressure, 1e-12);
-}
-
-TEST(AirPressureAndPsychrometer, MatchFao56At1800Metres) {
-  // The scale height depends on temperature: within 1 % of FAO-56 at 15 to 20 C.
-  for (double T : {15.0, 20.0}) EXPECT_NEAR(AirPressure(1800.0, T), 818.0, 8.18) << T;
+// FAO Irrigation and Drainage Paper 56 (Allen et al. 1998), Example 2:
+// gamma = 0.054 kPa/C at p(1800 m) = 81.8 kPa.
+TEST(PsychrometerAndLatentHeat, MatchFao56) {
   EXPECT_NEAR(PsychrometricConstant(818.0, 20.0), 0.54, 0.005);
-  EXPECT_DOUBLE_EQ(AirPressure(0.0, 20.0), kStandardAirPressure);
   // 2.45 MJ/kg at 20 C (FAO-56 eq. 3-1): 680.6 Wh/m2 per mm.
   EXPECT_NEAR(LatentHeat(20.0), 2.45e6 / 3600.0, 1.0);
 }

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "core/air_pressure.h"
 #include "core/vapour_pressure.h"
 #include "landsurface/evaporation_formulas.h"
 
@@ -65,7 +66,7 @@ TEST(PenmanMonteith, Fao56Example18DailyWithinFivePercent) {
   Step step;
   step.intervalMinutes = 1440.0;
   step.netRadiationInput = true;
-  const double p = evaporation::AirPressure(100.0, 16.9);
+  const double p = BarometricAirPressure(100.0, 16.9);
   const double et = DayAndNight(step, 16.9, p, 14.09, 13.28 * kMJ, 0.32, 2.078);
   EXPECT_NEAR(et, 3.9, 0.05 * 3.9);
   EXPECT_NEAR(et, 3.755, 0.01);
@@ -80,7 +81,7 @@ TEST(PenmanMonteith, Fao56Example19HourlyWithinFivePercent) {
   Step step;
   step.intervalMinutes = 60.0;
   step.netRadiationInput = true;
-  const double p = evaporation::AirPressure(8.0, 38.0);
+  const double p = BarometricAirPressure(8.0, 38.0);
   const double et = DayAndNight(step, 38.0, p, 34.45, (1.749 - 0.175) * kMJ, 0.0, 3.3);
   EXPECT_NEAR(et, 0.63, 0.05 * 0.63);
   EXPECT_NEAR(et, 0.638, 0.005);

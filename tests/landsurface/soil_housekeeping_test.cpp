@@ -51,7 +51,7 @@ class SoilLakeSettings : public testing::Test {
 };
 
 TEST_F(SoilLakeSettings, MethodTwoLowersTheElevationOfLakeCells) {
-  const test::Built<infiltrationsmodellklasse> b = Build("[lake_model]\n1\n2\n");
+  const test::Built<infiltrationsmodellklasse> b = Build("[lake_model]\n1\n2\n0.08\n0.001\n0\n");
   ASSERT_EQ(b.thrown, 0) << world.w.log.console();
   EXPECT_EQ(maxPond[1][1], 1500.0);
   EXPECT_EQ(maxPond[1][2], -9999.0);  // nodata stays nodata
@@ -62,31 +62,12 @@ TEST_F(SoilLakeSettings, MethodTwoLowersTheElevationOfLakeCells) {
 }
 
 TEST_F(SoilLakeSettings, LakeFlowControlZeroConvertsNothing) {
-  const test::Built<infiltrationsmodellklasse> b = Build("[lake_model]\n0\n");
+  const test::Built<infiltrationsmodellklasse> b = Build("[lake_model]\n0\n\n\n\n0\n");
   ASSERT_EQ(b.thrown, 0) << world.w.log.console();
   EXPECT_EQ(b.model->GetLakeFlowControlParameter(), 0);
   EXPECT_EQ(maxPond[1][1], 1.5);
   b.model->RunTimeStep(Step(1));
   EXPECT_NE((*test::PoolGrid(world, "saturation_deficite"))[1][1], 0.0);  // no lake cell
-}
-
-TEST_F(SoilLakeSettings, MethodOtherThanOneOrTwoEndsTheRun) {
-  const test::Built<infiltrationsmodellklasse> b = Build("[lake_model]\n1\n3\n");
-  EXPECT_EQ(b.thrown, exit_code::kLakeInitMethod);
-  const std::vector<std::string> fatal = EntriesOfLevel(world.w.log, 0);
-  ASSERT_EQ(fatal.size(), 1u);
-  EXPECT_NE(fatal[0].find("Error in initialization method for [lake_model].;Allowed values are 1"),
-            std::string::npos);
-}
-
-TEST_F(SoilLakeSettings, MissingSectionOrPondingGridEndsTheRun) {
-  EXPECT_EQ(Build("").thrown, exit_code::kControlFile);
-  SoilWorld other(1, 2, {1, 1});
-  Matrix2D lakeCodes = other.Uniform(1.0);
-  other.Add("lake_codes", lakeCodes);
-  SoilControl control;
-  control.extra = "[lake_model]\n1\n1\n";
-  EXPECT_EQ(other.Build(control).thrown, exit_code::kGridMissing);
 }
 
 TEST(SoilRelease, FlushWritesEveryFileAndReleaseWritesTheSectionAndPeakflow) {

@@ -450,7 +450,7 @@ TEST(SoilStep, LakeCellsHaveNoSoilButWeigh) {
   world.Add("max_ponding_storage", maxPond);
   SoilControl control;
   control.rows[0].SUZini = 10.0;
-  control.extra = "[lake_model]\n1 flow control\n1 method\n";
+  control.extra = "[lake_model]\n1 flow control\n1 method\n0.08 albedo\n0.001 z0\n0 readgrids\n";
   test::Built<infiltrationsmodellklasse> b = world.Build(control);
   ASSERT_EQ(b.thrown, 0) << world.w.log.console();
   EXPECT_EQ(b.model->GetLakeFlowControlParameter(), 1);
@@ -479,7 +479,7 @@ TEST(SoilStep, WaterInputOfLakeCellsReachesThePondingStorage) {
   world.Add("max_ponding_storage", maxPond);
   SoilControl control;
   control.infiltration = 1;
-  control.extra = "[lake_model]\n1 flow control\n1 method\n";
+  control.extra = "[lake_model]\n1 flow control\n1 method\n0.08 albedo\n0.001 z0\n0 readgrids\n";
   test::Built<infiltrationsmodellklasse> b = world.Build(control);
   ASSERT_EQ(b.thrown, 0) << world.w.log.console();
   world.SetEverywhere(world.precipitation, 40.0);

@@ -197,11 +197,23 @@ INSTANTIATE_TEST_SUITE_P(
                    "reading maxzeit of actual subbasin:;value in actual control is:   3;but value in storage file "
                    "is: 4"},
         BadStorage{"UnreadableNumber", " (QD[1])", "x (QD[1])", 2, exit_code::kStorageContent,
-                   "reading QD[1]:;value in actual control is:   0;but value in storage file is: "},
-        BadStorage{"FieldMissing", " (zoneFZT", "(zoneFZT", 2, exit_code::kStorageContent,
+                   "error reading QD[1] in the storage content file "},
+        BadStorage{"FieldMissing", "(zone 1 and maxzeit)\n", "(zone 1 and maxzeit)\nx ", 2,
+                   exit_code::kStorageContent,
                    "reading number of fields for zonal statistics QD:;value in actual control is:   5;but value in "
-                   "storage file is: 4"},
-        BadStorage{"Truncated", "2 3 (zone 2", "<cut>", 2, exit_code::kStorageContent, "(end of file)"}),
+                   "storage file is: 0"},
+        BadStorage{"Truncated", "2 3 (zone 2", "<cut>", 2, exit_code::kStorageContent,
+                   "error reading actual zone in the storage content file "},
+        // Every number finite; no stored weight, count or water below 0.
+        BadStorage{"NonFiniteParameter", "30\t50\t(m:", "30\tnan\t(m:", 2, exit_code::kStorageContent,
+                   "error reading m in the storage content file "},
+        BadStorage{"InfiniteZoneValue", "(zone 1 and maxzeit)\n", "(zone 1 and maxzeit)\ninf ", 2,
+                   exit_code::kStorageContent, "section [soil_model], line 16: &quot;inf&quot; is not a finite number"},
+        BadStorage{"NegativeZoneWeight", "(zone 1 and maxzeit)\n", "(zone 1 and maxzeit)\n-1 ", 2,
+                   exit_code::kStorageContent,
+                   "error reading zoneFZT.n of zone 1 of subbasin 1 in the storage content file "},
+        BadStorage{"ShareAboveOne", "(zone 1 and maxzeit)\n", "(zone 1 and maxzeit)\n1 0 1 1.5 1 (z)\n", 2,
+                   exit_code::kStorageContent, "zoneFZT.rel of zone 1 of subbasin 1"}),
     [](const testing::TestParamInfo<BadStorage>& p) { return p.param.name; });
 
 // 500 stored against 500.004 is within the stored precision; 500.01 not.

@@ -485,8 +485,8 @@ TEST(RealEvapotranspiration, PondedLakeSuppliesTheTranspirationFirst) {
   RealStep s;
   Matrix2D& lakes = s.w.Add("lake_codes", 1.0);
   Matrix2D& pond = s.w.Add("ponding_storage", 3.0);
-  verdunstungsmodellklasse& e = s.Build(EvapotranspirationSection{}, "[lake_model]\n1\n1\n0.08\n0.001\n");
-  e.ReadLakeModelSection("[lake_model]");
+  s.w.Add("max_ponding_storage", 1.0);
+  verdunstungsmodellklasse& e = s.Build(EvapotranspirationSection{}, "[lake_model]\n1\n1\n0.08\n0.001\n0\n");
   e.CalcPotentialEvapotranspiration(kJuneNoon);
   s.w.Grid("pot_transpiration1")[1][1] = 5.0;
   s.w.Grid("potential_evaporation")[1][1] = 1.0;
@@ -510,8 +510,8 @@ TEST(PotentialEvapotranspiration, PondedLakeCellsEvaporateAsOpenWater) {
   lakes[1][1] = 3.0;
   pond[1][1] = 50.0;
   lakes[1][2] = 3.0;  // a lake cell without water is land
-  verdunstungsmodellklasse& e = p.Build(EvapotranspirationSection{}, "[lake_model]\n2\n1\n0.08\n0.001\n");
-  e.ReadLakeModelSection("[lake_model]");
+  p.w.Add("max_ponding_storage", 1.0);
+  verdunstungsmodellklasse& e = p.Build(EvapotranspirationSection{}, "[lake_model]\n2\n1\n0.08\n0.001\n0\n");
   e.CalcPotentialEvapotranspiration(kJuneNoon);
   EXPECT_EQ(p.at("potential_evaporation"), 0.0);
   EXPECT_EQ(p.at("potential_InterceptionEvap1"), 0.0);
@@ -635,87 +635,18 @@ TEST(SnowEvaporation, EnergyBalanceMethodsOnlyCancelTheDemandUnderSnow) {
 
 // ------------------------------------------------------------ lake settings
 
-class EvapotranspirationLakes : public ::testing::Test {
- protected:
-  EvapotranspirationLakes() : lakes(3, 4), pond(3, 4), pondTop(3, 4) {}
-
-  // Builds the switched-off model and reads "[lake_model]" of the section
-  // text; returns the thrown integer (0 when none).
-  int ReadLakes(const std::string& lakeSection) {
-    world.ControlFile(std::string(kOff) + lakeSection);
-    built = BuildModel<verdunstungsmodellklasse>(world.settings);
-    if (built.thrown != 0) return -1;
-    try {
-      built.model->ReadLakeModelSection("[lake_model]");
-    } catch (int code) {
-      return code;
-    }
-    return 0;
-  }
-
-  test::SubmodelWorld world{3, 4};
-  Matrix2D lakes;
-  Matrix2D pond;
-  Matrix2D pondTop;
-  test::Built<verdunstungsmodellklasse> built;
-};
-
-TEST_F(EvapotranspirationLakes, WithoutLakeGridNothingIsRead) {
-  EXPECT_EQ(ReadLakes(""), 0);  // no "[lake_model]" needed
+// The lake settings reach the model with the common settings; it says so
+// when the basin has no lake grid.
+TEST(EvapotranspirationLakes, WithoutLakeGridTheModelSaysLakesAreOff) {
+  test::SubmodelWorld world(3, 4);
+  world.ControlFile(kOff);
+  const test::Built<verdunstungsmodellklasse> built = BuildModel<verdunstungsmodellklasse>(world.settings);
+  ASSERT_EQ(built.thrown, 0);
+  built.model->ReportLakeSettings();
   EXPECT_EQ(built.model->GetLakeFlowControlParameter(), 0);
   EXPECT_EQ(EntriesOfLevel(world.log, 3),
             std::vector<std::string>{"no LAKE-grid was found in evapotranspiration;Lake modelling is switched off "
                                      "for evapotranspiration.;"});
-}
-
-TEST_F(EvapotranspirationLakes, SwitchOffReadsOnlyTheFirstValue) {
-  world.Register(2, "lake_codes", &lakes);
-  EXPECT_EQ(ReadLakes("[lake_model]\n0 lakes off\n"), 0);
-  EXPECT_EQ(built.model->GetPondingStorageGrid(), nullptr);
-}
-
-TEST_F(EvapotranspirationLakes, PondingStorageIsPreferredToItsTopLayer) {
-  world.Register(2, "lake_codes", &lakes);
-  world.Register(3, "ponding_storage_top", &pondTop);
-  world.Register(4, "ponding_storage", &pond);
-  EXPECT_EQ(ReadLakes("[lake_model]\n1 on\n2 method\n0.08 albedo\n0.001 z0\n1 readgrids\n"), 0);
-  EXPECT_EQ(built.model->GetLakeFlowControlParameter(), 1);
-  EXPECT_EQ(built.model->GetPondingStorageGrid(), &pond);
-}
-
-TEST_F(EvapotranspirationLakes, TopLayerServesWithoutPondingStorage) {
-  world.Register(2, "lake_codes", &lakes);
-  world.Register(3, "ponding_storage_top", &pondTop);
-  EXPECT_EQ(ReadLakes("[lake_model]\n1\n1\n0.08\n0.001\n"), 0);
-  EXPECT_EQ(built.model->GetPondingStorageGrid(), &pondTop);
-}
-
-TEST_F(EvapotranspirationLakes, LakeGridWithoutPondingGridEndsTheRun) {
-  world.Register(2, "lake_codes", &lakes);
-  EXPECT_EQ(ReadLakes("[lake_model]\n1\n1\n0.08\n0.001\n"), exit_code::kOpenControlFile);
-  const std::vector<std::string> fatal = EntriesOfLevel(world.log, 0);
-  ASSERT_EQ(fatal.size(), 1u);
-  EXPECT_NE(fatal[0].find("LAKE-grid was found, but no POND-Grid."), std::string::npos);
-}
-
-TEST_F(EvapotranspirationLakes, InitializationMethodOtherThanOneOrTwoEndsTheRun) {
-  world.Register(2, "lake_codes", &lakes);
-  world.Register(3, "ponding_storage", &pond);
-  EXPECT_EQ(ReadLakes("[lake_model]\n1\n3 method\n0.08\n0.001\n"), exit_code::kLakeInitMethod);
-  const std::vector<std::string> fatal = EntriesOfLevel(world.log, 0);
-  ASSERT_EQ(fatal.size(), 1u);
-  EXPECT_NE(fatal[0].find("Error in initialization method for [lake_model]."), std::string::npos);
-}
-
-TEST_F(EvapotranspirationLakes, LakeGridWithoutSectionIsAControlFileError) {
-  world.Register(2, "lake_codes", &lakes);
-  EXPECT_EQ(ReadLakes(""), exit_code::kControlFile);
-}
-
-TEST_F(EvapotranspirationLakes, UnreadableOpenWaterValueIsAControlFileError) {
-  world.Register(2, "lake_codes", &lakes);
-  world.Register(3, "ponding_storage", &pond);
-  EXPECT_EQ(ReadLakes("[lake_model]\n1\n1\nwater albedo\n0.001\n"), exit_code::kControlFile);
 }
 
 }  // namespace

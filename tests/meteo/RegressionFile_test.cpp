@@ -146,12 +146,19 @@ INSTANTIATE_TEST_SUITE_P(
                 ", line 3: a row needs year, month, day, hour and 11 parameters, this one has 7 words"},
         BadFile{"TextRowWithWord", kHead + TextRow(2005, 1, 1, 0, 1) + "2005 1 2 0 1 2 3 4 x5 6 7 8 9 10 11\n",
                 exit_code::kStationFile, ", line 3: &quot;x5&quot; is no number"},
+        BadFile{"TextParameterInfinite", kHead + TextRow(2005, 1, 1, 0, 1) + "2005 1 2 0 1 2 3 4 5 -inf 7 8 9 10 11\n",
+                exit_code::kStationFile, ", line 3: &quot;-inf&quot; is no finite number"},
+        BadFile{"TextParameterBeyondADouble", kHead + "2005 1 1 0 1 2 3 4 5 6 7 8 9 10 1e400\n",
+                exit_code::kStationFile, ", line 2: &quot;1e400&quot; is no number"},
+        BadFile{"BinaryYearBeyondTheDateKey",
+                BinaryRow(2005, 1, 1, 0, 1) + BinaryRow(std::int64_t{1} << 60, 1, 2, 0, 1), exit_code::kStationFile,
+                ", record 2: a date field lies outside -1000000 .. 1000000: 1152921504606846976"},
         BadFile{"TextDateNotWhole", kHead + "2005 1 1.5 0 1 2 3 4 5 6 7 8 9 10 11\n", exit_code::kStationFile,
                 ", line 2: &quot;1.5&quot; is no whole number"},
         BadFile{"BinaryTruncated", BinaryRow(2005, 1, 1, 0, 1) + BinaryRow(2005, 1, 2, 0, 1).substr(0, 100),
                 exit_code::kStationFile, ", record 2: the record is cut short: 100 of 120 bytes"},
         BadFile{"BinaryNotANumber", BinaryRow(2005, 1, 1, 0, 1) + BinaryRow(2005, 1, 2, 0, std::nan("")),
-                exit_code::kStationFile, ", record 2: parameter 1 is no number"}),
+                exit_code::kStationFile, ", record 2: parameter 1 is not finite"}),
     [](const testing::TestParamInfo<BadFile>& p) { return p.param.name; });
 
 }  // namespace

@@ -67,6 +67,17 @@ TEST(GridList, TwoDigitYearsAndAdditionalColumns) {
   EXPECT_EQ(b.model->GetActualDate(), (ModelDate{0, 1, 1, 2003}));
 }
 
+TEST(GridList, DosLineEndsAreWhiteSpace) {
+  MeteoWorld w;
+  test::WriteFile(w.dir.file("a.asc"), Grid(1.0));
+  test::WriteFile(w.dir.file("b.asc"), Grid(2.0));
+  const auto b = w.Build(ListSection(w, test::DosLineEnds(kListHead + "2000 1 1 0 a.asc\n2000 1 1 1 b.asc\n")));
+  ASSERT_EQ(b.thrown, 0) << w.log.console();
+  b.model->ReadNextTimeStep();
+  Step(*b.model);
+  EXPECT_EQ(b.model->GetResultGrid()[1][1], 2.0) << "the grid named before the carriage return";
+}
+
 TEST(GridList, TheRowOfTheEndDateIsTheLast) {
   MeteoWorld w;
   w.settings.endDate = ModelDate{0, 1, 1, 2000};
@@ -118,7 +129,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "line 7: the row names no grid file"},
         BadList{"dates_go_backwards", "2000 1 1 0 a.asc\n1999 1 1 1 a.asc\n", exit_code::kStationFile,
                 "line 7: the date 1.1.1999 1 h does not follow"},
-        BadList{"crlf_line_ends", "2000 1 1 0 a.asc\r\n", exit_code::kStationFile, "carriage return"}),
+        BadList{"nul_byte", "2000 1 1 0 a.asc\n2000 1 1 1 a" + std::string(1, '\0') + ".asc\n",
+                exit_code::kStationFile, "line 7: the line holds a NUL byte"}),
     [](const auto& p) { return p.param.name; });
 
 TEST(GridList, AWronglySizedGridNamesTheLineOfTheList) {

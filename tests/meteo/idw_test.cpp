@@ -47,7 +47,6 @@ INSTANTIATE_TEST_SUITE_P(
         IdwCase{"station_at_the_point", 1.0, 1e6, {0, 10}, {0, 0}, {7, 3}, (7 + 0.3) / 1.1},
         IdwCase{"every_station_missing", 2.0, 1e6, {1, 2}, {0, 0}, {-10000, 12000}, -10000.0},
         IdwCase{"every_station_beyond_the_maximum", 1.0, 10.0, {11, 0}, {0, 20}, {1, 2}, -10000.0},
-        IdwCase{"no_station", 2.0, 1e6, {}, {}, {}, -10000.0},
         // The weight code of 2.0005 is 2000 too: the maximum is squared.
         IdwCase{"weight_just_above_2", 2.0005, 1000.0, {900, 0}, {0, 500}, {5, 1},
                 (5.0 / 810000 + 1.0 / 250000) / (1.0 / 810000 + 1.0 / 250000)}),

@@ -135,6 +135,18 @@ TEST(StationFile, ValuesBeyondTheNodataValueAndWordsAreMissing) {
   EXPECT_EQ(f.Value(4), -10000.0) << "a word is missing, never 0";
 }
 
+TEST(StationFile, DosLineEndsAreWhiteSpace) {
+  MeteoWorld w;
+  const auto b = w.Build(WithStations(w, test::DosLineEnds(ThreeStations({"2000 1 1 0 1 2 3", "2000 1 1 1 4 5 6"}))));
+  ASSERT_EQ(b.thrown, 0) << w.log.console();
+  const StationFile& f = b.model->Stations(0);
+  EXPECT_EQ(f.Count(), 3);
+  EXPECT_EQ(f.Value(3), 3.0);
+  EXPECT_EQ(f.Y(3), 200.0);
+  b.model->ReadNextTimeStep();
+  EXPECT_EQ(f.Value(3), 6.0) << "the last value of a row stands before the carriage return";
+}
+
 TEST(StationFile, ARowOfZeroDatesEndsTheData) {
   MeteoWorld w;
   const auto b = w.Build(WithStations(w, ThreeStations({"2000 1 1 0 1 2 3", "0 0 0 0 0 0 0", "2000 1 1 2 7 8 9"})));
@@ -357,8 +369,20 @@ INSTANTIATE_TEST_SUITE_P(
                 exit_code::kStationFile, "line 8: the date 1.1.2000 1 h does not follow"},
         BadFile{"date_repeats", kHead + "2000 1 1 0 1 2 3\n2000 1 1 1 4 5 6\n2000 1 1 1 4 5 6\n",
                 exit_code::kStationFile, "line 8: the date 1.1.2000 1 h does not follow"},
-        BadFile{"crlf_line_ends", "head\r\nYY MM DD HH 1 2 3\r\n", exit_code::kStationFile,
-                "line 1: the line ends with a carriage return"},
+        BadFile{"no_station", "head\nYY MM DD HH\nYY MM DD HH\nYY MM DD HH\nnames\n2000 1 1 0\n",
+                exit_code::kStationFile, "line 2: no station"},
+        BadFile{"no_station_before_a_word", "head\nYY MM DD HH alt 1\nYY MM DD HH x 1\nYY MM DD HH y 1\n",
+                exit_code::kStationFile, "line 2: no station"},
+        BadFile{"altitude_nan", "head\nYY MM DD HH 1 nan 3\nYY MM DD HH 0 1 2\nYY MM DD HH 0 1 2\n",
+                exit_code::kStationFile, "line 2: the altitude of station 2 is no finite number: &quot;nan&quot;"},
+        BadFile{"altitude_minus_infinity", "head\nYY MM DD HH -infinity 2 3\nYY MM DD HH 0 1 2\nYY MM DD HH 0 1 2\n",
+                exit_code::kStationFile, "line 2: the altitude of station 1 is no finite number"},
+        BadFile{"x_infinite", "head\nYY MM DD HH 1 2 3\nYY MM DD HH 0 inf 2\nYY MM DD HH 0 1 2\n",
+                exit_code::kStationFile,
+                "line 3: the x coordinates must hold 3 finite numbers, station 2 has &quot;inf&quot;"},
+        BadFile{"y_minus_infinite", "head\nYY MM DD HH 1 2 3\nYY MM DD HH 0 1 2\nYY MM DD HH 0 1 -INF\n",
+                exit_code::kStationFile,
+                "line 4: the y coordinates must hold 3 finite numbers, station 3 has &quot;-INF&quot;"},
         BadFile{"nul_byte_at_line_start", "head\n" + std::string(1, '\0') + "YY MM DD HH 1 2 3\n",
                 exit_code::kStationFile, "line 2: the line holds a NUL byte"},
         BadFile{"nul_byte_in_a_row", kHead + "2000 1 1 0 1" + std::string(1, '\0') + " 2 3\n",

@@ -255,9 +255,20 @@ struct WarmStartRun {
 
 // Steps first..last-1 from a cold start (readFlag 0) or from the storage
 // file "state.ftz" of an earlier run.
-WarmStartRun RunSteps(int first, int last, int readFlag, const std::string& storageIn = "") {
+const std::string kTwoReaches = TG(20, 0.02, OL(10)) + "\n" + TG(30, 0.03, OL(20));
+
+// A rising inflow (m3/s) for a day from the start, hour by hour.
+std::string RisingInflow() {
+  std::string table = "YYYY MM DD HH Q\n";
+  for (int h = 0; h < 24; ++h) table += "2000 1 1 " + std::to_string(h) + " " + std::to_string(1 + h) + "\n";
+  return table;
+}
+
+WarmStartRun RunSteps(int first, int last, int readFlag, const std::string& storageIn = "",
+                      const std::string& descriptions = kTwoReaches) {
   RoutingWorld w({10, 20, 30});
-  w.Routing(Section(TG(20, 0.02, OL(10)) + "\n" + TG(30, 0.03, OL(20))), 1);
+  w.Routing(Section(descriptions), 1);
+  test::WriteFile(w.dir.file("inflow.txt"), RisingInflow());
   if (!storageIn.empty()) test::WriteFile(w.dir.file("state.ftz"), storageIn);
   for (int z = 1; z <= 3; ++z) w.SetRunoff(z, Runoff(first + z));
   auto r = w.Start(std::string("state.ftz"), readFlag);
@@ -298,6 +309,104 @@ TEST(Routing, WarmStartContinuesTheContinuousRun) {
   std::printf("warm start N+N against 2N: largest relative difference %.3g\n", largest);
   EXPECT_LT(largest, 0.05);
 }
+
+// The reach 20 with a short channel of a rising inflow (fewer sub-channels
+// than its tributary's): a file in the older layout repeats the
+// tributary's storage block after the inflow's queue, where the file now
+// holds the inflow channel's own block.
+const std::string kReachWithInflow =
+    TG(20, 0.02,
+       OL(10) + "ZL 1 = extern inflow.txt 1 5 kh=1 kv=5 bm=10 bf=50 dm=2 mm=30 mf=15 s=0.01 l=500 ac=50") +
+    "\n" + TG(30, 0.03, OL(20));
+
+// The lines of a storage section that hold the text.
+std::vector<std::string> LinesWith(const std::string& text, const std::string& mark) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (line.find(mark) != std::string::npos) lines.push_back(line);
+  }
+  return lines;
+}
+
+// The section as the older layout writes it: the inflow's storage block
+// replaced by that of the element's first channel.
+std::string OlderLayout(const std::string& storage) {
+  const std::vector<std::string> inflowBlock = LinesWith(storage, "(wqtab[local tributary 2]");
+  const std::vector<std::string> firstChannel = LinesWith(storage, "(wqtab[local tributary 1]");
+  std::string older = storage;
+  const std::size_t from = older.find(inflowBlock.front());
+  const std::size_t to = older.find(inflowBlock.back()) + inflowBlock.back().size() + 1;
+  std::string repeated;
+  for (std::size_t k = 0; k < firstChannel.size() / 2; ++k) repeated += firstChannel[k] + "\n";  // element 20's
+  return older.replace(from, to - from, repeated);
+}
+
+TEST(Routing, WarmStartReadsTheOlderLayoutOfInflowChannels) {
+  const WarmStartRun first = RunSteps(0, 12, 0, "", kReachWithInflow);
+  const std::size_t inflowLines = LinesWith(first.storage, "(wqtab[local tributary 2]").size();
+  const std::size_t tributaryLines = LinesWith(first.storage, "(wqtab[local tributary 1]").size() / 2;
+  ASSERT_GT(inflowLines, 0u) << first.storage;
+  ASSERT_NE(inflowLines, tributaryLines) << first.storage;  // the layouts differ in length
+  const std::string older = OlderLayout(first.storage);
+  const WarmStartRun fromOlder = RunSteps(12, 12, 3, older, kReachWithInflow);
+  const WarmStartRun fromNewer = RunSteps(12, 12, 3, first.storage, kReachWithInflow);
+  EXPECT_EQ(fromNewer.storage, first.storage);
+  // Every queue and every channel but the inflow's continues; the inflow
+  // channel's own storages start afresh from the inflow of the restart, as
+  // that layout's reader left them.
+  EXPECT_EQ(LinesWith(fromOlder.storage, "(wqtab[local tributary 1]"),
+            LinesWith(first.storage, "(wqtab[local tributary 1]"));
+  const auto beforeInflowBlock = [](const std::string& storage) {
+    return storage.substr(0, storage.rfind('\n', storage.find("(wqtab[local tributary 2]")));
+  };
+  EXPECT_EQ(beforeInflowBlock(fromOlder.storage), beforeInflowBlock(first.storage));
+  EXPECT_NE(LinesWith(fromOlder.storage, "(wqtab[local tributary 2]"),
+            LinesWith(first.storage, "(wqtab[local tributary 2]"));
+}
+
+// A stored value that no run can have written: the first occurrence of a
+// text replaced, the cause the FATAL entry names.
+struct ImpossibleStoredValue {
+  const char* name;
+  const char* replace;
+  const char* with;
+  const char* cause;
+};
+
+void PrintTo(const ImpossibleStoredValue& c, std::ostream* os) { *os << c.name; }
+
+class StoredRoutingValue : public testing::TestWithParam<ImpossibleStoredValue> {};
+
+TEST_P(StoredRoutingValue, EndsTheWarmStartWith71) {
+  const ImpossibleStoredValue& c = GetParam();
+  std::string storage = RunSteps(0, 12, 0).storage;
+  const std::size_t at = storage.find(c.replace);
+  ASSERT_NE(at, std::string::npos) << storage;
+  storage.replace(at, std::string(c.replace).size(), c.with);
+  RoutingWorld w({10, 20, 30});
+  w.Routing(Section(kTwoReaches), 1);
+  test::WriteFile(w.dir.file("state.ftz"), storage);
+  const int code = test::ThrownCode([&] { w.Start(std::string("state.ftz"), 3); });
+  EXPECT_EQ(code, exit_code::kStorageContent);
+  EXPECT_NE(w.log.console().find(c.cause), std::string::npos) << w.log.console();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StoredRoutingValue,
+    testing::Values(
+        ImpossibleStoredValue{"QueueValueNotFinite", "subbasin)\n", "subbasin)\nnan ",
+                              "state.ftz, section [routing_model], line 4: \"nan\" is not a finite number"},
+        ImpossibleStoredValue{"QueueValueNegative", "subbasin)\n", "subbasin)\n-0.5 ",
+                              "error reading a queue value in the storage content file "},
+        ImpossibleStoredValue{"RetentionOutflowNegative", "[subchannel 1])\n", "[subchannel 1])\n-",
+                              "a retention outflow (Qaus) in the storage content file "},
+        ImpossibleStoredValue{"FloodShareNegative", "1..2])\n", "1..2])\n-",
+                              "line 9: the value -0.00789453 is outside its range of 0 to 1"},
+        ImpossibleStoredValue{"FloodShareAboveOne", "1..2])\n", "1..2])\n1",
+                              "a flood share (qvzuq) in the storage content file "},
+        ImpossibleStoredValue{"FloodShareInfinite", "1..2])\n", "1..2])\n-inf ", "\"-inf\" is not a finite"}),
+    [](const testing::TestParamInfo<ImpossibleStoredValue>& p) { return std::string(p.param.name); });
 
 }  // namespace
 }  // namespace zentrova

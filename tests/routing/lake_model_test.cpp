@@ -1,5 +1,5 @@
-// The routing model's lakes: its reading of "[lake_model]", the lake grids it
-// looks up and the count of lake cells.
+// The routing model's lakes: its lake settings, the lake grids it looks up
+// and the count of lake cells.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -97,14 +97,6 @@ TEST(LakeRoutingModel, SwitchedOnTakesTheLakeGridsAndCountsTheLakeCells) {
       << warnings[0];
   const std::vector<std::string> debug = EntriesOfLevel(r.w.log, 4);
   EXPECT_NE(std::find(debug.begin(), debug.end(), "lakeCellsPerMPIRank[0] 1"), debug.end());
-}
-
-TEST(LakeRoutingModel, OnlyTheUpperPondingGridIsEnough) {
-  LakeRouting r({"ponding_storage"});
-  r.Control("[lake_model]\n1 lakes\n1 method\n0.1 albedo\n0.001 z0\n0 readgrids\n");
-  const auto b = r.w.Build();
-  ASSERT_EQ(b.thrown, 0) << r.w.log.console();
-  EXPECT_EQ(b.model->GetLakeGrids().ponding, &r.pondingTop);
 }
 
 constexpr const char* kReservoir = "SP 1 file = lake.txt V0 = 1000 C0 = 0";
@@ -238,20 +230,9 @@ TEST_P(LakeRoutingBadInput, EndsTheRunWithOneEntry) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sections, LakeRoutingBadInput,
-    testing::Values(BadLakeSection{"SectionMissing", {}, "", exit_code::kControlFile, "[lake_model]"},
-                    BadLakeSection{"ReadgridsMissing", {}, "[lake_model]\n0 lakes\n", exit_code::kControlFile,
-                                   "readgrids for [lake_model]"},
-                    BadLakeSection{"ReadgridsNotANumber", {}, "[lake_model]\n1\n1\n0.1\n0.001\nyes readgrids\n",
-                                   exit_code::kControlFile, "readgrids for [lake_model]"},
-                    BadLakeSection{"MaximumPondingMissing", {"max_ponding_storage"},
-                                   "[lake_model]\n1\n1\n0.1\n0.001\n0\n", exit_code::kGridMissing,
-                                   "max_ponding_storage"},
-                    BadLakeSection{"LakeEvaporationMissing", {"real_transpiration1"},
+    testing::Values(BadLakeSection{"LakeEvaporationMissing", {"real_transpiration1"},
                                    "[lake_model]\n1\n1\n0.1\n0.001\n0\n", exit_code::kGridMissing,
                                    "real_transpiration1"},
-                    BadLakeSection{"NoPondingGrid", {"ponding_storage", "ponding_storage_top"},
-                                   "[lake_model]\n1\n1\n0.1\n0.001\n0\n", exit_code::kGridMissing,
-                                   "ponding_storage_top"},
                     // Lakes on, the reservoir of subbasin 20 is lake 1:
                     BadLakeSection{"LakeWithoutCells", {}, kLakesOn, exit_code::kLakeCells,
                                    "reservoir 1 (routing description 1, subbasin 20) has no lake cell"},

@@ -160,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadSetting{"MinToIntEndNotANumber", "[output_interval]", "1\n0\n0\nsixty\n", 17,
                    "error in control file, min_to_int_end; not found!"},
         BadSetting{"MinToIntEndNotFinite", "[output_interval]", "1\n0\n0\ninf\n", 17,
-                   "min_to_int_end must be a finite number"},
+                   "error in control file, min_to_int_end; not found!"},
         BadSetting{"OutputFlagNotZeroOrOne", "[output_interval]", "1\n0\n0\n60\nWriteAsciiGrids = yes\n", 17,
                    "section [output_interval]: WriteAsciiGrids must be 0 or 1 (read: \"yes\")"},
         BadSetting{"DirectoryMissing", "[output_interval]", "1\n0\n0\n60\nDefaultOutputDirectory =\n", 17,

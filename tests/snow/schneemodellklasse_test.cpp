@@ -49,64 +49,29 @@ TEST(Snow, MissingSectionIsAControlFileError) {
 
 // ------------------------------------------------------------ lake settings
 
-class SnowLakes : public ::testing::Test {
- protected:
-  SnowLakes() : lakes(3, 4), pondTop(3, 4) {}
-
-  // Builds the switched-off model and reads "[lake_model]"; returns the
-  // thrown integer (0 when none).
-  int ReadLakes(const std::string& lakeSection) {
-    world.ControlFile(std::string(kOff) + lakeSection);
-    built = BuildModel<schneemodellklasse>(world.settings);
-    if (built.thrown != 0) return -1;
-    try {
-      built.model->ReadLakeModelSection("[lake_model]");
-    } catch (int code) {
-      return code;
+// The lake settings reach the model with the common settings; without a
+// lake grid it says that lakes are off.
+TEST(SnowLakes, LakeSettingsReachTheModel) {
+  Matrix2D lakes(3, 4), pondTop(3, 4), maxPond(3, 4);
+  for (const bool lakeGrid : {false, true}) {
+    test::SubmodelWorld world(3, 4);
+    if (lakeGrid) {
+      world.Register(2, "lake_codes", &lakes);
+      world.Register(3, "ponding_storage_top", &pondTop);
+      world.Register(4, "max_ponding_storage", &maxPond);
     }
-    return 0;
+    world.ControlFile(std::string(kOff) + "[lake_model]\n1 on\n1 method\n0.08\n0.001\n0 readgrids\n");
+    const test::Built<schneemodellklasse> built = BuildModel<schneemodellklasse>(world.settings);
+    ASSERT_EQ(built.thrown, 0);
+    built.model->ReportLakeSettings();
+    EXPECT_EQ(built.model->GetLakeSwitch(), lakeGrid ? 1 : 0);
+    EXPECT_EQ(built.model->GetPondingStorageGrid(), lakeGrid ? &pondTop : nullptr);
+    const std::vector<std::string> none;
+    EXPECT_EQ(EntriesOfLevel(world.log, 3),
+              lakeGrid ? none
+                       : std::vector<std::string>{
+                             "no LAKE-grid was found in snow_model;Lake modelling is switched off for snow_model."});
   }
-
-  test::SubmodelWorld world{3, 4};
-  Matrix2D lakes;
-  Matrix2D pondTop;
-  test::Built<schneemodellklasse> built;
-};
-
-TEST_F(SnowLakes, WithoutLakeGridNothingIsRead) {
-  EXPECT_EQ(ReadLakes(""), 0);
-  EXPECT_EQ(built.model->GetLakeSwitch(), 0);
-  EXPECT_EQ(EntriesOfLevel(world.log, 3),
-            std::vector<std::string>{
-                "no LAKE-grid was found in snow_model;Lake modelling is switched off for snow_model."});
-}
-
-TEST_F(SnowLakes, OnlyTheSwitchIsRead) {
-  world.Register(2, "lake_codes", &lakes);
-  world.Register(3, "ponding_storage_top", &pondTop);
-  // The initialization method is the evapotranspiration model's to check.
-  EXPECT_EQ(ReadLakes("[lake_model]\n1 on\n7 method\n"), 0);
-  EXPECT_EQ(built.model->GetLakeSwitch(), 1);
-  EXPECT_EQ(built.model->GetPondingStorageGrid(), &pondTop);
-}
-
-TEST_F(SnowLakes, SwitchOffNeedsNoPondingGrid) {
-  world.Register(2, "lake_codes", &lakes);
-  EXPECT_EQ(ReadLakes("[lake_model]\n0\n"), 0);
-  EXPECT_EQ(built.model->GetPondingStorageGrid(), nullptr);
-}
-
-TEST_F(SnowLakes, LakeGridWithoutPondingGridEndsTheRun) {
-  world.Register(2, "lake_codes", &lakes);
-  EXPECT_EQ(ReadLakes("[lake_model]\n1\n"), exit_code::kOpenControlFile);
-  const std::vector<std::string> fatal = EntriesOfLevel(world.log, 0);
-  ASSERT_EQ(fatal.size(), 1u);
-  EXPECT_NE(fatal[0].find("LAKE-grid was found, but no POND-Grid."), std::string::npos);
-}
-
-TEST_F(SnowLakes, LakeGridWithoutSectionIsAControlFileError) {
-  world.Register(2, "lake_codes", &lakes);
-  EXPECT_EQ(ReadLakes(""), exit_code::kControlFile);
 }
 
 }  // namespace

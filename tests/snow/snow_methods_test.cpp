@@ -5,6 +5,8 @@
 #include <cmath>
 #include <string>
 
+#include "core/vapour_pressure.h"
+
 namespace zentrova::snow {
 namespace {
 
@@ -46,19 +48,10 @@ SnowState Pack(double solid, double liquid = 0.0, double temperature = kNodata) 
 
 // ------------------------------------------------------------ constants
 
-TEST(SnowVapourPressure, MagnusOverIceMatchesTheTabulatedValueAtMinusTen) {
-  // Saturation over ice at -10 C: 2.5990 hPa (Sonntag 1990 / WMO tables);
-  // with 172.44 in place of 272.44 the form gives 1.53 hPa.
-  EXPECT_NEAR(MagnusOverIce(-10.0), 2.599, 0.005);
-  EXPECT_NEAR(SaturationVapourPressure(-10.0), 2.599, 0.005);
-  EXPECT_NEAR(IceSaturationAtSurface(kZeroCelsius - 10.0), 2.599, 0.005);
-  EXPECT_NEAR(MagnusOverIce(0.0), kIceSaturationAtZero, 1e-12);
-}
-
-TEST(SnowVapourPressure, OverWaterAndMurrayOverIce) {
-  // Over water at 20 C: 23.39 hPa; Murray (1967) over ice at -10 C: 2.59 hPa.
-  EXPECT_NEAR(SaturationVapourPressure(20.0), 23.39, 0.05);
-  EXPECT_NEAR(SatVapPressIce(-10.0), 2.594, 0.005);
+TEST(SnowVapourPressure, SurfaceTemperatureInKelvinTakesTheMeltingPointAsZero) {
+  // Saturation over ice at -10 C: 2.5990 hPa; at the melting point 6.1071 hPa.
+  EXPECT_NEAR(IceSaturationAtSurface(kEnergyBalanceMeltingPoint - 10.0), 2.599, 0.005);
+  EXPECT_DOUBLE_EQ(IceSaturationAtSurface(kEnergyBalanceMeltingPoint), 6.1071);
 }
 
 TEST(SnowSeason, DayOfYearCountsFebruaryWith28Days) {
@@ -195,21 +188,21 @@ TEST(SnowEnergyBalance, MeltOfADryPackAtZeroEqualsTheEnergySupplied) {
   const SnowParameters p = Parameters(5, 60);
   SnowForcing f = Forcing(0.0);
   const double T = 5.0;
-  SnowState s = Pack(100.0, 0.0, kZeroCelsius);
+  SnowState s = Pack(100.0, 0.0, kEnergyBalanceMeltingPoint);
   const SnowCallResult r = CalcSnowCall(p, 1.0, f, T, 1.0, s);
 
-  const double Tk = T + kZeroCelsius;
+  const double Tk = T + kEnergyBalanceMeltingPoint;
   const double ea = 0.7 * 6.1078 * std::exp(17.08085 * T / (T + 234.175));
   const double fu = 0.18 + 0.098 * f.windSpeed;
   const double Q = (1.0 - 0.7) * 150.0 +
                    kStefanBoltzmann * std::pow(Tk, 4) * (0.61 + 0.05 * std::sqrt(ea)) * (1.0 + 0.17 * 0.25) -
-                   kStefanBoltzmann * std::pow(kZeroCelsius, 4) + fu * 18.85 * (Tk - kZeroCelsius) +
+                   kStefanBoltzmann * std::pow(kEnergyBalanceMeltingPoint, 4) + fu * 18.85 * (Tk - kEnergyBalanceMeltingPoint) +
                    fu * 32.82 * (ea - 6.1071) + 2.0;
   ASSERT_GT(Q, 0.0);
   EXPECT_NEAR(r.melt * kLatentFusion, Q * 3600.0, 1e-6 * Q * 3600.0);
   EXPECT_NEAR(r.evaporation, -fu * 32.82 * (ea - 6.1071) * 3600.0 / kLatentSublimation, 1e-12);
-  EXPECT_DOUBLE_EQ(s.snowTemp, kZeroCelsius);
-  EXPECT_DOUBLE_EQ(s.surfTemp, kZeroCelsius);
+  EXPECT_DOUBLE_EQ(s.snowTemp, kEnergyBalanceMeltingPoint);
+  EXPECT_DOUBLE_EQ(s.surfTemp, kEnergyBalanceMeltingPoint);
 }
 
 TEST(SnowEnergyBalance, TwoCallsWeightEveryFluxByTheirShare) {
@@ -218,7 +211,7 @@ TEST(SnowEnergyBalance, TwoCallsWeightEveryFluxByTheirShare) {
   // sublimation (not twice the sublimation, and melt weighted once).
   const SnowParameters p = Parameters(5, 1440);
   const SnowForcing f = Forcing(0.0);
-  SnowState one = Pack(500.0, 0.0, kZeroCelsius);
+  SnowState one = Pack(500.0, 0.0, kEnergyBalanceMeltingPoint);
   SnowState two = one;
   const SnowCallResult single = CalcSnowCall(p, 1.0, f, 4.0, 1.0, one);
   const SnowCallResult night = CalcSnowCall(p, 1.0, f, 4.0, 0.3, two);
@@ -240,7 +233,7 @@ TEST(SnowEnergyBalance, MixedPackHeatCapacityIsContinuousInTheLiquidWater) {
   SnowState wet = Pack(200.0, 1e-9, 263.16);
   CalcSnowCall(p, 1.0, f, 3.0, 1.0, dry);
   CalcSnowCall(p, 1.0, f, 3.0, 1.0, wet);
-  ASSERT_LT(dry.snowTemp, kZeroCelsius);
+  ASSERT_LT(dry.snowTemp, kEnergyBalanceMeltingPoint);
   ASSERT_GT(dry.snowTemp, 263.16);
   EXPECT_NEAR(wet.snowTemp, dry.snowTemp, 1e-6);
 }
@@ -286,8 +279,8 @@ TEST(SnowEnergyBalance, DryPackSurfaceNeverAboveTheMeltingPoint) {
   f.albedo = 0.2;
   SnowState s = Pack(30.0, 0.0, 270.0);
   CalcSnowCall(p, 1.0, f, -0.5, 1.0, s);
-  EXPECT_LE(s.surfTemp, kZeroCelsius);
-  EXPECT_LE(s.snowTemp, kZeroCelsius);
+  EXPECT_LE(s.surfTemp, kEnergyBalanceMeltingPoint);
+  EXPECT_LE(s.snowTemp, kEnergyBalanceMeltingPoint);
   EXPECT_GE(s.snowTemp, s.surfTemp - 1e-9);
 }
 
@@ -305,18 +298,18 @@ TEST(SnowEnergyBalance, DryPackConductionStaysBetweenPackAndSurface) {
 
 TEST(SnowEnergyBalance, WetBulbAtOrBelowZeroSublimatesInsteadOfMelting) {
   // Very dry air at 1 C: the wet-bulb temperature is below 0 C.
-  ASSERT_LT(WetBulbTemperature(1.0, 0.1 * SaturationVapourPressure(1.0), 500.0), 0.0);
-  ASSERT_GT(WetBulbTemperature(5.0, 0.9 * SaturationVapourPressure(5.0), 500.0), 0.0);
+  ASSERT_LT(WetBulbTemperature(1.0, 0.1 * EnergyBalanceSaturationVaporPressure(1.0), 500.0), 0.0);
+  ASSERT_GT(WetBulbTemperature(5.0, 0.9 * EnergyBalanceSaturationVaporPressure(5.0), 500.0), 0.0);
   const SnowParameters p = Parameters(5, 60);
   SnowForcing f = Forcing(0.0);
   f.humidity = 0.1;
   f.globalRadiation = 800.0;
   f.albedo = 0.3;
-  SnowState s = Pack(100.0, 0.0, kZeroCelsius);
+  SnowState s = Pack(100.0, 0.0, kEnergyBalanceMeltingPoint);
   const SnowCallResult r = CalcSnowCall(p, 1.0, f, 1.0, 1.0, s);
   EXPECT_EQ(r.melt, 0.0);
   EXPECT_GT(r.evaporation, 0.0);
-  EXPECT_DOUBLE_EQ(s.snowTemp, kZeroCelsius);
+  EXPECT_DOUBLE_EQ(s.snowTemp, kEnergyBalanceMeltingPoint);
 }
 
 TEST(SnowEnergyBalance, NoSnowAboveThresholdClearsTheTemperatures) {

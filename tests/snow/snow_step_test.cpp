@@ -186,12 +186,11 @@ TEST_F(SnowCellStep, DailyStepsSplitIntoNightAndDay) {
 TEST_F(SnowCellStep, LakeCellsTakeRainAtAnyTemperature) {
   w.Add("lake_codes", 3.0);
   w.Add("ponding_storage", 10.0);
+  w.Add("max_ponding_storage", 1.0);
   SnowSection section;
   section.CWH = 0.0;
-  w.world.ControlFile(section.Text() + "[lake_model]\n1\n");
-  built = test::BuildModel<schneemodellklasse>(w.world.settings);
+  built = w.Build(section, "[lake_model]\n1\n1\n0.08\n0.001\n0\n");
   ASSERT_EQ(built.thrown, 0);
-  built.model->ReadLakeModelSection("[lake_model]");
   Step(-20.0, 4.0);
   EXPECT_DOUBLE_EQ(At("rain_fraction"), 4.0);
   EXPECT_DOUBLE_EQ(At("snowcover_outflow"), 4.0);
@@ -320,9 +319,12 @@ class StorageReader : public schneemodellklasse {
  public:
   using schneemodellklasse::schneemodellklasse;
   int Read(const std::string& text) {
-    std::istringstream in(text);
+    const std::string path = InitialStateDirectory + "read.ftz";
+    test::WriteFile(path, text);
+    StorageSectionReader in(*log, path, "snow_model");
+    EXPECT_TRUE(in.Open());
     try {
-      ReadStorageSection(in, "storage.ftz");
+      ReadStorageSection(in);
     } catch (int code) {
       return code;
     }
@@ -341,6 +343,9 @@ TEST_F(SnowStorageSection, ReaderComparesCountAndPositions) {
   EXPECT_EQ(b.model->Read("[snow_model]\n3 (n)\n"), exit_code::kStorageContent);
   EXPECT_EQ(b.model->Read("[snow_model]\n2 (n)\n101\t0.5" + row), exit_code::kStorageContent);
   EXPECT_EQ(b.model->Read("[snow_model]\n2 (n)\n1\tx" + row), exit_code::kStorageContent);
+  EXPECT_EQ(b.model->Read("[snow_model]\n2 (n)\n1\tnan" + row), exit_code::kStorageContent);
+  EXPECT_EQ(b.model->Read("[snow_model]\n2 (n)\n1\t-0.5" + row), exit_code::kStorageContent);  // an outflow
+  EXPECT_EQ(b.model->Read("[snow_model]\n2 (n)\n1.5\t0.5" + row), exit_code::kStorageContent);
   EXPECT_EQ(b.model->Read("[routing_model]\n"), 0);
   const std::vector<std::string> warnings = test::EntriesOfLevel(w.world.log, 2);
   ASSERT_EQ(warnings.size(), 2u);

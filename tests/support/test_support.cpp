@@ -34,6 +34,15 @@ void WriteFile(const std::string& path, const std::string& content) {
   out << content;
 }
 
+std::string DosLineEnds(const std::string& text) {
+  std::string dos;
+  for (const char c : text) {
+    if (c == '\n') dos.push_back('\r');
+    dos.push_back(c);
+  }
+  return dos;
+}
+
 bool FileExists(const std::string& path) { return std::filesystem::exists(path); }
 
 int ThrownCode(const std::function<void()>& fn) {

@@ -53,6 +53,8 @@ class TempDir {
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& content);
 bool FileExists(const std::string& path);
+// The text with DOS line ends (a carriage return before every newline).
+std::string DosLineEnds(const std::string& text);
 
 // The integer that fn throws, or -1 when it throws nothing.
 int ThrownCode(const std::function<void()>& fn);
