@@ -303,7 +303,7 @@ TEST(SoilStep, WaterBalanceClosesWithLakesGlaciersAndInactiveStores) {
   full.SDini = 0.0;
   control.rows = {a, full};
   control.infiltration = 1;
-  control.extra = "[lake_model]\n1 flow control\n1 method\n";
+  control.extra = "[lake_model]\n1 flow control\n1 method\n0.08 albedo\n0.001 z0\n0 readgrids\n";
   test::Built<infiltrationsmodellklasse> b = world.Build(control);
   ASSERT_EQ(b.thrown, 0) << world.w.log.console();
   b.model->SetGlacierGrid(&glacier);
