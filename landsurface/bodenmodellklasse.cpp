@@ -6,6 +6,7 @@
 #include "core/DiagLog.h"
 #include "core/exit_codes.h"
 #include "core/lake_cells.h"
+#include "core/linear_storage.h"
 #include "landparams/multilayer_landuse_class.h"
 #include "landparams/soiltype_class.h"
 #include "landsurface/soil_balance.h"
@@ -57,7 +58,7 @@ double ConvertedParameter(double SubbasinSoilParameters::*field, double value, d
   using P = SubbasinSoilParameters;
   if (field == &P::m) return value * kMillimetresPerMetre;
   if (field == &P::kQD || field == &P::kQBB) return soil::RecessionMinutes(value);
-  if (field == &P::eQI) return soil::StorageFactor(dt, soil::RecessionMinutes(value));
+  if (field == &P::eQI) return LinearStorageFactor(dt, soil::RecessionMinutes(value));
   if (field == &P::alpha) return value * dt / kMinutesPerHour;
   if (field == &P::Pgrenz) return value * std::pow(dt / kMinutesPerHour, soil::kMacroporeThresholdExponent);
   return value;

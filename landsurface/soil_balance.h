@@ -43,15 +43,6 @@ inline double RecessionMinutes(double hours) {
   return hours < kShortestRecessionHours ? kMinutesPerHour : hours * kMinutesPerHour;
 }
 
-// Factor of a linear storage over one step, exp(-dt/k). dt, k: min.
-inline double StorageFactor(double dtMinutes, double kMinutes) { return std::exp(-dtMinutes / kMinutes); }
-
-// Outflow of a linear storage over one step: (1-e) inflow + e previous.
-// inflow, previous: mm/step; e: exp(-dt/k); result: mm/step.
-inline double LinearStorageOutflow(double inflow, double previous, double e) {
-  return (1.0 - e) * inflow + e * previous;
-}
-
 // Base-flow constant Q0 of a subbasin (Beven and Kirkby 1979):
 // exp(ln(6e7 dt Tkorr) - mean index). dt: min; tkorr: -; meanIndex: ln(m);
 // result: mm/step.

@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <utility>
 
+#include "core/linear_storage.h"
 #include "landsurface/bodenmodellklasse.h"
 #include "landsurface/soil_balance.h"
 
@@ -159,7 +160,7 @@ void bodenmodellklasse::StepSubbasins() {
     const SubbasinSoilParameters& p = parameters[static_cast<std::size_t>(i)];
     const StepSums& sum = sums[static_cast<std::size_t>(i)];
     s.H = travelTimeZones.Outflow(i);
-    s.QD = soil::LinearStorageOutflow(s.H, s.QD, soil::StorageFactor(timeInterval, p.kQD));
+    s.QD = LinearStorageOutflow(s.H, s.QD, LinearStorageFactor(timeInterval, p.kQD));
     s.QImean = sum.interflow.Mean();
     s.percMean = sum.percolation.Mean();
     if (s.glacier) {
@@ -180,7 +181,7 @@ void bodenmodellklasse::StepSubbasins() {
     s.QB = soil::BaseFlow(s.Q0, s.SDmean, p.m);
     if (method == 2) {
       s.qbbIn = sum.qbb.Mean();
-      s.QBB = soil::LinearStorageOutflow(s.qbbIn, s.QBB, soil::StorageFactor(timeInterval, p.kQBB));
+      s.QBB = LinearStorageOutflow(s.qbbIn, s.QBB, LinearStorageFactor(timeInterval, p.kQBB));
     } else {
       s.QBB = s.qbbIn = 0.0;
     }

@@ -9,6 +9,7 @@
 #include "core/DiagLog.h"
 #include "core/StorageContentFile.h"
 #include "core/exit_codes.h"
+#include "core/linear_storage.h"
 #include "core/strings.h"
 #include "core/units.h"
 #include "routing/table_dates.h"
@@ -418,7 +419,7 @@ void routingclass::RouteSubChannel(Channel& c, int k) {
   for (int i = 1; i <= nSub; ++i) {
     const double I = q[static_cast<std::size_t>(S * (k - 1) + i)];
     const double O = w.Qaus[k][i];
-    const double out = (1.0 - ch) * (1.0 - P) * I + ch * (1.0 - P0) * O + (1.0 - cf) * P * I + cf * P0 * O;
+    const double out = SplitLinearStoragesOutflow(I, O, P, P0, ch, cf);
     Y[static_cast<std::size_t>(i)] = out;
     w.Qaus[k][i] = out;
   }

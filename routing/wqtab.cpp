@@ -6,6 +6,8 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "core/linear_storage.h"
+
 namespace zentrova {
 namespace {
 
@@ -158,8 +160,9 @@ wqtab BuildWQTable(const ChannelValues& c, const TableHead& head) {
     w.df[i] = r.flood.depth;
     w.t[i] = c.length / w.v[i] / kSecondsPerHour;
   }
-  w.meanFactor = std::exp(-1.0 / c.kh);
-  w.floodFactor = std::exp(-1.0 / c.kv);
+  // One unit of time per sub-interval: the factors depend neither on dt nor on nSub.
+  w.meanFactor = LinearStorageFactor(1.0, c.kh);
+  w.floodFactor = LinearStorageFactor(1.0, c.kv);
   return w;
 }
 

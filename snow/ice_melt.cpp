@@ -1,7 +1,5 @@
 #include "snow/ice_melt.h"
 
-#include <cmath>
-
 namespace zentrova::snow {
 namespace {
 
@@ -60,11 +58,6 @@ double TakeFromFirnLayers(double* levels, int L, double melt, double nodata) {
   }
   levels[0] = sum;
   return rest > 0.0 ? rest : 0.0;
-}
-
-double LinearStorageStep(double Q, double k, double input) {
-  const double keep = std::exp(-1.0 / k);
-  return Q * keep + (1.0 - keep) * input;
 }
 
 }  // namespace zentrova::snow

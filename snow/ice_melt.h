@@ -1,7 +1,6 @@
 // Melt on glacier cells: the snow on the glacier melted with the glacier's
-// own factors, firn and ice melt once the snow is gone, the firn layers of
-// the dynamic glaciers, and the linear storages that delay the melt of a
-// subbasin.
+// own factors, firn and ice melt once the snow is gone, and the firn layers
+// of the dynamic glaciers.
 //
 // Units: water in mm per time step, temperatures in degrees C, radiation in
 // W/m2, degree-day factors in mm/(degree C day), radiation coefficients in
@@ -76,11 +75,5 @@ IceFirnMelt GlacierIceFirnMelt(const GlacierParameters& p, const GlacierCellInpu
 // melt the layers could not give (the ice melts it); a negative melt is
 // added to level 1.
 double TakeFromFirnLayers(double* levels, int L, double melt, double nodata);
-
-// Q [mm per step], k [steps], input [mm per step] -> outflow of a linear
-// storage after one step with constant input: Q e^(-1/k) + (1 - e^(-1/k))
-// input (exact solution of dS/dt = input - S/k with Q = S/k; Chow,
-// Maidment & Mays 1988, Applied Hydrology, 8.4). k of 0 passes the input.
-double LinearStorageStep(double Q, double k, double input);
 
 }  // namespace zentrova::snow

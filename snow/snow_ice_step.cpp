@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "core/DiagLog.h"
+#include "core/linear_storage.h"
 #include "core/units.h"
 #include "snow/schneemodellklasse.h"
 
@@ -162,9 +163,10 @@ void schneemodellklasse::RunGlacierStorages() {
     if (S > 0.0) {
       // The means over the subbasin, per unit of its glacier share.
       const double perGlacierArea = sum.W > 0.0 ? 1.0 / (sum.W * S) : 0.0;
-      Qice_slr[k] = snow::LinearStorageStep(Qice_slr[k], kice_els, sum.ice * perGlacierArea);
-      Qfirn_slr[k] = snow::LinearStorageStep(Qfirn_slr[k], kfirn_els, sum.firn * perGlacierArea);
-      Qsnow_slr[k] = snow::LinearStorageStep(Qsnow_slr[k], ksnow_els, sum.snow * perGlacierArea);
+      // The recession constants count steps.
+      Qice_slr[k] = LinearStorageOutflow(sum.ice * perGlacierArea, Qice_slr[k], LinearStorageFactor(1.0, kice_els));
+      Qfirn_slr[k] = LinearStorageOutflow(sum.firn * perGlacierArea, Qfirn_slr[k], LinearStorageFactor(1.0, kfirn_els));
+      Qsnow_slr[k] = LinearStorageOutflow(sum.snow * perGlacierArea, Qsnow_slr[k], LinearStorageFactor(1.0, ksnow_els));
     } else {
       Qice_slr[k] = Qfirn_slr[k] = Qsnow_slr[k] = 0.0;
     }

@@ -38,8 +38,8 @@ TEST_F(Corrections, TheExampleBasinRunsWithAllThree) {
   const ProgramRun run = Run();
   ASSERT_EQ(run.status, 0) << run.console;
   EXPECT_TRUE(Contains(run.console, "initializing module radiation_correction"));
-  const AsciiGrid f = ReadAsciiGrid(basin.file("radiation_correction.asc"));
-  const AsciiGrid zones = ReadAsciiGrid(test::SourceDir() + "/examples/luxembourg/grids/zones.asc");
+  const GridFile f = ReadAsciiGrid(basin.file("radiation_correction.asc"));
+  const GridFile zones = ReadAsciiGrid(test::SourceDir() + "/examples/luxembourg/grids/zones.asc");
   int active = 0;
   double sum = 0.0;
   for (int r = 1; r <= f.nrows; ++r) {
@@ -69,12 +69,12 @@ TEST_F(Corrections, ThePrecipitationGridIsCorrectedByTemperatureAndWind) {
     basin.Replace(std::string(variable) + ".asc   result grid\n0", std::string(variable) + ".asc   result grid\n3");
   }
   ASSERT_EQ(Run().status, 0);
-  const AsciiGrid corrected = ReadAsciiGrid(basin.file("precipitation.asc"));
-  const AsciiGrid t = ReadAsciiGrid(basin.file("temperature.asc"));
-  const AsciiGrid u = ReadAsciiGrid(basin.file("wind_speed.asc"));
+  const GridFile corrected = ReadAsciiGrid(basin.file("precipitation.asc"));
+  const GridFile t = ReadAsciiGrid(basin.file("temperature.asc"));
+  const GridFile u = ReadAsciiGrid(basin.file("wind_speed.asc"));
   basin.Replace("1           do_it", "0           do_it");
   ASSERT_EQ(Run().status, 0);
-  const AsciiGrid measured = ReadAsciiGrid(basin.file("precipitation.asc"));
+  const GridFile measured = ReadAsciiGrid(basin.file("precipitation.asc"));
   int wet = 0;
   for (int r = 1; r <= measured.nrows; ++r) {
     for (int c = 1; c <= measured.ncols; ++c) {
@@ -99,9 +99,9 @@ constexpr double kSixDigits = 5.0e-6;
 TEST_F(Corrections, SlopeAndAspectOfTheLuxembourgElevationModel) {
   const ProgramRun run = Run();
   ASSERT_EQ(run.status, 0) << run.console;
-  const AsciiGrid z = ReadAsciiGrid(test::SourceDir() + "/examples/luxembourg/grids/dem.asc");
-  const AsciiGrid slope = ReadAsciiGrid(basin.file("[elevation_model].$sl"));
-  const AsciiGrid aspect = ReadAsciiGrid(basin.file("[elevation_model].$ex"));
+  const GridFile z = ReadAsciiGrid(test::SourceDir() + "/examples/luxembourg/grids/dem.asc");
+  const GridFile slope = ReadAsciiGrid(basin.file("[elevation_model].$sl"));
+  const GridFile aspect = ReadAsciiGrid(basin.file("[elevation_model].$ex"));
   const double degrees = 180.0 / std::numbers::pi;
   int compared = 0;
   for (int r = 2; r < z.nrows; ++r) {

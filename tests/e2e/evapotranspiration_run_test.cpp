@@ -19,18 +19,6 @@ using test::ExampleBasin;
 
 constexpr const char* kTwoDays = "0\n1\n1\n2000\n23\n2\n1\n2000";
 
-// The basin totals (last column) of the data rows of a statistics file.
-std::vector<double> BasinTotals(const std::string& path) {
-  std::istringstream text(test::ReadFile(path));
-  std::string line;
-  std::vector<double> totals;
-  for (int n = 0; std::getline(text, line); ++n) {
-    if (n < 3 || line.empty()) continue;
-    totals.push_back(std::stod(line.substr(line.find_last_of('\t') + 1)));
-  }
-  return totals;
-}
-
 double Sum(const std::vector<double>& v) {
   double s = 0.0;
   for (double x : v) s += x;
@@ -52,26 +40,26 @@ TEST_F(EvapotranspirationRun, ExampleBasinRunsTwoDaysWithEvapotranspirationAndIn
   EXPECT_FALSE(Contains(run.console, "WARNING"));
 
   // Daily sums of January in Luxembourg: a few tenths of a millimetre.
-  const std::vector<double> etp = BasinTotals(basin.file("etp.stat"));
+  const std::vector<double> etp = BasinColumn(basin.file("etp.stat"));
   ASSERT_EQ(etp.size(), 2u);
   for (double day : etp) {
     EXPECT_GT(day, 0.05);
     EXPECT_LT(day, 2.0);
   }
   for (const char* layer : {"etp_Layer_1.stat", "etp_Layer_2.stat", "etr.stat", "eip.stat", "evap.stat"}) {
-    for (double day : BasinTotals(basin.file(layer))) EXPECT_GE(day, 0.0) << layer;
+    for (double day : BasinColumn(basin.file(layer))) EXPECT_GE(day, 0.0) << layer;
   }
   // The real evapotranspiration includes the interception evaporation.
-  EXPECT_GE(Sum(BasinTotals(basin.file("etr.stat"))), Sum(BasinTotals(basin.file("ei.stat"))));
+  EXPECT_GE(Sum(BasinColumn(basin.file("etr.stat"))), Sum(BasinColumn(basin.file("ei.stat"))));
 
   // What falls leaves the canopy as throughfall or evaporation, or stays in
   // its store (at most LAI x 0.2 mm per layer).
-  const double rain = Sum(BasinTotals(basin.file("precipitation.stat")));
-  const double leaving = Sum(BasinTotals(basin.file("throughfall.stat"))) + Sum(BasinTotals(basin.file("ei.stat")));
+  const double rain = Sum(BasinColumn(basin.file("precipitation.stat")));
+  const double leaving = Sum(BasinColumn(basin.file("throughfall.stat"))) + Sum(BasinColumn(basin.file("ei.stat")));
   EXPECT_GT(rain, 1.0);
   EXPECT_LE(leaving, rain + 1e-3);
   EXPECT_GE(leaving, rain - 2.5);
-  const std::vector<double> stored = BasinTotals(basin.file("si.stat"));
+  const std::vector<double> stored = BasinColumn(basin.file("si.stat"));
   ASSERT_EQ(stored.size(), 2u);
   EXPECT_GT(stored[0], 0.0);
   EXPECT_LT(stored[0], 2.5);

@@ -62,7 +62,7 @@ void AddGlacierGrids(test::ExampleBasin& basin, bool withFraction) {
 }
 
 struct Results {
-  AsciiGrid throughfall, storage, etr;
+  GridFile throughfall, storage, etr;
 };
 
 Results RunMorning(bool withFraction) {
@@ -78,7 +78,7 @@ Results RunMorning(bool withFraction) {
 TEST(GlacierGridChoice, EverySubmodelTakesTheSnowModelsGlacierCells) {
   const Results iceFirnOnly = RunMorning(false);
   const Results both = RunMorning(true);
-  const AsciiGrid dem = ReadAsciiGrid(test::SourceDir() + "/examples/luxembourg/grids/dem.asc");
+  const GridFile dem = ReadAsciiGrid(test::SourceDir() + "/examples/luxembourg/grids/dem.asc");
   ASSERT_EQ(both.etr.cells.size(), dem.cells.size());
   ASSERT_EQ(iceFirnOnly.etr.cells.size(), dem.cells.size());
   std::size_t glacierCells = 0, fractionCells = 0, fractionCellsWithValues = 0;

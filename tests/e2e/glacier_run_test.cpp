@@ -18,7 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // Glacier area (km2) of a fraction grid: cells of 500 m.
-double GlacierArea(const AsciiGrid& fraction) {
+double GlacierArea(const GridFile& fraction) {
   double sum = 0.0;
   for (double f : fraction.cells) {
     if (f > 0.0) sum += f * fraction.cellsize * fraction.cellsize / 1.0e6;
@@ -44,14 +44,9 @@ std::vector<double> Values(const std::string& text, const std::string& label) {
 
 // The basin value of a statistics file on the rows of a month and day.
 std::vector<double> BasinValuesOn(const std::string& path, int month, int day) {
-  std::istringstream in(test::ReadFile(path));
   std::vector<double> values;
-  std::string line;
-  for (int k = 0; std::getline(in, line); ++k) {
-    std::istringstream row(line);
-    int year = 0, m = 0, d = 0;
-    if (k < 3 || !(row >> year >> m >> d) || m != month || d != day) continue;
-    values.push_back(std::stod(line.substr(line.find_last_of('\t') + 1)));
+  for (const DataRow& row : DataRows(path)) {
+    if (row.month == month && row.day == day) values.push_back(row.values.back());
   }
   return values;
 }
@@ -151,8 +146,8 @@ TEST_F(GlacierExample, InactiveSoilStoreStaysWithinTheSoilBelowTheRoots) {
   ASSERT_EQ(warm->status, 0) << warm->console;
   constexpr double kLargestStore = (0.3 - 0.01) * 180.0;
   for (const char* run : {"out/", "out_warm/"}) {
-    const AsciiGrid capacity = ReadAsciiGrid(File(std::string(run) + "nfkia.asc"));
-    const AsciiGrid filling = ReadAsciiGrid(File(std::string(run) + "sbia.asc"));
+    const GridFile capacity = ReadAsciiGrid(File(std::string(run) + "nfkia.asc"));
+    const GridFile filling = ReadAsciiGrid(File(std::string(run) + "sbia.asc"));
     for (std::size_t k = 0; k < capacity.cells.size(); ++k) {
       if (capacity.cells[k] == capacity.nodata) continue;
       EXPECT_GE(capacity.cells[k], 0.0) << run << " cell " << k;

@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <sstream>
@@ -26,23 +25,6 @@ using test::ExampleBasin;
 
 constexpr int kSteps = 3;
 
-// An ASCII grid of the example.
-struct AsciiGrid {
-  int ncols = 0, nrows = 0;
-  double xll = 0, yll = 0, cellsize = 0, nodata = -9999;
-  std::vector<double> values;  // row by row from the north
-  explicit AsciiGrid(const std::string& path) {
-    std::ifstream in(path);
-    std::string key;
-    in >> key >> ncols >> key >> nrows >> key >> xll >> key >> yll >> key >> cellsize >> key >> nodata;
-    values.resize(static_cast<std::size_t>(ncols) * static_cast<std::size_t>(nrows));
-    for (double& v : values) in >> v;
-  }
-  double at(int row, int col) const {
-    return values[static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(ncols) + static_cast<std::size_t>(col - 1)];
-  }
-};
-
 // The cells of the basin: map coordinates (lower-left corner of the cell),
 // elevation and zone code.
 struct Cell {
@@ -52,8 +34,8 @@ struct Cell {
 
 std::vector<Cell> BasinCells() {
   const std::string grids = test::SourceDir() + "/examples/luxembourg/grids/";
-  const AsciiGrid zones(grids + "zones.asc");
-  const AsciiGrid dem(grids + "dem.asc");
+  const GridFile zones = ReadAsciiGrid(grids + "zones.asc");
+  const GridFile dem = ReadAsciiGrid(grids + "dem.asc");
   std::vector<Cell> cells;
   for (int i = 1; i <= zones.nrows; ++i) {
     for (int j = 1; j <= zones.ncols; ++j) {

@@ -5,9 +5,7 @@
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,13 +22,6 @@ using test::ExampleBasin;
 constexpr const char* kTenHoursWithRain = "14\n1\n1\n2000\n23\n1\n1\n2000";
 
 std::string Tail(const std::string& text) { return text.substr(text.size() > 3000 ? text.size() - 3000 : 0); }
-
-std::vector<std::string> Lines(const std::string& path) {
-  std::ifstream in(path);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
 
 // The lake's top lies 9 m above its outlet cell at 141.2 m; its seven cells
 // (0.25 km2 each) hold 1.6 + 8.2 + 4.4 + 8.4 + 4.8 + 9 + 4.4 = 40.8 m of
@@ -53,47 +44,31 @@ TEST(LakeRun, ExampleLakeWritesItsTableAndClosesItsBalance) {
   EXPECT_EQ(table[2 + 400], "146.2\t3.8e+06");
   EXPECT_EQ(table.back(), "141.2\t0");
 
-  const std::vector<std::string> balance = Lines(basin.file("reservoir_1.txt"));
-  ASSERT_EQ(balance.size(), 3u + 10u);
+  const std::vector<ReservoirRow> balance = ReservoirBalance(basin.file("reservoir_1.txt"));
+  ASSERT_EQ(balance.size(), 10u);
   double rain = 0.0;
   double previous = 5e6;  // V0
-  for (std::size_t k = 3; k < balance.size(); ++k) {
-    std::istringstream row(balance[k]);
-    std::vector<double> v;
-    for (double x; row >> x;) v.push_back(x);
-    ASSERT_EQ(v.size(), 34u) << balance[k];
-    const double level = v[4], area = v[5], volume = v[6];
-    const double qin = v[7], qout = v[10], irrigation = v[13], qgw = v[16], etr = v[19], prec = v[22];
-    const double abstraction = v[28], err = v[31];
-    EXPECT_GT(level, 141.2) << balance[k];
-    EXPECT_LT(level, 150.2) << balance[k];
-    EXPECT_GT(area, 0.0) << balance[k];
-    EXPECT_LE(area, 7 * 250000.0) << balance[k];
+  for (std::size_t t = 0; t < balance.size(); ++t) {
+    const ReservoirRow& r = balance[t];
+    EXPECT_GT(r.level, 141.2) << "step " << t;
+    EXPECT_LT(r.level, 150.2) << "step " << t;
+    EXPECT_GT(r.area, 0.0) << "step " << t;
+    EXPECT_LE(r.area, 7 * 250000.0) << "step " << t;
     double tolerance = 1e-6;
-    for (double x : {volume, previous, qin, qout, qgw, etr, prec}) tolerance += test::SixDigitRoundingError(x);
+    for (double x : {r.volume, previous, r.inflow, r.release, r.groundwater, r.evaporation, r.precipitation}) {
+      tolerance += test::SixDigitRoundingError(x);
+    }
     // The change of volume is explained by the fluxes: nothing is lost.
-    EXPECT_NEAR(volume - previous, qin + qgw + prec - etr - qout - abstraction - irrigation, tolerance)
-        << balance[k];
-    EXPECT_NEAR(err, 0.0, tolerance) << balance[k];
-    rain += prec;
-    previous = volume;
+    EXPECT_NEAR(r.volume - previous,
+                r.inflow + r.groundwater + r.precipitation - r.evaporation - r.release - r.abstraction -
+                    r.irrigation,
+                tolerance)
+        << "step " << t;
+    EXPECT_NEAR(r.error, 0.0, tolerance) << "step " << t;
+    rain += r.precipitation;
+    previous = r.volume;
   }
   EXPECT_GT(rain, 0.0);  // the rain on the lake reached it
-}
-
-// A grid of the example with some of its values changed.
-std::string EditedGrid(const std::string& name, const std::function<std::string(int, int, const std::string&)>& f) {
-  std::istringstream in(test::ReadFile(test::SourceDir() + "/examples/luxembourg/grids/" + name));
-  std::ostringstream out;
-  std::string line;
-  for (int k = 0; k < 6 && std::getline(in, line); ++k) out << line << "\n";
-  for (int i = 1; std::getline(in, line); ++i) {
-    std::istringstream cells(line);
-    std::string word;
-    for (int j = 1; cells >> word; ++j) out << f(i, j, word) << "\t";
-    out << "\n";
-  }
-  return out.str();
 }
 
 // The first cell of lake 1 (row by row) and the first cell of zone 20.
@@ -102,7 +77,7 @@ struct Cell {
 };
 Cell FirstCell(const std::string& grid, const std::string& value) {
   Cell c;
-  EditedGrid(grid, [&](int i, int j, const std::string& w) {
+  EditedExampleGrid(grid, [&](int i, int j, const std::string& w) {
     if (c.row == 0 && w == value) c = {i, j};
     return w;
   });
@@ -119,9 +94,8 @@ struct BadLake {
 void PrintTo(const BadLake& c, std::ostream* os) { *os << c.name; }
 
 // Replaces a lake grid of the example by an edited copy.
-void UseGrid(ExampleBasin& basin, const std::string& name,
-             const std::function<std::string(int, int, const std::string&)>& f) {
-  test::WriteFile(basin.file(name), EditedGrid(name, f));
+void UseGrid(ExampleBasin& basin, const std::string& name, const CellEdit& f) {
+  test::WriteFile(basin.file(name), EditedExampleGrid(name, f));
   basin.Replace(name + " ", basin.file(name) + " ");
 }
 

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -77,20 +76,6 @@ double Shepard(double (*value)(int, int), int t, double w, double maxDistance, d
 double CellX(int col) { return kXll + (col - 1) * kCell; }
 double CellY(int row) { return kYll + (kRows - row) * kCell; }
 
-// An ascii grid file of the example's size (rows 1..173, columns 1..122).
-std::vector<std::vector<double>> ReadGrid(const std::string& path) {
-  std::ifstream in(path);
-  std::string key;
-  double ignored = 0.0;
-  for (int k = 0; k < 6; ++k) in >> key >> ignored;
-  std::vector<std::vector<double>> grid(kRows + 1, std::vector<double>(kCols + 1, 0.0));
-  for (int i = 1; i <= kRows; ++i) {
-    for (int j = 1; j <= kCols; ++j) in >> grid[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)];
-  }
-  EXPECT_TRUE(static_cast<bool>(in)) << path;
-  return grid;
-}
-
 std::string Section(const std::string& variable, const std::string& file, double weight, double maxDistance,
                     double lowerLimit, const std::string& statistics, int writeCode) {
   std::ostringstream s;
@@ -137,28 +122,27 @@ TEST_F(MeteoRun, DailyGridsFollowShepardsFormula) {
   const ProgramRun run = RunZentrovaWith({basin.Write()}, cwd.path(), {});
   ASSERT_EQ(run.status, 0) << run.console;
   EXPECT_TRUE(Contains(run.console, "end of simulation reached successfully!"));
-  const std::vector<std::vector<double>> zones = ReadGrid(test::SourceDir() + "/examples/luxembourg/grids/zones.asc");
+  const GridFile zones = ReadAsciiGrid(test::SourceDir() + "/examples/luxembourg/grids/zones.asc");
   for (int day = 1; day <= kDays; ++day) {
     const int t = 24 * day - 1;  // hour 23 ends the day
     const std::string stamp = "_200001" + std::string(day < 10 ? "0" : "") + std::to_string(day) + ".023";
-    const auto temperature = ReadGrid(basin.file("temperature" + stamp));
-    const auto precipitation = ReadGrid(basin.file("precipitation" + stamp));
+    const GridFile temperature = ReadAsciiGrid(basin.file("temperature" + stamp));
+    const GridFile precipitation = ReadAsciiGrid(basin.file("precipitation" + stamp));
     int filled = 0;
     for (int i = 1; i <= kRows; ++i) {
       for (int j = 1; j <= kCols; ++j) {
-        const std::size_t r = static_cast<std::size_t>(i), c = static_cast<std::size_t>(j);
-        if (zones[r][c] == -9999.0) {
-          EXPECT_EQ(temperature[r][c], -9999.0);
+        if (zones.at(i, j) == -9999.0) {
+          EXPECT_EQ(temperature.at(i, j), -9999.0);
           continue;
         }
         const double expected = Shepard(Temperature, t, 2.0, 1e7, CellX(j), CellY(i));
-        ASSERT_NEAR(temperature[r][c], expected, 1e-5 * std::max(1.0, std::fabs(expected))) << i << "," << j;
+        ASSERT_NEAR(temperature.at(i, j), expected, 1e-5 * std::max(1.0, std::fabs(expected))) << i << "," << j;
         double rain = Shepard(Precipitation, t, 1.5, 15000.0, CellX(j), CellY(i));
         if (rain < 0.0) {
           rain = 0.0;
           ++filled;
         }
-        ASSERT_NEAR(precipitation[r][c], rain, 1e-6 + 1e-5 * rain) << i << "," << j;
+        ASSERT_NEAR(precipitation.at(i, j), rain, 1e-6 + 1e-5 * rain) << i << "," << j;
       }
     }
     EXPECT_GT(filled, 100) << "cells beyond 15 km of every station";
@@ -169,41 +153,32 @@ TEST_F(MeteoRun, StatisticsRowsHoldTheZoneMeansOfEveryStep) {
   TwoVariables();
   const ProgramRun run = RunZentrovaWith({basin.Write()}, cwd.path(), {});
   ASSERT_EQ(run.status, 0) << run.console;
-  const auto zones = ReadGrid(test::SourceDir() + "/examples/luxembourg/grids/zones.asc");
-  const auto area = ReadGrid(basin.file("zones.$rca"));
-  std::ifstream stat(basin.file("temperature.stat"));
-  std::string line;
-  for (int k = 0; k < 3; ++k) std::getline(stat, line);
+  const GridFile zones = ReadAsciiGrid(test::SourceDir() + "/examples/luxembourg/grids/zones.asc");
+  const GridFile area = ReadAsciiGrid(basin.file("zones.$rca"));
+  const std::vector<DataRow> rows = DataRows(basin.file("temperature.stat"));
+  ASSERT_EQ(rows.size(), static_cast<std::size_t>(kSteps)) << "one row per step";
   const std::vector<double> codes{10, 20, 30, 40};
   for (int t = 0; t < kSteps; ++t) {
-    ASSERT_TRUE(std::getline(stat, line)) << "row " << t;
-    std::istringstream row(line);
-    long year = 0, month = 0, day = 0, hour = 0;
-    row >> year >> month >> day >> hour;
-    EXPECT_EQ(day, 1 + t / 24);
-    EXPECT_EQ(hour, t % 24);
+    const DataRow& row = rows[static_cast<std::size_t>(t)];
+    EXPECT_EQ(row.day, 1 + t / 24);
+    EXPECT_EQ(row.hour, t % 24);
+    ASSERT_EQ(row.values.size(), codes.size() + 1) << "row " << t;
     double allSum = 0.0, allWeight = 0.0;
-    for (double code : codes) {
+    for (std::size_t z = 0; z < codes.size(); ++z) {
       double sum = 0.0, weight = 0.0;
       for (int i = 1; i <= kRows; ++i) {
         for (int j = 1; j <= kCols; ++j) {
-          const std::size_t r = static_cast<std::size_t>(i), c = static_cast<std::size_t>(j);
-          if (zones[r][c] != code) continue;
-          sum += area[r][c] * Shepard(Temperature, t, 2.0, 1e7, CellX(j), CellY(i));
-          weight += area[r][c];
+          if (zones.at(i, j) != codes[z]) continue;
+          sum += area.at(i, j) * Shepard(Temperature, t, 2.0, 1e7, CellX(j), CellY(i));
+          weight += area.at(i, j);
         }
       }
-      double value = 0.0;
-      row >> value;
-      EXPECT_NEAR(value, sum / weight, 1e-5) << "zone " << code << ", row " << t;
+      EXPECT_NEAR(row.values[z], sum / weight, 1e-5) << "zone " << codes[z] << ", row " << t;
       allSum += sum;
       allWeight += weight;
     }
-    double total = 0.0;
-    row >> total;
-    EXPECT_NEAR(total, allSum / allWeight, 1e-5) << "row " << t;
+    EXPECT_NEAR(row.values.back(), allSum / allWeight, 1e-5) << "row " << t;
   }
-  EXPECT_FALSE(std::getline(stat, line)) << "one row per step";
 }
 
 // The daily temperature sum of the dynamic phenology adds dt x T / 1440 in
@@ -240,14 +215,13 @@ TEST_F(MeteoRun, TheDailyTemperatureOfThePhenologyTakesTheModelStep) {
                    "t_avg.asc TemperatureAVG fillcode = 0 readcode = 0 defaultValue = 0 writecode = 5\n");
   const ProgramRun run = RunZentrovaWith({basin.Write()}, cwd.path(), {});
   ASSERT_EQ(run.status, 0) << run.console;
-  const auto zones = ReadGrid(test::SourceDir() + "/examples/luxembourg/grids/zones.asc");
-  const auto mean = ReadGrid(basin.file("TemperatureMOVAVG7_20000101.023"));
+  const GridFile zones = ReadAsciiGrid(test::SourceDir() + "/examples/luxembourg/grids/zones.asc");
+  const GridFile mean = ReadAsciiGrid(basin.file("TemperatureMOVAVG7_20000101.023"));
   int cells = 0;
   for (int i = 1; i <= kRows; ++i) {
     for (int j = 1; j <= kCols; ++j) {
-      const std::size_t r = static_cast<std::size_t>(i), c = static_cast<std::size_t>(j);
-      if (zones[r][c] == -9999.0) continue;
-      ASSERT_NEAR(mean[r][c], 11.5, 1e-9) << i << "," << j;
+      if (zones.at(i, j) == -9999.0) continue;
+      ASSERT_NEAR(mean.at(i, j), 11.5, 1e-9) << i << "," << j;
       ++cells;
     }
   }

@@ -2,8 +2,6 @@
 // its balance file, and control files whose reservoir or rule is wrong.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -30,40 +28,34 @@ TEST(ReservoirRun, ExampleReservoirClosesItsBalanceInEveryRow) {
   EXPECT_TRUE(Contains(run.console, "number reservoirs              (SP)  : 1"));
   EXPECT_FALSE(Contains(run.console, "WARNING")) << Tail(run.console);
 
-  std::ifstream in(basin.file("reservoir_1.txt"));
-  std::string line;
-  std::vector<std::string> header(3);
-  for (std::string& h : header) std::getline(in, h);
+  const std::vector<std::string> header = Lines(basin.file("reservoir_1.txt"));
+  ASSERT_GE(header.size(), 3u);
   EXPECT_EQ(header[1], "reservoir_1");
   EXPECT_EQ(header[0], header[2]);
   EXPECT_EQ(header[0].rfind("YY\tMM\tDD\tHH\tW[m]\tA[m2]\tV[m3]\tQin[m3]", 0), 0u) << header[0];
+  const std::vector<ReservoirRow> rows = ReservoirBalance(basin.file("reservoir_1.txt"));
+  ASSERT_EQ(rows.size(), 12u);
   double previous = kInitialVolume;
-  int rows = 0;
-  while (std::getline(in, line)) {
-    std::istringstream values(line);
-    std::vector<double> v;
-    for (double x; values >> x;) v.push_back(x);
-    ASSERT_EQ(v.size(), 34u) << line;
-    EXPECT_EQ(v[3], rows);  // hour
-    const double volume = v[6], inflow = v[7], outflow = v[10], irrigation = v[13], abstraction = v[28];
-    EXPECT_GT(inflow, 0.0);
-    EXPECT_GT(outflow, 0.0);
+  for (std::size_t t = 0; t < rows.size(); ++t) {
+    const ReservoirRow& r = rows[t];
+    EXPECT_EQ(r.hour, static_cast<long>(t));
+    EXPECT_GT(r.inflow, 0.0);
+    EXPECT_GT(r.release, 0.0);
     // The example's reservoir is a lake: its cells exchange water too.
-    const double subsurface = v[16], evaporation = v[19], rain = v[22];
     const auto e = test::SixDigitRoundingError;
-    const double tolerance =
-        e(volume) + e(previous) + e(inflow) + e(outflow) + e(subsurface) + e(evaporation) + e(rain) + 1e-9;
-    EXPECT_NEAR(volume - previous,
-                inflow + subsurface + rain - evaporation - outflow - abstraction - irrigation, tolerance)
-        << line;
+    const double tolerance = e(r.volume) + e(previous) + e(r.inflow) + e(r.release) + e(r.groundwater) +
+                             e(r.evaporation) + e(r.precipitation) + 1e-9;
+    EXPECT_NEAR(r.volume - previous,
+                r.inflow + r.groundwater + r.precipitation - r.evaporation - r.release - r.abstraction -
+                    r.irrigation,
+                tolerance)
+        << "step " << t;
     // The release follows the winter column of the rule at the volume the
     // step starts with plus its inflow (within 5e6..1e7 m3: 10..40 m3/s).
-    EXPECT_GT(v[12], 10.0);
-    EXPECT_LT(v[12], 40.0);
-    previous = volume;
-    ++rows;
+    EXPECT_GT(r.releaseRate, 10.0);
+    EXPECT_LT(r.releaseRate, 40.0);
+    previous = r.volume;
   }
-  EXPECT_EQ(rows, 12);
 }
 
 struct BadReservoir {

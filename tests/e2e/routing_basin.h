@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 
+#include "e2e/program_run.h"
 #include "support/example_basin.h"
 #include "support/test_support.h"
 
@@ -26,17 +27,9 @@ inline std::string ExampleRouting(int flowControl) {
 
 // A grid of the example's geometry holding value on every cell of the basin.
 inline std::string ConstantGrid(double value) {
-  std::istringstream zones(ReadFile(SourceDir() + "/examples/luxembourg/grids/zones.asc"));
-  std::ostringstream grid;
-  std::string line;
-  for (int k = 0; k < 6 && std::getline(zones, line); ++k) grid << line << "\n";
-  std::string word;
-  while (std::getline(zones, line)) {
-    std::istringstream cells(line);
-    while (cells >> word) grid << (word == "-9999" ? word : std::to_string(value)) << "\t";
-    grid << "\n";
-  }
-  return grid.str();
+  return EditedExampleGrid("zones.asc", [value](int, int, const std::string& word) {
+    return word == "-9999" ? word : std::to_string(value);
+  });
 }
 
 // The soil model on the four subbasins, the state grids it needs as

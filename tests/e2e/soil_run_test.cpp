@@ -36,24 +36,6 @@ std::string Hours(int firstHour, int lastHour) {
   return std::to_string(firstHour) + "\n1\n1\n2000\n" + std::to_string(lastHour) + "\n1\n1\n2000";
 }
 
-// The rows of a statistics file: per row its values after the date.
-std::vector<std::vector<double>> Rows(const std::string& path) {
-  std::istringstream in(test::ReadFile(path));
-  std::string line;
-  std::vector<std::vector<double>> rows;
-  for (int k = 0; std::getline(in, line); ++k) {
-    if (k < 3) continue;
-    std::istringstream words(line);
-    std::vector<double> values;
-    double v = 0.0;
-    for (int w = 0; words >> v; ++w) {
-      if (w >= 4) values.push_back(v);
-    }
-    rows.push_back(values);
-  }
-  return rows;
-}
-
 class SoilRun : public testing::Test {
  protected:
   test::TempDir cwd;
@@ -66,7 +48,7 @@ TEST_F(SoilRun, ProducesSubbasinRunoffStatisticsAndTheStorageSection) {
   ASSERT_EQ(run.status, 0) << run.console;
   EXPECT_EQ(test::SchemaErrors(cwd.file("Zentrova_Diag.xml")), "");
 
-  const std::vector<std::vector<double>> qg = Rows(basin.file("qg.stat"));
+  const std::vector<std::vector<double>> qg = StatisticsRows(basin.file("qg.stat"));
   ASSERT_EQ(qg.size(), 12u);
   for (const std::vector<double>& row : qg) {
     ASSERT_EQ(row.size(), 5u);  // four subbasins and the mean
@@ -127,9 +109,9 @@ TEST_F(SoilRun, WarmStartContinuesTheRun) {
   const ProgramRun run = RunZentrova({second.Write()}, cwd.path());
   ASSERT_EQ(run.status, 0) << run.console;
 
-  const std::vector<std::vector<double>> whole = Rows(continuous.file("qg.stat"));
-  const std::vector<std::vector<double>> firstHalf = Rows(first.file("qg.stat"));
-  const std::vector<std::vector<double>> secondHalf = Rows(second.file("qg.stat"));
+  const std::vector<std::vector<double>> whole = StatisticsRows(continuous.file("qg.stat"));
+  const std::vector<std::vector<double>> firstHalf = StatisticsRows(first.file("qg.stat"));
+  const std::vector<std::vector<double>> secondHalf = StatisticsRows(second.file("qg.stat"));
   ASSERT_EQ(whole.size(), 24u);
   ASSERT_EQ(secondHalf.size(), 12u);
   for (std::size_t k = 0; k < 12; ++k) EXPECT_EQ(firstHalf[k], whole[k]);  // same inputs, same start

@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <iterator>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -126,20 +124,10 @@ TEST_F(StartupFiles, CommentOfAnyLengthLeavesTheNextValueOnTheNextLine) {
 // = -259 days to -159.
 TEST_F(StartupFiles, NodataElevationInsideTheDomainIsNamedWithItsCell) {
   ExampleBasin basin;
-  std::istringstream dem(test::ReadFile(test::SourceDir() + "/examples/luxembourg/grids/dem.asc"));
-  std::string text;
-  std::string line;
-  for (int lineNumber = 1; std::getline(dem, line); ++lineNumber) {
-    if (lineNumber == 6 + 5) {  // six header lines, then row 5
-      std::istringstream values(line);
-      std::vector<std::string> cells{std::istream_iterator<std::string>(values), {}};
-      cells.at(45) = "-9999";
-      line.clear();
-      for (const std::string& cell : cells) line += " " + cell;
-    }
-    text += line + "\n";
-  }
-  test::WriteFile(basin.file("dem_with_hole.asc"), text);
+  test::WriteFile(basin.file("dem_with_hole.asc"),
+                  EditedExampleGrid("dem.asc", [](int row, int col, const std::string& word) {
+                    return row == 5 && col == 46 ? std::string("-9999") : word;
+                  }));
   basin.SetSection("[elevation_model]", basin.file("dem_with_hole.asc"));
   const ProgramRun run = RunZentrova({basin.Write()}, cwd.path());
   EXPECT_EQ(run.status, 152);

@@ -217,7 +217,7 @@ double StoredReservoirVolume(const std::string& storageFile) {
 }
 
 // The water of the lake cells (code 1) of a ponding grid in mm, in m3.
-double LakeWater(const AsciiGrid& ponding, const AsciiGrid& lakeCodes) {
+double LakeWater(const GridFile& ponding, const GridFile& lakeCodes) {
   constexpr double kMillimetresPerMetre = 1000.0;
   double sum = 0.0;
   for (std::size_t k = 0; k < ponding.cells.size(); ++k) {
@@ -322,7 +322,7 @@ TEST_F(WarmStart, EveryStateGridReadsBackAsWritten) {
   const double storedVolume = StoredReservoirVolume(first.file("storage.ftz"));
   EXPECT_GT(storedVolume, 5e6);  // the lake has filled from its V0
   EXPECT_NEAR(storedVolume, balanceVolume, 2.0 * test::SixDigitRoundingError(balanceVolume));
-  const AsciiGrid lakeCodes = ReadAsciiGrid(test::SourceDir() + "/examples/luxembourg/grids/lake_codes.asc");
+  const GridFile lakeCodes = ReadAsciiGrid(test::SourceDir() + "/examples/luxembourg/grids/lake_codes.asc");
   const double gridWater = LakeWater(ReadAsciiGrid(first.file("ponding_storage.asc")), lakeCodes);
   std::printf("lake volume: stored %.9g balance %.9g ponding grid %.9g area %.6g\n", storedVolume, balanceVolume,
               gridWater, area);

@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -77,46 +76,14 @@ std::vector<double> Numbers(const std::string& line, int skip) {
   return values;
 }
 
-// The rows up to the goodness-of-fit tables (a line of dashes).
+// The share of every column (line 3) and the rows up to the goodness-of-fit
+// tables (a line of dashes).
 Statistics ReadStatistics(const std::string& path) {
-  std::ifstream in(path);
-  std::string line;
-  Statistics s;
-  for (int k = 0; std::getline(in, line); ++k) {
-    if (line.rfind("---", 0) == 0) break;
-    if (k == 2) s.shares = Numbers(line, 4);
-    if (k >= 3 && !line.empty()) s.rows.push_back(Numbers(line, 4));
-  }
-  return s;
+  return Statistics{Numbers(Lines(path).at(2), 4), StatisticsRows(path)};
 }
 
 // A grid as rows of values, row 1 first.
 using Grid = std::vector<std::vector<double>>;
-
-// A binary double grid: twelve header values (columns and rows first), then
-// the values row by row.
-Grid ReadDoubleGrid(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  double header[12] = {};
-  in.read(reinterpret_cast<char*>(header), sizeof header);
-  const auto ncols = static_cast<std::size_t>(header[0]);
-  const auto nrows = static_cast<std::size_t>(header[1]);
-  Grid grid(nrows, std::vector<double>(ncols));
-  for (auto& row : grid) in.read(reinterpret_cast<char*>(row.data()), static_cast<std::streamsize>(ncols * 8));
-  if (!in) throw std::runtime_error("short binary grid " + path);
-  return grid;
-}
-
-// A text grid: six header lines, then the values.
-Grid ReadTextGrid(const std::string& path) {
-  std::ifstream in(path);
-  std::string line;
-  Grid grid;
-  for (int k = 0; std::getline(in, line); ++k) {
-    if (k >= 6 && !line.empty()) grid.push_back(Numbers(line, 0));
-  }
-  return grid;
-}
 
 // Means per subbasin weighted by the relative cell area, as the statistics
 // files weigh them.
@@ -152,37 +119,6 @@ double LinearStorageContent(double outflow, double hours) {
   return e / (1.0 - e) * outflow;
 }
 
-// The rows of a reservoir balance file (after its three header lines), one
-// vector of numbers each: the date, level, area, volume V, then Qin, Qout,
-// Irrig, QGW, ETR, PREC, dV, Abstr and Err, each in m3, mm and m3/s.
-struct ReservoirRow {
-  // m3: the volume at the end of the step, then the terms of the step
-  double volume, inflow, release, irrigation, groundwater, evaporation, precipitation, abstraction, error;
-};
-// The values of the data rows of a reservoir or abstraction file (three
-// header lines, then the date and the values of every step).
-std::vector<std::vector<double>> ReadTable(const std::string& path) {
-  std::ifstream in(path);
-  std::string line;
-  std::vector<std::vector<double>> rows;
-  for (int k = 0; std::getline(in, line); ++k) {
-    if (k >= 3 && !line.empty()) rows.push_back(Numbers(line, 4));
-  }
-  return rows;
-}
-std::vector<ReservoirRow> ReadReservoirBalance(const std::string& path) {
-  std::vector<ReservoirRow> rows;
-  for (const auto& v : ReadTable(path)) {
-    rows.push_back({v.at(2), v.at(3), v.at(6), v.at(9), v.at(12), v.at(15), v.at(18), v.at(24), v.at(27)});
-  }
-  return rows;
-}
-
-// The largest rounding error of a value written with six significant digits.
-double HalfLastDigit(double x) {
-  return x == 0.0 ? 0.0 : 0.5 * std::pow(10.0, std::floor(std::log10(std::fabs(x))) - 5.0);
-}
-
 // The files of one run of year.ctl. The year runs once for all the checks
 // (about 6 s, 70 s in the sanitizer build).
 class YearRun {
@@ -191,17 +127,18 @@ class YearRun {
   ProgramRun Run() const { return RunZentrova({basin_.Write()}, cwd_.path()); }
 
   Statistics Stat(const std::string& name) const { return ReadStatistics(basin_.file(name)); }
-  Grid Out(const std::string& name) const { return ReadDoubleGrid(basin_.file(name)); }
+  Grid Out(const std::string& name) const { return ReadDoubleGrid(basin_.file(name)).Rows(); }
   bool Wrote(const std::string& name) const { return test::FileExists(basin_.file(name)); }
-  std::vector<ReservoirRow> ReservoirBalance() const { return ReadReservoirBalance(basin_.file("reservoir_1.txt")); }
+  std::vector<ReservoirRow> Reservoir() const { return ReservoirBalance(basin_.file("reservoir_1.txt")); }
   // The abstracted flow of every step (m3/s).
   std::vector<double> Abstraction() const {
     std::vector<double> flows;
-    for (const auto& row : ReadTable(basin_.file("abstraction_1.txt"))) flows.push_back(row.at(0));
+    for (const auto& row : StatisticsRows(basin_.file("abstraction_1.txt"))) flows.push_back(row.at(0));
     return flows;
   }
   SubbasinMeans Means() const {
-    return SubbasinMeans(ReadTextGrid(test::SourceDir() + "/examples/luxembourg/grids/zones.asc"), Out("zones.$rca"));
+    return SubbasinMeans(ReadAsciiGrid(test::SourceDir() + "/examples/luxembourg/grids/zones.asc").Rows(),
+                         Out("zones.$rca"));
   }
 
  private:
@@ -251,7 +188,7 @@ void ForEachCell(const Grid& zones, CellCheck check) {
 // at the end are written by the snow step, before the snow evaporation of
 // that step takes its water (evsnow.asc: the last step).
 void CheckCellBalances(const YearRun& year) {
-  const Grid zones = ReadTextGrid(test::SourceDir() + "/examples/luxembourg/grids/zones.asc");
+  const Grid zones = ReadAsciiGrid(test::SourceDir() + "/examples/luxembourg/grids/zones.asc").Rows();
   const Grid precipitation = year.Out("precipitation.sum"), rain = year.Out("rain.sum"), snowfall = year.Out("snow.sum"),
              snowOutflow = year.Out("snow_outflow.sum"), snowEvaporation = year.Out("evsnow.sum"),
              lastSnowEvaporation = year.Out("evsnow.asc"), snow = year.Out("snow_total.asc"),
@@ -299,7 +236,7 @@ void CheckStatisticsAgreeWithTheGrids(const YearRun& year) {
 // step fills again. So the land gives the lake the cell's throughfall less
 // that evaporation, and the cell's soil stores are no water of the land.
 std::vector<double> WaterToTheLake(const YearRun& year, const SubbasinMeans& means) {
-  const Grid lakes = ReadTextGrid(test::SourceDir() + "/examples/luxembourg/grids/lake_codes.asc");
+  const Grid lakes = ReadAsciiGrid(test::SourceDir() + "/examples/luxembourg/grids/lake_codes.asc").Rows();
   const Grid capacity = year.Out("soil_types.$fk"), capacityAtTheEnd = year.Out("soil_types.$fk_End"),
              moisture = year.Out("soil_storage.asc"), inactiveMoisture = year.Out("sbia.asc"),
              inactiveCapacity = year.Out("nfkia.asc"), throughfall = year.Out("throughfall.sum"),
@@ -380,7 +317,7 @@ void CheckSubbasinBalances(const YearRun& year) {
 // the water that passes the lake (2.4e-5 on this run, whose summer leaves
 // the lake low).
 void CheckReservoir(const YearRun& year) {
-  const std::vector<ReservoirRow> rows = year.ReservoirBalance();
+  const std::vector<ReservoirRow> rows = year.Reservoir();
   ASSERT_EQ(rows.size(), static_cast<std::size_t>(kDays));
   const Statistics routed = year.Stat("routed_discharge.stat");
   const double perMm = kOutletArea * kCubicMetresPerMmKm2;
@@ -389,13 +326,14 @@ void CheckReservoir(const YearRun& year) {
     const ReservoirRow& r = rows[t];
     const std::vector<double> terms = {r.inflow, -r.release, -r.irrigation, -r.abstraction, r.groundwater,
                                        r.precipitation, -r.evaporation, r.error};
-    double change = 0.0, bound = HalfLastDigit(before) + HalfLastDigit(r.volume);
+    double change = 0.0, bound = test::SixDigitRoundingError(before) + test::SixDigitRoundingError(r.volume);
     for (double x : terms) {
       change += x;
-      bound += HalfLastDigit(x);
+      bound += test::SixDigitRoundingError(x);
     }
     EXPECT_NEAR(r.volume - before, change, bound) << "row " << t + 1;
-    EXPECT_NEAR(routed.rows[t].at(0), r.release / perMm, kRowRounding + HalfLastDigit(r.release) / perMm)
+    EXPECT_NEAR(routed.rows[t].at(0), r.release / perMm,
+                kRowRounding + test::SixDigitRoundingError(r.release) / perMm)
         << "row " << t + 1;
     passed += r.inflow;
     error += std::abs(r.error);
@@ -420,7 +358,7 @@ void CheckAbstraction(const YearRun& year) {
     const double q = abstracted[t];
     const double left = routed.rows[t].at(1) * middleBandArea * kCubicMetresPerMmKm2 / kSecondsPerStep;  // m3/s
     EXPECT_GE(q, 0.0);
-    EXPECT_LE(q, 10.0 + HalfLastDigit(10.0));
+    EXPECT_LE(q, 10.0 + test::SixDigitRoundingError(10.0));
     if (q > 0.0) {
       ++days;
       EXPECT_GE(left, 5.0 - 1e-3) << "day " << t + 1;
@@ -450,7 +388,7 @@ void CheckRouting(const YearRun& year) {
   EXPECT_DOUBLE_EQ(routed.shares[0], 1.0);  // the outlet drains the whole basin
   const double perMm = kOutletArea * kCubicMetresPerMmKm2;
   double reservoirInflow = 0.0;
-  for (const ReservoirRow& r : year.ReservoirBalance()) reservoirInflow += r.inflow;
+  for (const ReservoirRow& r : year.Reservoir()) reservoirInflow += r.inflow;
   const std::vector<double> abstracted = year.Abstraction();
   double abstractedMm = 0.0;
   for (double q : abstracted) abstractedMm += q * kSecondsPerStep / perMm;
@@ -542,7 +480,7 @@ std::vector<double> GlacierSubbasinMeans(const Grid& zones, CellValue value) {
 // Level 0 (the firn total, 0 where none) of every cell of a text stack:
 // its header lines, then the levels 0..L of every cell in turn.
 Grid FirnTotal(const std::string& path, std::size_t nrows, std::size_t ncols) {
-  std::ifstream in(path);
+  std::istringstream in(test::ReadFile(path));
   std::string key, value;
   int levels = 0;
   while (in >> key >> value && key != "numlevels") {}
@@ -600,9 +538,10 @@ TEST(YearBalance, GlacierYearClosesTheBalanceOfGlaciersAndLandTogether) {
   years.Run();
   ASSERT_FALSE(testing::Test::HasFatalFailure());
   const std::string grids = test::SourceDir() + "/examples/glacier/grids/";
-  const Grid zones = ReadTextGrid(grids + "zones.asc"), thawCoefficient = ReadTextGrid(grids + "thaw_coefficient.asc");
-  const auto start = [&](const char* name) { return ReadTextGrid(years.Start(name)); };
-  const auto end = [&](const char* name) { return ReadTextGrid(years.End(name)); };
+  const Grid zones = ReadAsciiGrid(grids + "zones.asc").Rows(),
+             thawCoefficient = ReadAsciiGrid(grids + "thaw_coefficient.asc").Rows();
+  const auto start = [&](const char* name) { return ReadAsciiGrid(years.Start(name)).Rows(); };
+  const auto end = [&](const char* name) { return ReadAsciiGrid(years.End(name)).Rows(); };
   const Grid fraction = start("glacier_fraction.asc");
   ASSERT_EQ(end("glacier_fraction.asc"), fraction);  // the glaciers kept their extent
   const std::size_t nrows = zones.size(), ncols = zones[0].size();

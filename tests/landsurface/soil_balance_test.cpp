@@ -11,13 +11,11 @@ namespace {
 
 constexpr double kTol = 1e-12;
 
-TEST(SoilBalance, RecessionConstantsAndFactors) {
+TEST(SoilBalance, RecessionConstantsInMinutes) {
   EXPECT_DOUBLE_EQ(RecessionMinutes(0.0), 60.0);
   EXPECT_DOUBLE_EQ(RecessionMinutes(0.0005), 60.0);  // below 0.001 h
   EXPECT_DOUBLE_EQ(RecessionMinutes(0.001), 0.06);
   EXPECT_DOUBLE_EQ(RecessionMinutes(2.0), 120.0);
-  EXPECT_DOUBLE_EQ(StorageFactor(60.0, 60.0), std::exp(-1.0));
-  EXPECT_DOUBLE_EQ(LinearStorageOutflow(10.0, 2.0, 0.25), 0.75 * 10.0 + 0.25 * 2.0);
 }
 
 TEST(SoilBalance, TopmodelBaseFlow) {

@@ -1,11 +1,9 @@
-// Melt on glacier cells and the linear storages of the glacier runoff,
-// against values worked out by hand.
+// Melt on glacier cells, against values worked out by hand.
 #include "snow/ice_melt.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cmath>
 
 #include "snow/snow_methods.h"
 
@@ -144,33 +142,6 @@ TEST(FirnLayers, NodataLayersCountAsEmptyAndNoLayerMeltsIce) {
   std::array<double, 1> none{7.0};
   EXPECT_DOUBLE_EQ(TakeFromFirnLayers(none.data(), 0, 3.0, kNodata), 3.0);
   EXPECT_DOUBLE_EQ(none[0], 0.0);
-}
-
-// k = 1 step: e^-1 = 0.368 of the outflow stays, 1 - e^-1 = 0.632 of the
-// input arrives.
-TEST(GlacierStorage, OneStepRecession) {
-  EXPECT_NEAR(LinearStorageStep(1.0, 1.0, 0.0), 0.36787944, 1e-8);
-  EXPECT_NEAR(LinearStorageStep(0.0, 1.0, 1.0), 0.63212056, 1e-8);
-  EXPECT_NEAR(LinearStorageStep(2.0, 1.0, 5.0), 0.36787944 * 2.0 + 0.63212056 * 5.0, 1e-8);
-  // Without storage the input passes in the same step.
-  EXPECT_DOUBLE_EQ(LinearStorageStep(4.0, 0.0, 3.0), 3.0);
-}
-
-// The outflow of an impulse of 10 mm sums to 10 mm and decays by e^(-1/k)
-// per step.
-TEST(GlacierStorage, ImpulseResponseSumsToTheInput) {
-  for (double k : {0.5, 3.0, 20.0}) {
-    SCOPED_TRACE(k);
-    double Q = LinearStorageStep(0.0, k, 10.0);
-    double sum = Q;
-    for (int t = 0; t < 2000; ++t) {
-      const double next = LinearStorageStep(Q, k, 0.0);
-      EXPECT_NEAR(next, Q * std::exp(-1.0 / k), 1e-12);
-      Q = next;
-      sum += Q;
-    }
-    EXPECT_NEAR(sum, 10.0, 1e-9);
-  }
 }
 
 }  // namespace
