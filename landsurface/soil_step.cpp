@@ -174,7 +174,7 @@ void bodenmodellklasse::StepSubbasins() {
       s.QB = std::max(0.0, -deficit);
       s.SDmean = deficit + s.QB;
       s.qbbIn = 0.0;
-      s.QBB = method == 2 ? soil::LinearStorageOutflow(0.0, s.QBB, soil::StorageFactor(timeInterval, p.kQBB)) : 0.0;
+      s.QBB = method == 2 ? LinearStorageOutflow(0.0, s.QBB, LinearStorageFactor(timeInterval, p.kQBB)) : 0.0;
       subbasinRunoff[0][i] += s.QD + s.QImean + s.QB + s.QBB;
       continue;
     }
