@@ -39,12 +39,10 @@ inline constexpr std::array<double, 14> kTimeEquationMinutes{
 // indexes no table out of its range.
 long ValidMonth(long month);
 
-// day, month [-], month lengths by month 1..12 [days] -> day of the year [days]
-long DayOfYear(long day, long month, const std::array<int, 13>& monthLength);
 // day of the year N [days] -> declination -23.4 cos((N + 10) / 58.09155423) [degrees]
 double Declination(long dayOfYear);
-// day, month [-], month lengths [days] -> equation of time, linear between month firsts [hours]
-double TimeEquation(long day, long month, const std::array<int, 13>& monthLength);
+// day, month [-] -> equation of time, linear between month firsts of a year of 365 days [hours]
+double TimeEquation(long day, long month);
 // angle [degrees] -> remainder of angle / 360, sign of the angle kept [degrees]
 double ReduceDegrees(double angle);
 // clock hour [h], equation of time [h], reference meridian, longitude [degrees] -> solar time 0..24 [h]

@@ -5,11 +5,14 @@
 # Each harness keeps its corpus in build-fuzz/corpus/<harness>/ and writes
 # its log and any crash, leak, timeout or out-of-memory input into
 # build-fuzz/runs/<harness>/ (an absolute prefix: harnesses change directory).
+# Every harness gets the numbers of fuzz/numbers.dict (not finite, too large,
+# negative, outside 0..1) as words to insert.
 set -eu
 cd "$(dirname "$0")/.."
 seconds=${1:-600}
 [ $# -gt 0 ] && shift
 build=$(pwd)/build-fuzz
+dict=$(pwd)/fuzz/numbers.dict
 harnesses=${*:-"grid_files table_file_buffer station_file regression_file grid_list land_tables control_symbols
   settings_startup soil_storage routing_storage snow_storage reservoir_part abstraction_part abstraction_table
   operating_rule ice_firn"}
@@ -29,7 +32,8 @@ for h in $harnesses; do
   runs="$build/runs/$h"
   mkdir -p "$runs"
   (cd "$runs" && exec "$build/fuzz/fuzz_$h" -jobs=1 -workers=1 -max_total_time="$seconds" -timeout=10 \
-     -rss_limit_mb=2048 -max_len=16384 -print_final_stats=1 -artifact_prefix="$runs/" "$build/corpus/$h" \
+     -rss_limit_mb=2048 -max_len=16384 -print_final_stats=1 -dict="$dict" -artifact_prefix="$runs/" \
+     "$build/corpus/$h" \
      >run.log 2>&1) &
 done
 wait

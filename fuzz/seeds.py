@@ -31,6 +31,11 @@ def example_part(basin, control, keyword):
     return next(line.strip() for line in example_lines(basin, control) if line.strip().startswith(keyword + " "))
 
 
+def variants(text, changes, prefix=b""):
+    """Copies of a sound input, each with one text replaced: {name: (old, new)}."""
+    return {name: prefix + text.replace(old, new, 1).encode() for name, (old, new) in changes.items()}
+
+
 def binary(fmt, values):
     return b"".join(struct.pack(fmt, v) for v in values)
 
@@ -102,13 +107,25 @@ def seeds():
                           "multilayer": b"\x02" + multilayer.encode()}
     yield "control_symbols", {
         "symbols": b"$set $dir = /data/\n$set $n = 5\n[section]\n$dir//file.txt\nvalue $n # comment\n",
+        "non_finite": b"$set $a = nan\n$set $b = -inf\n$set $c = 1e400\n$set $d = nan\n[section]\n$a\n$b $c\n$d\n",
     }
     control = ("[output_interval]\n1\n0\n0\n60\n\n[output_list]\n0\n[coordinates]\n49.6\n6.1\n15\n0\n"
                "[meteo_data_count]\n0\n[meteo_names]\n[zone_grid]\nzones.asc\n[elevation_model]\ndem.asc\n"
                "[standard_grids]\n0\n[variable_grids]\n0\n[model_time]\n0\n1\n1\n2000\n23\n31\n12\n2000\n"
                "[landuse_table]\n0\n[soil_table]\n0\n[radiation_correction]\n0\n"
                "[region_transition_distance]\n1000\n[substance_transport]\n0\n")
-    yield "settings_startup", {"minimal": control.encode()}
+    # Numbers that are not finite or lie outside what a setting can take.
+    outside = {
+        "latitude_nan": ("49.6\n", "nan\n"),
+        "min_to_int_end_inf": ("0\n60\n", "0\ninf\n"),
+        "transition_minus_inf": ("[region_transition_distance]\n1000", "[region_transition_distance]\n-inf"),
+        "overflowing_longitude": ("6.1\n", "1e400\n"),
+        "standard_grid_count": ("[standard_grids]\n0", "[standard_grids]\n2000000000"),
+        "variable_grid_count": ("[variable_grids]\n0", "[variable_grids]\n-2000000000"),
+        "soil_moisture_above_one": ("[variable_grids]\n0",
+                                    "[variable_grids]\n1\nsb.asc soil_storage 0 1.6\n0\n0"),
+    }
+    yield "settings_startup", dict({"minimal": control.encode()}, **variants(control, outside))
     soil_rows = "".join("0.03\t0.03\t(row %d)\n" % k for k in range(14))
     yield "soil_storage", {
         "section": ("[soil_model]\n2 (number of subasins)\n3\t7\t(code)\n" + soil_rows +
@@ -149,7 +166,19 @@ def seeds():
     }
     ice_firn = "[ice_firn]\n" + example_section("glacier", "glacier.ctl", "ice_firn")
     static = ice_firn.replace("11          glacier method", "1           glacier method", 1)
-    yield "ice_firn", {"dynamic": b"\x01" + ice_firn.encode(), "static": b"\x00" + static.encode()}
+    outside = {
+        "factor_nan": ("7.0         DDFice", "nan         DDFice"),
+        "factor_negative": ("7.0         DDFice", "-7.0        DDFice"),
+        "recession_minus_inf": ("5           kice_els", "-inf        kice_els"),
+        "outflow_negative": ("0           initial outflow of the ice", "-1          initial outflow of the ice"),
+        "firn_levels": ("5 2990 0.5 ", "2000000000 2990 0.5 "),
+        "firn_base_inf": ("5 2990 0.5 ", "5 inf 0.5 "),
+        "bands": ("28.5 1.36 3 1 ", "28.5 1.36 2000000000 1 "),
+        "band_weight": ("28.5 1.36 3 1 ", "28.5 1.36 3 2000000000 "),
+        "scaling_nan": ("28.5 1.36 3 1 ", "nan 1.36 3 1 "),
+    }
+    yield "ice_firn", dict({"dynamic": b"\x01" + ice_firn.encode(), "static": b"\x00" + static.encode()},
+                           **variants(ice_firn, outside, b"\x01"))
 
 
 def main():

@@ -27,22 +27,25 @@ constexpr const char* kErrorHead = "FATAL: \n-----------------error------------\
 struct ParameterRow {
   const char* label;
   double SubbasinSoilParameters::*field;
+  // The values it may take; none: any (m has its own test, the recession
+  // constants turn values below 0.001 hours into an hour).
+  const ValueRange* range;
 };
 constexpr std::array<ParameterRow, 14> kParameterRows{{
-    {"m", &SubbasinSoilParameters::m},
-    {"Tkorr", &SubbasinSoilParameters::Tkorr},
-    {"Kkorr", &SubbasinSoilParameters::Kkorr},
-    {"k_ELS_QD", &SubbasinSoilParameters::kQD},
-    {"SHmax", &SubbasinSoilParameters::SHmax},
-    {"k_ELS_QI", &SubbasinSoilParameters::eQI},
-    {"k_ELS_QBB", &SubbasinSoilParameters::kQBB},
-    {"alpha", &SubbasinSoilParameters::alpha},
-    {"QBBini", &SubbasinSoilParameters::QBBini},
-    {"SUZini", &SubbasinSoilParameters::SUZini},
-    {"SDini", &SubbasinSoilParameters::SDini},
-    {"Pgrenz", &SubbasinSoilParameters::Pgrenz},
-    {"Rrueck", &SubbasinSoilParameters::Rrueck},
-    {"QDsnow", &SubbasinSoilParameters::QDsnow},
+    {"m", &SubbasinSoilParameters::m, nullptr},
+    {"Tkorr", &SubbasinSoilParameters::Tkorr, &kNotNegative},  // 0: no base flow; below 0: no logarithm
+    {"Kkorr", &SubbasinSoilParameters::Kkorr, &kNotNegative},
+    {"k_ELS_QD", &SubbasinSoilParameters::kQD, nullptr},
+    {"SHmax", &SubbasinSoilParameters::SHmax, &kNotNegative},
+    {"k_ELS_QI", &SubbasinSoilParameters::eQI, nullptr},
+    {"k_ELS_QBB", &SubbasinSoilParameters::kQBB, nullptr},
+    {"alpha", &SubbasinSoilParameters::alpha, &kNotNegative},
+    {"QBBini", &SubbasinSoilParameters::QBBini, &kNotNegative},
+    {"SUZini", &SubbasinSoilParameters::SUZini, &kNotNegative},
+    {"SDini", &SubbasinSoilParameters::SDini, &kNotNegative},
+    {"Pgrenz", &SubbasinSoilParameters::Pgrenz, &kNotNegative},
+    {"Rrueck", &SubbasinSoilParameters::Rrueck, &kShare},
+    {"QDsnow", &SubbasinSoilParameters::QDsnow, &kShare},
 }};
 
 // The internal names of the ten grids in their pool order.
@@ -194,6 +197,10 @@ void bodenmodellklasse::ReadParameterRow(int row, const std::vector<bool>& liste
       *log << "FATAL: recession parameter m for subbasin " << code << " is negative! (" << value << ")"
            << "[end-entry]";
       throw exit_code::kMemory;
+    }
+    if (r.range != nullptr) {
+      CheckControlValue(value, *r.range, "[soil_model]", std::string(r.label) + " of subbasin " + std::to_string(code),
+                        exit_code::kSubbasinParameters);
     }
     p.*r.field = ConvertedParameter(r.field, value, timeInterval);
   }

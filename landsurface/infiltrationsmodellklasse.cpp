@@ -63,6 +63,7 @@ void infiltrationsmodellklasse::ReadInfiltrationSection() {
   ReadControlValue(controlFile, saturationFileName, "Name des Saettigungs-Merker-Grids fuer ");
   ReadControlValue(controlFile, saturationWriteCode, "Writegrid Satt-Merker in ");
   ReadControlValue(controlFile, macroporeFraction, "Durch Makroporen versickernder Anteil P fuer ");
+  CheckControlValue(macroporeFraction, kShare, "[" + moduleName + "]", "fraction f of the excess through macropores");
 }
 
 void infiltrationsmodellklasse::CreateGrids() {

@@ -57,6 +57,7 @@ void interzeptionsmodellklasse::ReadSection() {
   ReadControlValue(controlFile, storageWrite, "Writegrid SI fuer ");
   ReadControlValuePair(controlFile, storageStat, storageStatCode, "Name des SIstatfiles fuer ");
   ReadControlValue(controlFile, SIdicke, "SIdicke fuer ");
+  CheckControlValue(SIdicke, kNotNegative, sectionbuffer, "SIdicke (storage per unit of leaf area index)");
   ReadControlValue(controlFile, readFlag, "Einleseparameter fuer Speichergrids fuer ");
   for (int k = 0; k <= layerCount; ++k) {
     Layer& l = L(k);

@@ -77,13 +77,13 @@ void verdunstungsmodellklasse::PrepareStep(const ModelDate& date) {
 
   const long month = solar::ValidMonth(date.month);
   const double day = static_cast<double>(date.day);
-  const double monthLengthNow = monthLength[static_cast<std::size_t>(month)];
+  const double monthLengthNow = kMonthLengths365[static_cast<std::size_t>(month)];
   const std::size_t m = static_cast<std::size_t>(month);
   if (timeInterval > kHalfDayMinutes && method == EvaporationMethod::PenmanMonteith) {
     step.amplitude = day <= kMidMonth
                          ? Interpolate(-kAmplitudeMidMonth, set.A[m - 1], kMidMonth, set.A[m], day)
                          : Interpolate(kMidMonthNext, set.A[m], monthLengthNow + kMidMonth, set.A[m + 1], day);
-    const double julianDay = static_cast<double>(solar::DayOfYear(date.day, month, monthLength));
+    const double julianDay = static_cast<double>(DayOfYearWithoutLeapDay(date.day, month));
     step.variability = set.annualVariability * std::cos(kTwoPi * julianDay / kDaysPerYear);
   }
   step.pec = day <= kMidMonth ? Interpolate(-kMidMonth, set.PEC[m - 1], kMidMonth, set.PEC[m], day)

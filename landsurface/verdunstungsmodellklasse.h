@@ -177,7 +177,7 @@ class verdunstungsmodellklasse : public teilmodellklasse {
 
   // Construction.
   void ReadSection();
-  void ReadMonthlyValues(std::array<double, 14>& values, const std::string& what);
+  void ReadMonthlyValues(std::array<double, 14>& values, const std::string& what, const std::string& label);
   // count numbers, line ends counting as blanks, then the rest of the line;
   // false when one cannot be read.
   bool ScanNumbers(double* values, int count);

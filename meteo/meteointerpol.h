@@ -57,8 +57,8 @@ void CheckStepDates(const std::vector<std::unique_ptr<meteointerpol>>& inputs);
 
 // The scenario value of a point for the day of the month (1..31) of month
 // (1..12): between the monthly values, which hold in the middle of their
-// months (monthLength: days of months 1..12, February 28).
-double ScenarioDayValue(const ScenarioPoint& point, long day, int month, const std::array<int, 13>& monthLength);
+// months (the months of a year of 365 days).
+double ScenarioDayValue(const ScenarioPoint& point, long day, int month);
 
 class meteointerpol : public modelobject {
  public:

@@ -55,16 +55,16 @@ std::string RowsAtFault(const std::vector<std::string>& faults, const std::vecto
 
 }  // namespace
 
-double ScenarioDayValue(const ScenarioPoint& p, long day, int month, const std::array<int, 13>& monthLength) {
+double ScenarioDayValue(const ScenarioPoint& p, long day, int month) {
   const int previous = month == 1 ? 12 : month - 1;
   const int next = month == 12 ? 1 : month + 1;
   const double d = static_cast<double>(day);
   const auto at = [&p](int m) { return p.monthly[static_cast<std::size_t>(m)]; };
   if (day <= kScenarioMidMonth) {
-    const double l = monthLength[static_cast<std::size_t>(previous)];
+    const double l = kMonthLengths365[static_cast<std::size_t>(previous)];
     return (d + l - 16.0) / l * at(month) + (16.0 - d) / l * at(previous);
   }
-  const double l = monthLength[static_cast<std::size_t>(month)];
+  const double l = kMonthLengths365[static_cast<std::size_t>(month)];
   return (d - 15.0) / l * at(next) + (l - d + 15.0) / l * at(month);
 }
 
@@ -417,7 +417,7 @@ void meteointerpol::UpdateScenario(const ModelDate& date) {
 
 void meteointerpol::UpdateScenarioPoints(const ModelDate& date) {
   const int month = FoldMonth(date.month);
-  for (ScenarioPoint& p : section.scenarioPoints) p.today = ScenarioDayValue(p, date.day, month, monthLength);
+  for (ScenarioPoint& p : section.scenarioPoints) p.today = ScenarioDayValue(p, date.day, month);
 }
 
 double meteointerpol::GetScenarioValue(int row, int col, double x, double y) const {

@@ -7,6 +7,7 @@
 
 #include "core/ControlFileStream.h"
 #include "core/DiagLog.h"
+#include "core/ModelDate.h"
 #include "core/exit_codes.h"
 #include "core/signals.h"
 #include "core/strings.h"
@@ -162,7 +163,7 @@ double SP_class::TableRelease(double volume) const {
 double SP_class::RuleRelease(const RoutingFlows* flows, std::span<ReservoirAbstraction* const> abstractions,
                              const ModelDate& d, double qin, double dt) {
   date = d;
-  const int day = DayOfYearWithoutLeapDays(d.month, d.day);
+  const int day = static_cast<int>(DayOfYearWithoutLeapDay(d.day, d.month));
   period = rule.Period(day);
   periodWeight = 1.0;
   if (period > 1) {

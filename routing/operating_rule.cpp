@@ -1,19 +1,16 @@
 #include "routing/operating_rule.h"
 
-#include <array>
 #include <string_view>
 
 #include "core/ControlFileStream.h"
 #include "core/DiagLog.h"
 #include "core/exit_codes.h"
-#include "core/solar_geometry.h"
 #include "core/strings.h"
 
 namespace zentrova {
 namespace {
 
 constexpr int kDaysPerYear = 365;
-constexpr std::array<int, 13> kMonthLengths{0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};  // 1..12
 constexpr int kMissing = -1;
 constexpr const char* kNumberCharacters = "0123456789.eE+-";
 
@@ -214,10 +211,6 @@ bool OperatingRule::ActiveAt(int p, const ModelDate& date) const {
   const std::string days = std::to_string(weekDays[ps]);
   const std::string today = std::to_string(StepWeekday(date.year, date.month, date.day, date.hour));
   return days.find(today) != std::string::npos && startHour[ps] <= date.hour && date.hour <= stopHour[ps];
-}
-
-int DayOfYearWithoutLeapDays(long month, long day) {
-  return static_cast<int>(solar::DayOfYear(day, month, kMonthLengths));
 }
 
 void SeekRuleSection(ControlFileStream& in, const std::string& section, DiagLog& log) {

@@ -74,7 +74,4 @@ OperatingRule ReadOperatingRule(ControlFileStream& in, const std::string& sectio
 // a missing section is "FATAL: section ... not found in control file" (34).
 void SeekRuleSection(ControlFileStream& in, const std::string& section, DiagLog& log);
 
-// Day of the year counted without leap days (February always 28).
-int DayOfYearWithoutLeapDays(long month, long day);
-
 }  // namespace zentrova

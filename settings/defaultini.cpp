@@ -251,12 +251,6 @@ void defaultini::ValueReadFailed(const std::string& label, const std::string& ne
   modelobject::ValueReadFailed(label, nextWord);
 }
 
-void defaultini::InvalidControlValue(const std::string& section, const std::string& label, const std::string& problem) {
-  *log << "FATAL: error in control file " << controlFileName << ", section " << section << ": " << label << " "
-       << problem << "[end-entry]";
-  throw exit_code::kControlFile;
-}
-
 // --------------------------------------------------------------- the grids
 
 Matrix2D& defaultini::OwnedGrid(int index) {

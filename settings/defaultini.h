@@ -216,10 +216,6 @@ class defaultini : public modelobject {
 
  protected:
   void ValueReadFailed(const std::string& label, const std::string& nextWord) override;
-  // Logs "FATAL: error in control file <file>, section <section>: <label>
-  // <problem>" and throws 17.
-  [[noreturn]] void InvalidControlValue(const std::string& section, const std::string& label,
-                                        const std::string& problem);
   // The grid of the land-use or soil-type codes at a pool entry, for the
   // code checks.
   CodeGrid CodeGridAt(int index);

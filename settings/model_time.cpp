@@ -69,8 +69,7 @@ void defaultini::ReadModelTime() {
   CheckYear(*log, end.year, "end");
   CorrectYearAndMonth(startDate);
   CorrectYearAndMonth(end);
-  monthLength[2] = IsLeapYear(end.year) ? 29 : 28;
-  end.day = std::clamp(end.day, 1L, static_cast<long>(monthLength[static_cast<std::size_t>(end.month)]));
+  end.day = std::clamp(end.day, 1L, static_cast<long>(DaysInMonth(end.year, end.month)));
   startDate.day = std::clamp(startDate.day, 1L, static_cast<long>(DaysInMonth(startDate.year, startDate.month)));
   CheckModelPeriod(*log, startDate, end);
   SetEndDate(end.year, end.month, end.day, end.hour);

@@ -190,6 +190,7 @@ class schneemodellklasse : public teilmodellklasse {
 
   // Construction steps.
   void ReadSettings();
+  void CheckMeltSettings();
   void ReadSlideSettings();
   void ReadGridLine(OwnedGrid& grid, const std::string& what);
   void ReadStatisticsLine(Statistic which, const std::string& label);
@@ -207,6 +208,7 @@ class schneemodellklasse : public teilmodellklasse {
   void ReadIceFirnFiles();
   void ReadDynamicGlacierSettings();
   void ReadDynamicGlacierGroups();
+  void CheckGlacierSizes();
   void CreateGlacierStatistics();
   void ComputeGlacierShares();
   void CreateGlacierGrids();

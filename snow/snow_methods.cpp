@@ -1,7 +1,6 @@
 #include "snow/snow_methods.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 
 #include "core/air_pressure.h"
@@ -50,8 +49,6 @@ constexpr double kWetBulbTolerance = 0.025;  // K
 // Albedo decay per day of snow age.
 constexpr double kAlbedoDecayCold = 0.12;
 constexpr double kAlbedoDecayWarm = 0.05;
-
-constexpr std::array<int, 13> kMonthLength{0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 
 bool Unknown(double temperature, double nodata) { return temperature == nodata || temperature == 0.0; }
 
@@ -272,13 +269,7 @@ double SnowShare(double T, double T0R, double transzone) {
   return 0.0;
 }
 
-int SnowDayOfYear(int day, int month) {
-  int D = day;
-  for (int m = 1; m < month && m <= 12; ++m) D += kMonthLength[static_cast<std::size_t>(m)];
-  return D;
-}
-
-double SeasonalFactor(double mean, double amplitude, int dayOfYear) {
+double SeasonalFactor(double mean, double amplitude, long dayOfYear) {
   return mean + amplitude * std::sin((dayOfYear - kSeasonPhaseDays) * kSeasonAngularFrequency);
 }
 

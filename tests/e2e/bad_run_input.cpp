@@ -72,6 +72,17 @@ void ExpectNoNonFiniteOrNegativeStorage(const std::string& outputDirectory,
   }
 }
 
+std::function<void(ExampleBasin&)> Replacing(const std::string& from, const std::string& to) {
+  return [=](ExampleBasin& b) { b.Replace(from, to); };
+}
+
+std::function<void(ExampleBasin&)> ReplacingInCorrections(const std::string& from, const std::string& to) {
+  return [=](ExampleBasin& b) {
+    b.SwitchOnCorrections();
+    b.Replace(from, to);
+  };
+}
+
 void ExpectRunEndsAsTheCaseSays(const BadRunInput& c) {
   TempDir cwd;
   ExampleBasin basin(c.controlFile);

@@ -27,6 +27,12 @@ struct BadRunInput {
 
 inline void PrintTo(const BadRunInput& c, std::ostream* os) { *os << c.name; }
 
+// An edit that replaces the first occurrence of a text of the control file.
+std::function<void(ExampleBasin&)> Replacing(const std::string& from, const std::string& to);
+// The same with the corrections of the example (radiation, precipitation,
+// superposition) switched on first.
+std::function<void(ExampleBasin&)> ReplacingInCorrections(const std::string& from, const std::string& to);
+
 // Runs the case in a working directory of its own and checks its status,
 // its full code in the line "Program aborted with exit code", its message,
 // and every file of the basin's output directory.

@@ -3,19 +3,72 @@
 // the owner's code, the value, its allowed range and where it came from.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "e2e/bad_run_input.h"
+#include "e2e/meteo_input.h"
+#include "support/test_support.h"
 
 namespace zentrova {
 namespace {
 
 using test::BadRunInput;
 using test::ExampleBasin;
+using test::kGlacierBasin;
+using test::Replacing;
+using test::ReplacingInCorrections;
+
+// The glacier example with a glacier fraction of 1.5 in row 1, column 10.
+void GlacierFractionAboveOne(ExampleBasin& b) {
+  std::string grid = test::ReadFile(test::SourceDir() + "/examples/glacier/grids/glacier_fraction.asc");
+  const std::string firstRow = "0\t0\t0\t0\t0\t0\t0\t0\t0\t1\t";
+  grid.replace(grid.find(firstRow), firstRow.size(), "0\t0\t0\t0\t0\t0\t0\t0\t0\t1.5\t");
+  test::WriteFile(b.file("fraction.asc"), grid);
+  b.Replace("glacier_fraction.asc   GlacierizedCells", b.file("fraction.asc") + "   GlacierizedCells");
+}
 
 std::vector<BadRunInput> Cases() {
   return {
+      // "[soil_model]": capacities, initial storages and outflows not below 0, shares within 0..1.
+      {"InterflowCapacityNegative", Replacing("20      25      SHmax", "20      -25     SHmax"), 10,
+       "section [soil_model]: SHmax of subbasin 40 must be 0 or more (read: -25)"},
+      {"InitialInterflowStorageNegative", Replacing("0       0       SUZini", "0       -5      SUZini"), 10,
+       "section [soil_model]: SUZini of subbasin 40 must be 0 or more (read: -5)"},
+      {"InitialBaseFlowNegative", Replacing("0.01    0.01    QBBini", "-0.01   0.01    QBBini"), 10,
+       "section [soil_model]: QBBini of subbasin 10 must be 0 or more (read: -0.01)"},
+      {"TransmissivityScalingNegative", Replacing("3e-6    3e-6    Tkorr", "3e-6    -3e-6   Tkorr"), 10,
+       "section [soil_model]: Tkorr of subbasin 40 must be 0 or more (read: -3e-06)"},
+      {"ReinfiltrationShareAboveOne", Replacing("0.2     0.2     Rrueck", "0.2     1.5     Rrueck"), 10,
+       "section [soil_model]: Rrueck of subbasin 40 must be from 0 to 1 (read: 1.5)"},
+      {"InitialSoilMoistureAboveOne", Replacing("0.6   file, identifier", "1.6   file, identifier"), 17,
+       "section [variable_grids]: the initial relative soil moisture of soil_storage must be from 0 to 1 (read: 1.6)"},
+      {"MacroporeShareNegative", Replacing("0.2         fraction of the excess", "-0.2        fraction of the excess"),
+       17,
+       "section [infiltration_model]: fraction f of the excess through macropores must be from 0 to 1 (read: -0.2)"},
+      {"InterceptionDepthNegative", Replacing("0.2         SIdicke", "-0.2        SIdicke"), 17,
+       "section [interception_model]: SIdicke (storage per unit of leaf area index) must be 0 or more (read: -0.2)"},
+      {"HamonCoefficientNegative", Replacing("1.0 1.0 1.1 1.2", "-1.0 1.0 1.1 1.2"), 10,
+       "section [evapotranspiration]: PEC of month 1 must be 0 or more (read: -1)"},
+      {"RainCorrectionNegative",
+       ReplacingInCorrections("1.02        constant of the rain", "-1.02       constant of the rain"), 17,
+       "section [precipitation_correction]: constant of the rain correction must be 0 or more (read: -1.02)"},
+      // "[snow_model]" and "[ice_firn]".
+      {"DegreeDayFactorNegative", Replacing("4.0         C0: degree-day", "-4.0        C0: degree-day"), 17,
+       "section [snow_model]: C0 (degree-day factor) must be 0 or more (read: -4)", kGlacierBasin},
+      {"SnowAlbedoAboveOne", Replacing("0.90        ALBsnow_max", "1.90        ALBsnow_max"), 17,
+       "section [snow_model]: ALBsnow_max (snow albedo) must be from 0 to 1 (read: 1.9)", kGlacierBasin},
+      {"IceDegreeDayFactorNegative", Replacing("7.0         DDFice", "-7.0        DDFice"), 80,
+       "section [ice_firn]: DDFice must be 0 or more (read: -7)", kGlacierBasin},
+      {"IceRecessionConstantNegative", Replacing("5           kice_els", "-5          kice_els"), 80,
+       "section [ice_firn]: kice_els must be 0 or more (read: -5)", kGlacierBasin},
+      {"InitialIceOutflowNegative",
+       Replacing("0           initial outflow of the ice", "-1          initial outflow of the ice"), 80,
+       "section [ice_firn]: initial Qice_els must be 0 or more (read: -1)", kGlacierBasin},
+      {"GlacierFractionAboveOne", GlacierFractionAboveOne, 80,
+       "glacier fraction of the GlacierizedCells-grid must be from 0 to 1; at row 1 and col 10 it is 1.5",
+       kGlacierBasin},
   };
 }
 

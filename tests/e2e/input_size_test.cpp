@@ -3,6 +3,7 @@
 // and refused with the reader's code before any allocation.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,9 +15,23 @@ namespace {
 
 using test::BadRunInput;
 using test::ExampleBasin;
+using test::kGlacierBasin;
+using test::Replacing;
 
 std::vector<BadRunInput> Cases() {
   return {
+      // "[ice_firn]" of the glacier example (a grid of 20 x 20 cells).
+      {"ElevationBandsBeyondTheCells", Replacing("28.5 1.36 3 1 ", "28.5 1.36 2000000000 1 "), 80,
+       "section [ice_firn]: numElevBands must be 400 or less, the cells of the grid (read: 2000000000)",
+       kGlacierBasin},
+      {"BandWeightBeyondTheCells", Replacing("28.5 1.36 3 1 ", "28.5 1.36 3 2000000000 "), 80,
+       "section [ice_firn]: extraWeightFactorBand0 must be from 0 to 400, the cells of the grid (read: 2000000000)",
+       kGlacierBasin},
+      {"BandWeightNegative", Replacing("28.5 1.36 3 1 ", "28.5 1.36 3 -1 "), 80,
+       "section [ice_firn]: extraWeightFactorBand0 must be from 0 to 400", kGlacierBasin},
+      {"FirnLevelsBeyondAStackFile", Replacing("5 2990 0.5 ", "2000000000 2990 0.5 "), 80,
+       "section [ice_firn]: firn_levels must be 100000 or less, the levels of a stack file (read: 2000000000)",
+       kGlacierBasin},
       // Meteorological input: the rows of a climate scenario table and the
       // additional columns of a station file.
       {"ScenarioCountBeyondTheControlFile",

@@ -15,21 +15,9 @@ namespace {
 
 using test::BadRunInput;
 using test::ExampleBasin;
-
-constexpr const char* kGlacier = "../glacier/glacier.ctl";
-
-// The corrections of the example (radiation, precipitation, superposition)
-// on, with one of their values replaced.
-std::function<void(ExampleBasin&)> InCorrections(const std::string& from, const std::string& to) {
-  return [=](ExampleBasin& b) {
-    b.SwitchOnCorrections();
-    b.Replace(from, to);
-  };
-}
-
-std::function<void(ExampleBasin&)> Replacing(const std::string& from, const std::string& to) {
-  return [=](ExampleBasin& b) { b.Replace(from, to); };
-}
+using test::kGlacierBasin;
+using test::Replacing;
+using test::ReplacingInCorrections;
 
 std::vector<BadRunInput> Cases() {
   return {
@@ -47,14 +35,16 @@ std::vector<BadRunInput> Cases() {
       {"InversionHeightNan",
        [](ExampleBasin& b) {
          b.Replace("[temperature]\n1 ", "[temperature]\n12 ");
-         b.Replace("none        regression file", "-0.0065 nan -0.003   lapse rate, inversion height, upper lapse rate");
+         b.Replace("none        regression file",
+                   "-0.0065 nan -0.003   lapse rate, inversion height, upper lapse rate");
        },
        49, "error reading the required parameter \"lapse rate\""},
-      {"SpreadFactorNan", InCorrections("2.0         spread factor", "nan         spread factor"), 17,
+      {"SpreadFactorNan", ReplacingInCorrections("2.0         spread factor", "nan         spread factor"), 17,
        "spreizfaktor for Tkorr for ; radiation_correctionnot found!"},
-      {"RainCorrectionInf", InCorrections("1.02        constant of the rain", "inf         constant of the rain"),
-       17, "Konstante Regen fuer ; precipitation_correctionnot found!"},
-      {"SuperpositionWeightNan", InCorrections("weights = 1.0, 1.0;", "weights = nan, 1.0;"), 136,
+      {"RainCorrectionInf",
+       ReplacingInCorrections("1.02        constant of the rain", "inf         constant of the rain"), 17,
+       "Konstante Regen fuer ; precipitation_correctionnot found!"},
+      {"SuperpositionWeightNan", ReplacingInCorrections("weights = 1.0, 1.0;", "weights = nan, 1.0;"), 136,
        "could not read the weight \"nan\" of the input grid precipitation"},
       {"CoastFactorMinusInf", Replacing("0.5         fk: coast", "-inf        fk: coast"), 17,
        "fk - Coastfactor (WENDLING) for; evapotranspirationnot found!"},
@@ -67,13 +57,13 @@ std::vector<BadRunInput> Cases() {
       {"RecessionParameterInf", Replacing("0.02    0.03    m:", "inf     0.03    m:"), 10,
        "error reading m[10]\n for soil_model"},
       {"DegreeDayFactorNan", Replacing("4.0         C0: degree-day", "nan         C0: degree-day"), 17,
-       "C0 for ; snow_modelnot found!", kGlacier},
-      {"IceFactorInf", Replacing("7.0         DDFice", "inf         DDFice"), 17, "DDFice  for ; [ice_firn] of snow_model not found!",
-       kGlacier},
+       "C0 for ; snow_modelnot found!", kGlacierBasin},
+      {"IceFactorInf", Replacing("7.0         DDFice", "inf         DDFice"), 17,
+       "DDFice  for ; [ice_firn] of snow_model not found!", kGlacierBasin},
       {"FirnBaseNan", Replacing("5 2990 0.5 ", "5 nan 0.5 "), 80,
-       "Could not read the three parameters firn_levels (int),", kGlacier},
+       "Could not read the three parameters firn_levels (int),", kGlacierBasin},
       {"ThawFactorNan", Replacing("5           Max_SWE_SnowFree", "nan         Max_SWE_SnowFree"), 17,
-       "Max_SWE_SnowFree for ; [permafrost] of snow_model not found!", kGlacier},
+       "Max_SWE_SnowFree for ; [permafrost] of snow_model not found!", kGlacierBasin},
       // Station files: altitudes and coordinates (lines 2 to 4) must be finite.
       {"StationAltitudeNan", test::GlacierStationFileWith(2, "temperature.dat", "\t3006", "\tnan"), 49,
        "temperature.dat for temperature, line 2: the altitude of station 2 is no finite number: \"nan\"",

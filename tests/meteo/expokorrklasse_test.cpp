@@ -165,12 +165,11 @@ class RadiationCorrection : public ::testing::Test {
   // angle of 40 degrees in the middle of the step ending at 12 h.
   ModelDate SunDueSouthAtZenith40() {
     const ModelDate date{12, 15, 6, 2000};
-    const std::array<int, 13> months{0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const double declination = solar::Declination(solar::DayOfYear(date.day, date.month, months));
+    const double declination = solar::Declination(DayOfYearWithoutLeapDay(date.day, date.month));
     world.settings.latitude = 40.0 + declination;
     world.settings.longitude = 0.0;
     world.settings.referenceMeridian = 0.0;
-    world.settings.timeShift = 0.5 - solar::TimeEquation(date.day, date.month, months);
+    world.settings.timeShift = 0.5 - solar::TimeEquation(date.day, date.month);
     return date;
   }
   const Matrix2D& Grid(const std::string& name) {

@@ -131,13 +131,6 @@ TEST(OperatingRule, WithoutHourLinesNoHourIsInTheWindow) {
   for (long hour = 0; hour <= 24; ++hour) EXPECT_FALSE(r.rule.ActiveAt(1, ModelDate{hour, 1, 7, 2000}));
 }
 
-TEST(OperatingRule, DayOfYearCountsFebruaryWith28Days) {
-  EXPECT_EQ(DayOfYearWithoutLeapDays(1, 1), 1);
-  EXPECT_EQ(DayOfYearWithoutLeapDays(3, 1), 60);
-  EXPECT_EQ(DayOfYearWithoutLeapDays(12, 31), 365);
-  EXPECT_EQ(DayOfYearWithoutLeapDays(0, 0), 0);  // the start-up date
-}
-
 struct BadRule {
   const char* name;
   std::string body;
