@@ -298,6 +298,9 @@ void ModellApplication::BuildInterpolators() {
     interpolator->SetInitialized(1);
     interpolators.push_back(std::move(interpolator));
   }
+  std::vector<meteointerpol*> list;
+  for (auto& i : interpolators) list.push_back(i.get());
+  for (meteointerpol* i : list) i->ShareInverseDistanceWeighting(list);
 }
 
 void ModellApplication::BuildTracers() {

@@ -229,7 +229,9 @@ void bodenmodellklasse::LookUpGrids() {
 
 void bodenmodellklasse::BuildCells() {
   const Matrix2D& soilTypes = *(*gridMemory)[GetGridIndex("soil_types")].grid;
+  rowFirstCell.assign(static_cast<std::size_t>(nrows) + 2, 0);
   for (int i = 1; i <= nrows; ++i) {
+    rowFirstCell[static_cast<std::size_t>(i)] = cells.size();
     const RowRange span = SpanOfRow(i);
     for (int j = span.first; j <= span.last; ++j) {
       const int subbasin = SubbasinOf((*zoneGrid)[i][j]);
@@ -242,6 +244,13 @@ void bodenmodellklasse::BuildCells() {
       suction.push_back(inTable ? (*soilTable)[static_cast<std::size_t>(type)].suction : 0.0);
     }
   }
+  rowFirstCell[static_cast<std::size_t>(nrows) + 1] = cells.size();
+}
+
+std::shared_ptr<const ZoneCells> bodenmodellklasse::SubbasinCells() const {
+  return std::make_shared<const ZoneCells>(subbasins.zoneCount, [this](auto add) {
+    for (const DomainCell& c : cells) add(c.row, c.col, c.subbasin);
+  });
 }
 
 void bodenmodellklasse::CreateStatisticsFiles() {

@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "core/cell_loop.h"
 #include "core/matrix.h"
 #include "core/teilmodellklasse.h"
 #include "core/zonalstatistic.h"
@@ -159,9 +160,24 @@ class bodenmodellklasse : public teilmodellklasse {
 
   StorageContentFile* storageContentFile = nullptr;
 
+  // Calls f(k) for every cell k of the domain, rows in parallel (the
+  // cells of a row in cell order, by the thread that owns the row).
+  template <class F>
+  void ForEachCellByRows(F f) const {
+    ForEachIndex(*log, 1, nrows, [&](int row) {
+      for (std::size_t k = rowFirstCell[static_cast<std::size_t>(row)];
+           k < rowFirstCell[static_cast<std::size_t>(row) + 1]; ++k) {
+        f(k);
+      }
+    });
+  }
+  // The domain cells subbasin by subbasin.
+  std::shared_ptr<const ZoneCells> SubbasinCells() const;
+
   // Domain cells in cell order, with the drainable pore fraction and the
   // suction of their soil type.
   std::vector<DomainCell> cells;
+  std::vector<std::size_t> rowFirstCell;  // rows 1..nrows + 1: the first cell of the row
   std::vector<double> drainable;  // -
   std::vector<double> suction;    // mm
   const Matrix2D* zoneGrid = nullptr;

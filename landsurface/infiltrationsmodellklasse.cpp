@@ -83,6 +83,7 @@ void infiltrationsmodellklasse::CreateGrids() {
                                                 std::vector<int>(OutputList.begin() + 1, OutputList.end()));
   if (errorCode != 0) throw errorCode;
   statistics->WriteHeader("Infiltrationueberschuss in mm je Zone  ", name, statisticsRegistry);
+  subbasinCells = SubbasinCells();
 }
 
 void infiltrationsmodellklasse::RunTimeStep(const ModelDate& date) {
@@ -95,7 +96,7 @@ void infiltrationsmodellklasse::ComputeExcess() {
   LogProgressLine(moduleName, stepDate);
   actualDate = stepDate;
   statistics->BeginStep();
-  for (std::size_t k = 0; k < cells.size(); ++k) {
+  ForEachCellByRows([this](std::size_t k) {
     const DomainCell& c = cells[k];
     const int i = c.row;
     const int j = c.col;
@@ -116,7 +117,11 @@ void infiltrationsmodellklasse::ComputeExcess() {
       (*waterInput)[i][j] = e.input;
       saturation[i][j] = e.saturated ? 1.0 : 0.0;
     }
-    statistics->AddCellValue(i, j, c.subbasin, share * excess[i][j], 1.0);
+  });
+  if (!statistics->IsOff()) {
+    ForEachZoneCell(*log, *subbasinCells, [this](int i, int j, int subbasin) {
+      statistics->AddCellValue(i, j, subbasin, SoilShare(i, j) * excess[i][j], 1.0);
+    });
   }
   statistics->EndStep(stepDate.year, stepDate.month, stepDate.day, stepDate.hour);
   UpdateGridOutput(firstEntry, 1);

@@ -152,6 +152,7 @@ void interzeptionsmodellklasse::EnsureDomain() {
   if (domainReady) return;
   domain = CellDomain();
   domainReady = domain.regions != nullptr;
+  zoneCells = statisticsContext.CellsOf(domain);
 }
 
 void interzeptionsmodellklasse::RunTimeStep(const ModelDate& date) {
@@ -162,8 +163,14 @@ void interzeptionsmodellklasse::RunTimeStep(const ModelDate& date) {
   for (Layer& l : layers) {
     for (auto* s : {&l.evaporationStatistics, &l.storageStatistics, &l.throughfallStatistics}) (*s)->BeginStep();
   }
-  for (int row = 1; row <= nrows; ++row) {
+  ForEachRow(*log, domain, [this](int row) {
     for (int col = 1; col <= ncols; ++col) Cell(row, col);
+  });
+  if (AnyStatisticsOn()) {
+    ForEachZoneCell(*log, *zoneCells, [this](int row, int col, int zone) {
+      // A cell without water input (nodata) has no result and is not counted.
+      if ((*input)[row][col] > nodata_value) AddStatistics(row, col, zone, GlacierFraction(row, col));
+    });
   }
   for (Layer& l : layers) {
     for (auto* s : {&l.evaporationStatistics, &l.storageStatistics, &l.throughfallStatistics}) {
@@ -187,7 +194,7 @@ void interzeptionsmodellklasse::Cell(int row, int col) {
     InactiveCell(row, col);
     return;
   }
-  const double g = glacier == nullptr ? 0.0 : std::clamp((*glacier)[row][col], 0.0, 1.0);
+  const double g = GlacierFraction(row, col);
   if (g < 1.0) {
     if (layerCount < 2) {
       SingleLayer(row, col, std::max(0.0, water));
@@ -199,7 +206,10 @@ void interzeptionsmodellklasse::Cell(int row, int col) {
     for (Layer& l : layers) l.evaporation[row][col] = l.storage[row][col] = 0.0;
     L(0).throughfall[row][col] = 0.0;
   }
-  AddStatistics(row, col, statisticsContext.ZoneOf((*domain.reference)[row][col]), g);
+}
+
+double interzeptionsmodellklasse::GlacierFraction(int row, int col) const {
+  return glacier == nullptr ? 0.0 : std::clamp((*glacier)[row][col], 0.0, 1.0);
 }
 
 double interzeptionsmodellklasse::Capacity(int k, int row, int col) const {
@@ -256,6 +266,15 @@ void interzeptionsmodellklasse::MultiLayer(int row, int col, double water) {
   total.evaporation[row][col] = evaporation;
   total.storage[row][col] = storage;
   total.throughfall[row][col] = water;
+}
+
+bool interzeptionsmodellklasse::AnyStatisticsOn() const {
+  for (const Layer& l : layers) {
+    for (auto* s : {&l.evaporationStatistics, &l.storageStatistics, &l.throughfallStatistics}) {
+      if (!(*s)->IsOff()) return true;
+    }
+  }
+  return false;
 }
 
 void interzeptionsmodellklasse::AddStatistics(int row, int col, int zone, double g) {

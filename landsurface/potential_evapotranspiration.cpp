@@ -50,7 +50,9 @@ void verdunstungsmodellklasse::CalcPotentialEvapotranspiration(const ModelDate& 
   const ClampFlags clamped = SumOverActiveCells<ClampFlags>(
       *log, domain, [this](int row, int col, ClampFlags& flags) { PotentialCell(row, col, flags); });
   WarnClamped(clamped.bits);
-  AddPotentialStatistics();
+  if (potentialStatisticsOn) {
+    ForEachCellOfZones([this](int row, int col, int zone) { AddPotentialStatistics(row, col, zone); });
+  }
   EndPotentialStatistics(date);
 }
 
@@ -58,6 +60,14 @@ void verdunstungsmodellklasse::EnsureDomain() {
   if (domainReady) return;
   domain = CellDomain();
   domainReady = domain.regions != nullptr;
+  zoneCells = statisticsContext.CellsOf(domain);
+  potentialStatisticsOn = false;
+  for (auto* list : {&etpStatistics, &eipStatistics}) {
+    ForEachStatistics(*list, [this](zonalstatistic& s) { potentialStatisticsOn = potentialStatisticsOn || !s.IsOff(); });
+  }
+  for (auto* s : {&evaporationStatistics, &rgexStatistics, &cloudinessStatistics}) {
+    potentialStatisticsOn = potentialStatisticsOn || !(*s)->IsOff();
+  }
 }
 
 void verdunstungsmodellklasse::PrepareStep(const ModelDate& date) {
@@ -117,7 +127,7 @@ void verdunstungsmodellklasse::PrepareSolarSubSteps() {
 
 void verdunstungsmodellklasse::AverageDaylightSunshine() {
   const auto forEachCell = [this](auto f) {
-    ForEachCellInOrder([&](int row, int col, int) { f(ssdTemp[row][col]); });
+    ForEachCell([&](int row, int col) { f(ssdTemp[row][col]); });
   };
   if (dayNight.dayFraction > kDaylightStep) {
     if (!daylight) {
@@ -429,31 +439,22 @@ void verdunstungsmodellklasse::WarnClamped(unsigned bits) {
 
 // -------------------------------------------------------------- statistics
 
-void verdunstungsmodellklasse::AddPotentialStatistics() {
-  bool anyOn = false;
-  for (auto* list : {&etpStatistics, &eipStatistics}) {
-    ForEachStatistics(*list, [&](zonalstatistic& s) { anyOn = anyOn || !s.IsOff(); });
+void verdunstungsmodellklasse::AddPotentialStatistics(int row, int col, int zone) {
+  if (potentialEvaporation[row][col] == nodata_value) return;
+  const auto add = [&](const std::unique_ptr<zonalstatistic>& s, double value) {
+    s->AddCellValue(row, col, zone, value, 1.0);
+  };
+  for (int k = 1; method == EvaporationMethod::PenmanMonteith && k <= layerCount; ++k) {
+    const std::size_t i = static_cast<std::size_t>(k);
+    const bool present = LayerPresent(k, row, col);
+    add(etpStatistics[i], present ? etp[i][row][col] : 0.0);
+    add(eipStatistics[i], present ? eip[i][row][col] : 0.0);
   }
-  for (auto* s : {&evaporationStatistics, &rgexStatistics, &cloudinessStatistics}) anyOn = anyOn || !(*s)->IsOff();
-  if (!anyOn) return;
-  const bool penman = method == EvaporationMethod::PenmanMonteith;
-  ForEachCellInOrder([&](int row, int col, int zone) {
-    if (potentialEvaporation[row][col] == nodata_value) return;
-    const auto add = [&](const std::unique_ptr<zonalstatistic>& s, double value) {
-      s->AddCellValue(row, col, zone, value, 1.0);
-    };
-    for (int k = 1; penman && k <= layerCount; ++k) {
-      const std::size_t i = static_cast<std::size_t>(k);
-      const bool present = LayerPresent(k, row, col);
-      add(etpStatistics[i], present ? etp[i][row][col] : 0.0);
-      add(eipStatistics[i], present ? eip[i][row][col] : 0.0);
-    }
-    add(etpStatistics[0], etp[0][row][col]);
-    add(eipStatistics[0], eip[0][row][col]);
-    add(evaporationStatistics, potentialEvaporation[row][col]);
-    add(rgexStatistics, rgex[row][col]);
-    add(cloudinessStatistics, cloudiness[row][col]);
-  });
+  add(etpStatistics[0], etp[0][row][col]);
+  add(eipStatistics[0], eip[0][row][col]);
+  add(evaporationStatistics, potentialEvaporation[row][col]);
+  add(rgexStatistics, rgex[row][col]);
+  add(cloudinessStatistics, cloudiness[row][col]);
 }
 
 void verdunstungsmodellklasse::EndPotentialStatistics(const ModelDate& date) {

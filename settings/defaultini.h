@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/ModelDate.h"
+#include "core/cell_loop.h"
 #include "core/modelobject.h"
 #include "core/zones.h"
 #include "landparams/code_checks.h"
@@ -386,6 +387,7 @@ class defaultini : public modelobject {
 
   ZoneTable zones;
   std::vector<RowRange> rowRange;  // 0..nrows
+  std::shared_ptr<const ZoneCells> statisticsCells;  // of the grid statistics
 
   std::vector<RegionInfo> regionInfo;  // 0..regionCount
   std::vector<int> regionMap;          // 0..highestRegionCode

@@ -270,7 +270,10 @@ class schneemodellklasse : public teilmodellklasse {
   snow::SnowState LoadState(int row, int col) const;
   // Writes the state, the total storage and (energy balance) the evaporation.
   void StoreState(int row, int col, const snow::SnowState& s, double evaporation);
+  // The statistics of the main zone table: all cells, zones in parallel;
+  // one cell.
   void AddStatistics();
+  void AddStatistics(int row, int col, int zone);
   void WriteStepGrids();
   // Calls operation on every statistics file that exists.
   template <class Operation>
@@ -365,6 +368,11 @@ class schneemodellklasse : public teilmodellklasse {
 
   std::array<StatisticFile, kStatisticCount> statisticFiles;
   std::array<std::unique_ptr<zonalstatistic>, kStatisticCount> statistics;
+  // The statistics of the main zone table that are on, with the cells of
+  // the zones and the region grid these were made with.
+  std::vector<std::pair<Statistic, zonalstatistic*>> cellStatistics;
+  std::shared_ptr<const ZoneCells> cellStatisticsCells;
+  const Matrix2D* cellStatisticsRegions = nullptr;
 
   ActiveDomain domain;
   bool stepGridsLookedUp = false;
