@@ -329,6 +329,7 @@ void bodenmodellklasse::CreateStateGrids() {
   directFlow = ZeroInDomain();
   interflow = directFlow;
   peakflow = directFlow;
+  saturatedZoneToRootZone = directFlow;
 
   // The pool order: the six state grids, "soil_storage_old", direct flow, interflow, peakflow.
   std::array<FileAndCode, kPoolGrids> files;
@@ -434,7 +435,8 @@ std::optional<std::string> bodenmodellklasse::GetStorageFileName() const {
 
 SoilGridsOfDailyUpdate bodenmodellklasse::GetDailyUpdateGrids() {
   if (flowControlParameter == 0 || firstGridEntry == 0) return {};
-  return {&soilStorageOld, &saturatedSoilPartition, &inactiveFieldCapacity, &inactiveSoilMoisture};
+  return {&soilStorageOld, &saturatedSoilPartition, &inactiveFieldCapacity, &inactiveSoilMoisture,
+          &saturatedZoneToRootZone};
 }
 
 int bodenmodellklasse::SubbasinOf(double zoneValue) const {
@@ -452,8 +454,12 @@ bool bodenmodellklasse::IsLakeCellOn(int row, int col) const {
   return lakeModel.LakesOn() && IsLakeCell((*lakeModel.lakeCodes)[row][col], nodata_value);
 }
 
-bool bodenmodellklasse::IsGlacierOrLakeCell(int row, int col) const {
-  return IsGlacierCell(row, col) || IsLakeCellOn(row, col);
+double bodenmodellklasse::GlacierFraction(int row, int col) const {
+  return glacierGrid != nullptr ? std::clamp((*glacierGrid)[row][col], 0.0, 1.0) : 0.0;
+}
+
+double bodenmodellklasse::SoilShare(int row, int col) const {
+  return IsLakeCellOn(row, col) ? 0.0 : 1.0 - GlacierFraction(row, col);
 }
 
 double bodenmodellklasse::RootDepth(int row, int col, bool nodataAware) const {

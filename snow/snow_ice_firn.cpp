@@ -326,6 +326,7 @@ void schneemodellklasse::ComputeGlacierShares() {
 void schneemodellklasse::CreateGlacierGrids() {
   CreateGrid(meltFromFirn, "melt_from_firn", false, false, 0.0, false);
   CreateGrid(meltFromIce, "melt_from_ice", false, false, 0.0, false);
+  snowOnGlacier = matrix(1, nrows, 1, ncols);
   if (!DynamicGlaciers()) return;
   if (glacierReadGridFlag == 1) {
     ReadFirnState();
