@@ -298,6 +298,9 @@ void ModellApplication::BuildInterpolators() {
     interpolator->SetInitialized(1);
     interpolators.push_back(std::move(interpolator));
   }
+  std::vector<meteointerpol*> list;
+  for (auto& i : interpolators) list.push_back(i.get());
+  for (meteointerpol* i : list) i->ShareInverseDistanceWeighting(list);
 }
 
 void ModellApplication::BuildTracers() {
@@ -476,7 +479,8 @@ void ModellApplication::RunTimeStep() {
   settings->UpdatePeriodicGrids(stepDate, dt);
   const SoilGridsOfDailyUpdate soilGrids = soilModel->GetDailyUpdateGrids();
   settings->updateMultiLayerParameterGrids(stepDate, dt, soilGrids.soilStorageOld, soilGrids.saturatedSoilPartition,
-                                           soilGrids.inactiveFieldCapacity, soilGrids.inactiveSoilMoisture);
+                                           soilGrids.inactiveFieldCapacity, soilGrids.inactiveSoilMoisture,
+                                           soilGrids.saturatedZoneToRootZone);
   for (auto& i : interpolators) i->WriteResultGrid();
   superposition->WriteSuperpositionResults();
 

@@ -1,17 +1,23 @@
 #!/usr/bin/env bash
-# Runs the full-model benchmark (bench/full_model_bench.cpp): 10^6 cells on
-# 1, 2, 4 and 8 threads and 2.5 x 10^5, 10^6 and 4 x 10^6 cells on 8
-# threads, each case in a process of its own (so that the peak resident
-# memory belongs to that case), and prints one table. With "perf" as the
-# first argument it also records 10^6 cells on 1 thread with perf (in a
-# build with frame pointers, <build directory>-fp) and prints the time of
-# every step operation, and for the serial ones their share of the loop on
-# 8 threads.
+# Runs the full-model benchmark (bench/full_model_bench.cpp on the basin of
+# bench/full_model_basin.h): 10^6 cells on 1, 2, 4 and 8 threads and
+# 2.5 x 10^5, 10^6 and 4 x 10^6 cells on 8 threads, each case in a process
+# of its own (so that the peak resident memory belongs to that case), and
+# prints one table per build. With "perf" as the first argument it also
+# records 10^6 cells on 1 thread with perf (in a build with frame pointers,
+# <build directory>-fp) and prints the time of every step operation, split
+# into its serial part and its parallel loops, with the share of the
+# 8-thread loop that the serial part takes.
 #
-#   bench/run_full_model.sh [perf] [build directory, default build-bench]
+#   bench/run_full_model.sh [perf] [build directory, default build-bench] [second build directory]
 #
-# The build directory is configured and built with -DZENTROVA_BENCH=ON when
-# it has no benchmark executable yet. Waiting threads sleep
+# With a second build directory (a build of another source tree, such as
+# the previous commit: git worktree add ../previous <commit>, then
+# cmake -S ../previous -B ../previous/build-bench -DZENTROVA_BENCH=ON) both
+# builds run every case, one after the other case by case, and a last table
+# sets them side by side. A build directory without a benchmark executable
+# is configured (from its own source tree when it has a CMake cache, else
+# from this one) and built with -DZENTROVA_BENCH=ON. Waiting threads sleep
 # (OMP_WAIT_POLICY=passive) unless the caller sets another policy.
 set -euo pipefail
 
@@ -21,111 +27,163 @@ if [[ "${1:-}" == perf ]]; then
   withPerf=1
   shift
 fi
-build="${1:-build-bench}"
-bench="$build/bench/zentrova_bench"
-if [[ ! -x "$bench" ]]; then
-  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DZENTROVA_BENCH=ON >/dev/null
-  cmake --build "$build" -j4 --target zentrova_bench >/dev/null
-fi
+builds=("${1:-build-bench}")
+[[ -n "${2:-}" ]] && builds+=("$2")
+
+# The source tree a build directory was configured from (this one if none).
+sourceOf() {
+  local cache="$1/CMakeCache.txt"
+  if [[ -f "$cache" ]]; then sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$cache"; else pwd; fi
+}
+# Configures and builds the benchmark of a build directory when it has none.
+ensureBench() {  # build directory, source tree, extra cmake arguments...
+  local build="$1" source="$2"
+  shift 2
+  if [[ ! -x "$build/bench/zentrova_bench" ]]; then
+    cmake -S "$source" -B "$build" -DCMAKE_BUILD_TYPE=Release -DZENTROVA_BENCH=ON "$@" >/dev/null
+    cmake --build "$build" -j4 --target zentrova_bench >/dev/null
+  fi
+}
+for b in "${builds[@]}"; do ensureBench "$b" "$(sourceOf "$b")"; done
 export OMP_WAIT_POLICY="${OMP_WAIT_POLICY:-passive}"
 
 results="$(mktemp -d)"
 trap 'rm -rf "$results"' EXIT
 cases=("1000/1" "1000/2" "1000/4" "1000/8" "500/8" "2000/8")
 for c in "${cases[@]}"; do
-  uptime | sed 's/.*load average: //' >"$results/${c/\//_}.load"
-  "$bench" --benchmark_filter="^BM_FullModel/$c/" --benchmark_format=json >"$results/${c/\//_}.json" 2>/dev/null
+  for k in "${!builds[@]}"; do
+    key="${k}_${c/\//_}"
+    uptime | sed 's/.*load average: //' >"$results/$key.load"
+    "${builds[$k]}/bench/zentrova_bench" --benchmark_filter="^BM_FullModel/$c/" --benchmark_format=json \
+      >"$results/$key.json" 2>/dev/null
+  done
 done
 
-python3 - "$results" "${cases[@]}" <<'EOF'
-import json, sys
-folder, cases = sys.argv[1], sys.argv[2:]
-STEPS = 100
-rows = []
-for c in cases:
-    key = c.replace("/", "_")
-    with open(f"{folder}/{key}.json") as f:
-        b = json.load(f)["benchmarks"][0]
-    with open(f"{folder}/{key}.load") as f:
-        load = f.read().strip()
-    side, threads = map(int, c.split("/"))
-    rows.append((side * side, threads, b["real_time"], b["cell_steps"], b["peak_B_per_cell"], b["init_s"], load,
-                 b.get("error_message", "")))
-serial = {r[0]: r[2] for r in rows if r[1] == 1}
-print(f"{'cells':>9} {'threads':>7} {'loop s':>8} {'cell-steps/s':>13} {'speed-up':>8} {'ns/cell-step':>12} "
-      f"{'peak B/cell':>11} {'init s':>7}  load (1, 5, 15 min)")
-for cells, threads, seconds, rate, peak, init, load, error in rows:
-    speedup = f"{serial[cells] / seconds:8.2f}" if cells in serial else f"{'':>8}"
-    print(f"{cells:>9} {threads:>7} {seconds:8.2f} {rate:13.4g} {speedup} {1e9 / rate * threads:12.1f} "
-          f"{peak:11.0f} {init:7.2f}  {load} {error}")
-eight = sorted((r for r in rows if r[1] == 8), key=lambda r: r[0])
-if len(eight) > 1:
-    base = eight[0]
-    print("\ngrowth on 8 threads (loop time relative to the smallest basin, against the ratio of the cells):")
-    for r in eight[1:]:
-        print(f"  {r[0] / base[0]:5.1f} x the cells: {r[2] / base[2]:5.2f} x the time")
-print("ns/cell-step counts thread time: threads x loop time / (cells x steps)")
-EOF
-
 if [[ "$withPerf" == 1 ]]; then
-  # A build with frame pointers, so that perf sees whole call chains.
-  fp="$build-fp"
-  if [[ ! -x "$fp/bench/zentrova_bench" ]]; then
-    cmake -S . -B "$fp" -DCMAKE_BUILD_TYPE=Release -DZENTROVA_BENCH=ON -DCMAKE_CXX_FLAGS=-fno-omit-frame-pointer >/dev/null
-    cmake --build "$fp" -j4 --target zentrova_bench >/dev/null
-  fi
-  start=$(date +%s.%N)
-  perf record -F 99 -g -o "$results/perf.data" "$fp/bench/zentrova_bench" --benchmark_filter='^BM_FullModel/1000/1/' \
-    --benchmark_format=json >"$results/perf.json" 2>/dev/null
-  end=$(date +%s.%N)
-  perf report -i "$results/perf.data" --stdio --children --sort symbol -g none 2>/dev/null |
-    sed 's/ *$//' >"$results/perf.txt"
-  python3 - "$results" "$(echo "$end - $start" | bc)" <<'PYEOF'
-import json, re, sys
-folder, elapsed = sys.argv[1], float(sys.argv[2])
-one = json.load(open(f"{folder}/perf.json"))["benchmarks"][0]["real_time"]
-eight = json.load(open(f"{folder}/1000_8.json"))["benchmarks"][0]["real_time"]
-# (operation, symbol prefix, serial): the parallel loops show up under their
-# own symbols, as perf cannot follow a call chain through the OpenMP run time.
-rows = [
-    ("interpolation, cells", "ForEachRow<zentrova::meteointerpol::InterpolateCells", False),
-    ("interpolation, zone statistics", "meteointerpol::AddZoneStatistics", True),
-    ("regional superposition, cells", "ForEachRow<zentrova::ForEachActiveCell<zentrova::cSuperposition::", False),
-    ("regional superposition, statistics", "RegionalSuperposition::WriteSuperpositionResults", True),
-    ("precipitation correction, cells", "ForEachRow<zentrova::ForEachActiveCell<zentrova::precicorrclass::", False),
-    ("daily vegetation parameters", "defaultini::updateMultiLayerParameterGrids", True),
-    ("radiation correction, cells", "ForEachRow<zentrova::ForEachActiveCell<zentrova::expokorrklasse::", False),
-    ("radiation correction, shading and grid resets", "expokorrklasse::ComputeCorrection", True),
-    ("potential evapotranspiration, cells", "ForEachRow<zentrova::SumOverActiveCells<zentrova::verdunstungsmodellklasse::", False),
-    ("potential evapotranspiration, statistics", "verdunstungsmodellklasse::CalcPotentialEvapotranspiration", True),
-    ("snow model, cells", "ForEachRow<zentrova::ForEachActiveCell<zentrova::schneemodellklasse::", False),
-    ("snow model, statistics", "schneemodellklasse::RunTimeStep", True),
-    ("snow evaporation", "verdunstungsmodellklasse::CalcSnowEvaporation", True),
-    ("interception", "interzeptionsmodellklasse::RunTimeStep", True),
-    ("infiltration excess", "infiltrationsmodellklasse::RunTimeStep", True),
-    ("soil model", "bodenmodellklasse::RunTimeStep", True),
-    ("real evapotranspiration", "verdunstungsmodellklasse::CalcRealEvapotranspiration", True),
-    ("routing", "abflussmodellklasse::RunTimeStep", True),
-    ("grid statistics of the settings", "defaultini::AddGridStatistics", True),
-]
-shares = {}
-for line in open(f"{folder}/perf.txt"):
-    m = re.match(r"\s*([0-9.]+)%\s+[0-9.]+%\s+\[\.\]\s+zentrova::(\S+)", line)
-    if not m:
-        continue
-    for label, prefix, _ in rows:
-        if m.group(2).startswith(prefix):
-            shares[label] = shares.get(label, 0.0) + float(m.group(1))
-# One thread: the samples of an operation are its share of the whole process.
-print(f"\ntime of the step operations, 10^6 cells on 1 thread (perf, inclusive; process {elapsed:.1f} s,")
-print(f"loop {one:.1f} s); a serial one takes the same time on 8 threads, where the loop took {eight:.1f} s:")
-print(f"{'operation':<48} {'serial':>6} {'% of loop':>9} {'s':>7} {'% of 8-thread loop':>19}")
-serialSum = 0.0
-for label, _, serial in rows:
-    seconds = shares.get(label, 0.0) / 100 * elapsed
-    serialSum += seconds if serial else 0.0
-    share8 = f"{100 * seconds / eight:19.1f}" if serial else f"{'':>19}"
-    print(f"{label:<48} {'yes' if serial else 'no':>6} {100 * seconds / one:9.1f} {seconds:7.2f} {share8}")
-print(f"{'all serial operations above':<48} {'':>6} {100 * serialSum / one:9.1f} {serialSum:7.2f} {100 * serialSum / eight:19.1f}")
-PYEOF
+  for k in "${!builds[@]}"; do
+    # A build with frame pointers, so that perf sees whole call chains.
+    fp="${builds[$k]}-fp"
+    ensureBench "$fp" "$(sourceOf "${builds[$k]}")" -DCMAKE_CXX_FLAGS=-fno-omit-frame-pointer
+    start=$(date +%s.%N)
+    perf record -F 99 -g -o "$results/$k.perf.data" "$fp/bench/zentrova_bench" \
+      --benchmark_filter='^BM_FullModel/1000/1/' --benchmark_format=json >"$results/$k.perf.json" 2>/dev/null
+    end=$(date +%s.%N)
+    echo "$end - $start" | bc >"$results/$k.perf.elapsed"
+    perf report -i "$results/$k.perf.data" --stdio --children --sort symbol -g none 2>/dev/null |
+      sed 's/ *$//' >"$results/$k.perf.txt"
+  done
 fi
+
+python3 - "$results" "$withPerf" "${builds[@]}" -- "${cases[@]}" <<'EOF'
+import json, os, re, sys
+folder, withPerf = sys.argv[1], sys.argv[2] == "1"
+split = sys.argv.index("--")
+builds, cases = sys.argv[3:split], sys.argv[split + 1:]
+STEPS = 100
+
+def rows_of(k):
+    rows = []
+    for c in cases:
+        key = f"{k}_{c.replace('/', '_')}"
+        with open(f"{folder}/{key}.json") as f:
+            b = json.load(f)["benchmarks"][0]
+        with open(f"{folder}/{key}.load") as f:
+            load = f.read().strip()
+        side, threads = map(int, c.split("/"))
+        rows.append((side * side, threads, b["real_time"], b.get("cell_steps", 0.0), b.get("peak_B_per_cell", 0.0),
+                     b.get("init_s", 0.0), load, b.get("error_message", "")))
+    return rows
+
+def print_table(rows):
+    serial = {r[0]: r[2] for r in rows if r[1] == 1}
+    print(f"{'cells':>9} {'threads':>7} {'loop s':>8} {'cell-steps/s':>13} {'speed-up':>8} {'ns/cell-step':>12} "
+          f"{'peak B/cell':>11} {'init s':>7}  load (1, 5, 15 min)")
+    for cells, threads, seconds, rate, peak, init, load, error in rows:
+        speedup = f"{serial[cells] / seconds:8.2f}" if cells in serial else f"{'':>8}"
+        perCell = f"{1e9 / rate * threads:12.1f}" if rate > 0 else f"{'':>12}"
+        print(f"{cells:>9} {threads:>7} {seconds:8.2f} {rate:13.4g} {speedup} {perCell} "
+              f"{peak:11.0f} {init:7.2f}  {load} {error}")
+    eight = sorted((r for r in rows if r[1] == 8), key=lambda r: r[0])
+    if len(eight) > 1:
+        base = eight[0]
+        print("growth on 8 threads (loop time relative to the smallest basin, against the ratio of the cells):")
+        for r in eight[1:]:
+            print(f"  {r[0] / base[0]:5.1f} x the cells: {r[2] / base[2]:5.2f} x the time")
+
+# (operation, entry functions, patterns of its parallel loops). The entry
+# functions hold the serial part: perf cannot follow a call chain through
+# the OpenMP run time, so the time in a parallel loop shows up only under
+# the loop's own outlined function, whose name holds the function (or
+# class) that defines the loop. A loop counts for the first operation whose
+# pattern its name holds.
+OPERATIONS = [
+    ("interpolation", ["meteointerpol::InterpolateTimeStep"], ["meteointerpol::"]),
+    ("regional superposition", ["RegionalSuperposition::RunTimeStep", "RegionalSuperposition::WriteSuperpositionResults"],
+     ["cSuperposition::", "RegionalSuperposition::"]),
+    ("precipitation correction", ["precicorrclass::CorrectStationData", "precicorrclass::CorrectPrecipitationGrid"],
+     ["precicorrclass::"]),
+    ("daily vegetation parameters", ["defaultini::updateMultiLayerParameterGrids"], ["updateMultiLayerParameterGrids"]),
+    ("radiation correction with shading", ["expokorrklasse::RunTimeStep"], ["expokorrklasse::", "CastTerrainShadows"]),
+    ("potential evapotranspiration", ["verdunstungsmodellklasse::CalcPotentialEvapotranspiration"],
+     ["verdunstungsmodellklasse::CalcPotentialEvapotranspiration", "verdunstungsmodellklasse::AverageDaylightSunshine"]),
+    ("snow model", ["schneemodellklasse::RunTimeStep"], ["schneemodellklasse::"]),
+    ("snow evaporation", ["verdunstungsmodellklasse::CalcSnowEvaporation"], ["verdunstungsmodellklasse::CalcSnowEvaporation"]),
+    ("interception", ["interzeptionsmodellklasse::RunTimeStep"], ["interzeptionsmodellklasse::"]),
+    ("infiltration excess", ["infiltrationsmodellklasse::ComputeExcess"], ["infiltrationsmodellklasse::"]),
+    ("soil model", ["bodenmodellklasse::RunTimeStep"], ["bodenmodellklasse::"]),
+    ("real evapotranspiration", ["verdunstungsmodellklasse::CalcRealEvapotranspiration"],
+     ["verdunstungsmodellklasse::CalcRealEvapotranspiration"]),
+    ("routing", ["abflussmodellklasse::RunTimeStep"], ["abflussmodellklasse::"]),
+    ("grid statistics of the settings", ["defaultini::AddGridStatistics"], ["defaultini::AddGridStatistics"]),
+]
+
+def print_operations(k, build, loop8):
+    one = json.load(open(f"{folder}/{k}.perf.json"))["benchmarks"][0]["real_time"]
+    elapsed = float(open(f"{folder}/{k}.perf.elapsed").read())
+    serial = {op: 0.0 for op, _, _ in OPERATIONS}
+    parallel = {op: 0.0 for op, _, _ in OPERATIONS}
+    for line in open(f"{folder}/{k}.perf.txt"):
+        m = re.match(r"\s*([0-9.]+)%\s+[0-9.]+%\s+\[\.\]\s+zentrova::(.*)", line)
+        if not m:
+            continue
+        share, symbol = float(m.group(1)), m.group(2)
+        seconds = share / 100 * elapsed
+        if "_omp_fn." in symbol:
+            for op, _, patterns in OPERATIONS:
+                if any(p in symbol for p in patterns):
+                    parallel[op] += seconds
+                    break
+            continue
+        for op, entries, _ in OPERATIONS:
+            if any(symbol.startswith(e + "(") for e in entries):
+                serial[op] += seconds
+    print(f"\n{build}: time of the step operations, 10^6 cells on 1 thread (perf, inclusive; process "
+          f"{elapsed:.1f} s, loop {one:.1f} s); the serial part takes the same time on 8 threads, where the loop "
+          f"took {loop8:.1f} s:")
+    print(f"{'operation':<36} {'serial s':>9} {'parallel s':>10} {'% of loop':>9} {'serial % of 8-thread loop':>26}")
+    serialSum = parallelSum = 0.0
+    for op, _, _ in OPERATIONS:
+        s, p = serial[op], parallel[op]
+        serialSum += s
+        parallelSum += p
+        print(f"{op:<36} {s:9.2f} {p:10.2f} {100 * (s + p) / one:9.1f} {100 * s / loop8:26.1f}")
+    print(f"{'all operations above':<36} {serialSum:9.2f} {parallelSum:10.2f} {100 * (serialSum + parallelSum) / one:9.1f} "
+          f"{100 * serialSum / loop8:26.1f}")
+
+tables = []
+for k, build in enumerate(builds):
+    rows = rows_of(k)
+    tables.append(rows)
+    print(f"\n{build}:")
+    print_table(rows)
+print("\nns/cell-step counts thread time: threads x loop time / (cells x steps)")
+if len(builds) == 2:
+    print(f"\nside by side: loop seconds of the first ({builds[0]}) and the second ({builds[1]}) build:")
+    print(f"{'cells':>9} {'threads':>7} {'first s':>9} {'second s':>9} {'second/first':>12} {'peak B/cell':>12}")
+    for a, b in zip(*tables):
+        print(f"{a[0]:>9} {a[1]:>7} {a[2]:9.2f} {b[2]:9.2f} {b[2] / a[2]:12.2f} {a[4]:6.0f}/{b[4]:<5.0f}")
+if withPerf:
+    for k, build in enumerate(builds):
+        loop8 = next(r[2] for r in tables[k] if r[0] == 1000000 and r[1] == 8)
+        print_operations(k, build, loop8)
+EOF

@@ -2,6 +2,9 @@
 // its DateKey orders dates: year*93000 + month*7750 + day*250 + hour.
 #pragma once
 
+#include <algorithm>
+#include <array>
+
 namespace zentrova {
 
 struct ModelDate {
@@ -25,25 +28,44 @@ constexpr long DateKey(long year, long month, long day, long hour) {
 }
 constexpr long DateKey(const ModelDate& d) { return DateKey(d.year, d.month, d.day, d.hour); }
 
+// The lengths of the months 1..12 of a year of 365 days, February with 28
+// days (index 0 unused): the year of the solar geometry, the seasonal
+// factors of the snow model, the interpolation of monthly values and the
+// periods of the reservoir and abstraction rules.
+inline constexpr std::array<int, 13> kMonthLengths365{0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+
 // Gregorian calendar.
 constexpr bool IsLeapYear(long year) {
   return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
 }
+// year, month [-] -> days of the month in that year, 0 for a month outside 1..12
 constexpr int DaysInMonth(long year, long month) {
-  constexpr int kDays[13] = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   if (month < 1 || month > 12) return 0;
-  return month == 2 && IsLeapYear(year) ? 29 : kDays[month];
+  return month == 2 && IsLeapYear(year) ? 29 : kMonthLengths365[static_cast<std::size_t>(month)];
 }
 
-// Day of the year, 1 on 1 January: day + the lengths of the months before
-// month (January to November for a month above 12, none for a month of 1
-// or less). The day is not compared with the length of its month.
-constexpr long DayOfYear(long day, long month, long year) {
-  long dayOfYear = day;
-  const long monthsBefore = month > 12 ? 11 : month - 1;
-  for (long m = 1; m <= monthsBefore; ++m) dayOfYear += DaysInMonth(year, m);
-  return dayOfYear;
+// The month (1..12) a date refers to; months outside are taken as the
+// nearest valid one, so that a date without meteorological data (-9999)
+// indexes no table out of its range.
+constexpr long ValidMonth(long month) { return std::clamp(month, 1L, 12L); }
+
+// month [-], leap year -> the days of the months before the month (January
+// to November for a month above 12, none for a month of 1 or less) [days]
+constexpr long DaysBeforeMonth(long month, bool leapYear) {
+  const long monthsBefore = ValidMonth(month) - 1;
+  long days = 0;
+  for (long m = 1; m <= monthsBefore; ++m) days += kMonthLengths365[static_cast<std::size_t>(m)];
+  return leapYear && monthsBefore >= 2 ? days + 1 : days;
 }
+
+// day, month, year [-] -> day of the year of the Gregorian calendar, 1 on 1
+// January [days]: day + the lengths of the months before month. The day is
+// not compared with the length of its month.
+constexpr long DayOfYear(long day, long month, long year) { return day + DaysBeforeMonth(month, IsLeapYear(year)); }
+
+// day, month [-] -> day of the year of a year of 365 days (February with 28
+// days whatever the year), 1 on 1 January [days]
+constexpr long DayOfYearWithoutLeapDay(long day, long month) { return day + DaysBeforeMonth(month, false); }
 
 // Days from 1970-01-01 to year-month-day of the proleptic Gregorian
 // calendar; a month outside 1..12 moves into the neighbouring years and a

@@ -215,6 +215,21 @@ void modelobject::ControlFileError(const std::string& label, const std::string& 
   throw exit_code::kControlFile;
 }
 
+void modelobject::InvalidControlValue(const std::string& section, const std::string& label,
+                                      const std::string& problem, int code) {
+  *log << "FATAL: error in control file " << controlFileName << ", section " << section << ": " << label << " "
+       << problem << "[end-entry]";
+  throw code;
+}
+
+void modelobject::CheckControlValue(double value, const ValueRange& range, const std::string& section,
+                                    const std::string& label, int code, const std::string& why) {
+  if (range.Contains(value)) return;
+  const std::string reason = why.empty() ? "" : ", " + why;
+  InvalidControlValue(section, label, "must be " + range.Text() + reason + " (read: " + MessageNumber(value) + ")",
+                      code);
+}
+
 void modelobject::WriteError(const std::string& fileName, int code) { FatalWriteError(*log, fileName, code); }
 
 void modelobject::ReadError(const std::string& fileName, int code) {

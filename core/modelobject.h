@@ -20,6 +20,7 @@
 #include "core/exit_codes.h"
 #include "core/memory_handling.h"
 #include "core/strings.h"
+#include "core/value_range.h"
 #include "core/zones.h"
 
 namespace zentrova {
@@ -81,6 +82,14 @@ class modelobject : public memory_handling {
   // Two values on one line; fewer than two ends the run (17).
   template <class A, class B>
   int ReadControlValuePair(ControlFileStream& in, A& first, B& second, const std::string& label);
+  // Logs "FATAL: error in control file <file>, section <section>: <label>
+  // <problem>" and throws code.
+  [[noreturn]] void InvalidControlValue(const std::string& section, const std::string& label,
+                                        const std::string& problem, int code = exit_code::kControlFile);
+  // A value read that lies outside its range ends the run (code) with
+  // "<label> must be <range>[, <why>] (read: <value>)" for its section.
+  void CheckControlValue(double value, const ValueRange& range, const std::string& section, const std::string& label,
+                         int code = exit_code::kControlFile, const std::string& why = "");
 
   // Rewinds the control file and finds the line whose first word is the
   // section name; 1 when found (the stream stands on the next line), else 0,
@@ -211,7 +220,6 @@ class modelobject : public memory_handling {
   ModelDate actualDate;
   ModelDate endDate;
   long endDateKey = 0;
-  std::array<int, 13> monthLength{0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 
   bool WriteAsciiGrids = false;
   bool WriteDoubleGrids = false;

@@ -84,16 +84,16 @@ int routstatistic::WriteHeader(const std::string& description, const std::string
 
 void routstatistic::AddRoutedDischarge(int zone, double discharge) {
   if (IsOff() || zone < 1 || zone > zoneCount_) return;
-  weightSum_[zone] += 1.0;
-  areaSum_[zone] += 1.0;
-  valueSum_[zone] += discharge;
+  ZoneSums& s = sums_[static_cast<std::size_t>(zone)];
+  s.weight += 1.0;
+  s.area += 1.0;
+  s.value += discharge;
 }
 
 double routstatistic::RoutedMean(int zone) const {
-  const double weight = weightSum_[zone];
-  const double area = areaSum_[zone];
-  if (!(weight > 0.0) || !(area > 0.0)) return 0.0;
-  return (valueSum_[zone] / weight) * (weight / area);
+  const ZoneSums& s = sums_[static_cast<std::size_t>(zone)];
+  if (!(s.weight > 0.0) || !(s.area > 0.0)) return 0.0;
+  return (s.value / s.weight) * (s.weight / s.area);
 }
 
 void routstatistic::EndStepRouted(long year, long month, long day, long hour) {

@@ -7,8 +7,6 @@
 // Units: mm of water per time step.
 #pragma once
 
-#include <span>
-
 namespace zentrova {
 
 // snow storage W [mm], demand D [mm] -> min(W, D) taken from the snow [mm]; W and D are lowered by it
@@ -20,10 +18,12 @@ inline double TakeFromSnow(double& snow, double& demand) {
 }
 
 // Snow storage W, the potential transpiration of every layer with a land
-// use (in layer order) and the potential soil evaporation [mm] -> the
-// evaporation of the snow cover [mm]. The layers take first, then the
-// soil; W and every demand are lowered by what they took.
-inline double EvaporateFromSnow(double& snow, std::span<double> layerDemand, double& soilDemand) {
+// use (in layer order; any range of double&) and the potential soil
+// evaporation [mm] -> the evaporation of the snow cover [mm]. The layers
+// take first, then the soil; W and every demand are lowered by what they
+// took.
+template <class LayerDemands>
+double EvaporateFromSnow(double& snow, LayerDemands&& layerDemand, double& soilDemand) {
   double evaporation = 0.0;
   if (snow <= 0.0) return evaporation;
   for (double& demand : layerDemand) evaporation += TakeFromSnow(snow, demand);
@@ -33,7 +33,8 @@ inline double EvaporateFromSnow(double& snow, std::span<double> layerDemand, dou
 
 // The same cell under a snow model that computes its own sublimation: with
 // snow every demand becomes 0 and the snow is left as it is.
-inline void CancelDemandUnderSnow(double snow, std::span<double> layerDemand, double& soilDemand) {
+template <class LayerDemands>
+void CancelDemandUnderSnow(double snow, LayerDemands&& layerDemand, double& soilDemand) {
   if (snow <= 0.0) return;
   for (double& demand : layerDemand) demand = 0.0;
   soilDemand = 0.0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/ModelDate.h"
 #include "core/units.h"
 
 namespace zentrova::solar {
@@ -17,21 +18,13 @@ constexpr double kDayThreshold = 0.05;
 
 }  // namespace
 
-long ValidMonth(long month) { return std::clamp(month, 1L, 12L); }
-
-long DayOfYear(long day, long month, const std::array<int, 13>& monthLength) {
-  long n = day;
-  for (long m = 1; m < ValidMonth(month); ++m) n += monthLength[static_cast<std::size_t>(m)];
-  return n;
-}
-
 double Declination(long dayOfYear) {
   return -kMaxDeclination * std::cos((static_cast<double>(dayOfYear) + kSolsticeOffsetDays) / kDaysPerRadian);
 }
 
-double TimeEquation(long day, long month, const std::array<int, 13>& monthLength) {
+double TimeEquation(long day, long month) {
   const auto m = static_cast<std::size_t>(ValidMonth(month));
-  const double length = monthLength[m];
+  const double length = kMonthLengths365[m];
   const double d = static_cast<double>(day);
   return ((length - d + 1.0) / length * kTimeEquationMinutes[m] +
           (d - 1.0) / length * kTimeEquationMinutes[m + 1]) /

@@ -34,17 +34,10 @@ inline constexpr double kSolsticeOffsetDays = 10.0;
 inline constexpr std::array<double, 14> kTimeEquationMinutes{
     11.3, -3.2, -13.6, -12.6, -4.2, 2.8, 2.5, -3.5, -6.3, -0.3, 10.0, 16.4, 11.3, -3.2};
 
-// The month (1..12) a step date refers to; months outside are taken as the
-// nearest valid one, so that a date without meteorological data (-9999)
-// indexes no table out of its range.
-long ValidMonth(long month);
-
-// day, month [-], month lengths by month 1..12 [days] -> day of the year [days]
-long DayOfYear(long day, long month, const std::array<int, 13>& monthLength);
 // day of the year N [days] -> declination -23.4 cos((N + 10) / 58.09155423) [degrees]
 double Declination(long dayOfYear);
-// day, month [-], month lengths [days] -> equation of time, linear between month firsts [hours]
-double TimeEquation(long day, long month, const std::array<int, 13>& monthLength);
+// day, month [-] -> equation of time, linear between month firsts of a year of 365 days [hours]
+double TimeEquation(long day, long month);
 // angle [degrees] -> remainder of angle / 360, sign of the angle kept [degrees]
 double ReduceDegrees(double angle);
 // clock hour [h], equation of time [h], reference meridian, longitude [degrees] -> solar time 0..24 [h]

@@ -188,11 +188,11 @@ ZoneTable teilmodellklasse::MakeZoneTable(const Matrix2D*& zoneGrid) {
 // ------------------------------------------------------- solar geometry
 
 double teilmodellklasse::GetDeclination(long day, long month) const {
-  return solar::Declination(solar::DayOfYear(day, month, monthLength));
+  return solar::Declination(DayOfYearWithoutLeapDay(day, month));
 }
 
 double teilmodellklasse::GetTimeEquation(long day, long month) const {
-  return solar::TimeEquation(day, month, monthLength);
+  return solar::TimeEquation(day, month);
 }
 
 double teilmodellklasse::GetSunPosition(long day, long month, double& azimuth, double& elevation, double lat,

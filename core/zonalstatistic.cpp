@@ -66,14 +66,8 @@ zonalstatistic::zonalstatistic(int& errorCode, DiagLog& log, const Matrix2D* cel
     view_.values.assign(viewSize, 0.0);
     view_.shares.assign(viewSize, 0.0);
     view_.codes.assign(viewSize, 0);
-    weightSum_.assign(zoneRows, 0.0);
-    valueSum_.assign(zoneRows, 0.0);
-    areaSum_.assign(zoneRows, 0.0);
-    if (interval_ >= 2) {
-      intervalWeight_.assign(zoneRows, 0.0);
-      intervalValue_.assign(zoneRows, 0.0);
-      intervalArea_.assign(zoneRows, 0.0);
-    }
+    sums_.assign(zoneRows, ZoneSums{});
+    if (interval_ >= 2) intervalSums_.assign(zoneRows, ZoneSums{});
   } catch (const std::bad_alloc&) {
     log_ << "FATAL: no free memory in zonalstatistik::zonalstatistik " << "[end-entry]";
     errorCode = kSetupFailed;
@@ -211,19 +205,19 @@ void zonalstatistic::FlushBuffer() {
 void zonalstatistic::BeginStep() {
   if (IsOff()) return;
   ++stepCounter_;
-  std::fill(weightSum_.begin(), weightSum_.end(), 0.0);
-  std::fill(valueSum_.begin(), valueSum_.end(), 0.0);
-  std::fill(areaSum_.begin(), areaSum_.end(), 0.0);
+  std::fill(sums_.begin(), sums_.end(), ZoneSums{});
 }
 
 void zonalstatistic::AddIntervalAccumulators(int firstZone) {
   if (interval_ < 2) return;
   const bool sumsWeights = SumsWeights();
   for (int i = firstZone; i <= zoneCount_; ++i) {
-    valueSum_[i] += intervalValue_[i];
+    ZoneSums& s = sums_[static_cast<std::size_t>(i)];
+    const ZoneSums& carried = intervalSums_[static_cast<std::size_t>(i)];
+    s.value += carried.value;
     if (sumsWeights) {
-      weightSum_[i] += intervalWeight_[i];
-      areaSum_[i] += intervalArea_[i];
+      s.weight += carried.weight;
+      s.area += carried.area;
     }
   }
 }
@@ -246,18 +240,10 @@ void zonalstatistic::StoreValue(double value) {
 
 void zonalstatistic::EndInterval(bool complete) {
   if (!complete) {
-    if (interval_ >= 2) {
-      intervalWeight_ = weightSum_;
-      intervalValue_ = valueSum_;
-      intervalArea_ = areaSum_;
-    }
+    if (interval_ >= 2) intervalSums_ = sums_;
     return;
   }
-  if (interval_ >= 2) {
-    std::fill(intervalWeight_.begin(), intervalWeight_.end(), 0.0);
-    std::fill(intervalValue_.begin(), intervalValue_.end(), 0.0);
-    std::fill(intervalArea_.begin(), intervalArea_.end(), 0.0);
-  }
+  std::fill(intervalSums_.begin(), intervalSums_.end(), ZoneSums{});
   stepCounter_ = 0;
   if (rowsUsed_ == capacity_) FlushBuffer();
 }
@@ -271,8 +257,8 @@ void zonalstatistic::EndStep(long year, long month, long day, long hour) {
     double basinValue = 0.0;
     double basinArea = 0.0;
     for (int i = 1; i <= zoneCount_; ++i) {
-      basinValue += valueSum_[i];
-      basinArea += areaSum_[i];
+      basinValue += sums_[static_cast<std::size_t>(i)].value;
+      basinArea += sums_[static_cast<std::size_t>(i)].area;
     }
     StoreValue(basinArea > 0.0 ? basinValue / basinArea : 0.0);
   }
@@ -357,12 +343,8 @@ void zonalstatistic::Finish() {
   FreeArray(rowValues_);
   view_ = RegistryView{};
   FreeArray(listedZones_);
-  FreeArray(weightSum_);
-  FreeArray(valueSum_);
-  FreeArray(areaSum_);
-  FreeArray(intervalWeight_);
-  FreeArray(intervalValue_);
-  FreeArray(intervalArea_);
+  FreeArray(sums_);
+  FreeArray(intervalSums_);
   kind_ = StatisticsKind::Off;
 }
 

@@ -22,8 +22,11 @@
 //
 // The object keeps its own per-zone accumulators; of the owner's zone table
 // it reads only the code and the share of rows 0..n, so the table (and the
-// cell-area grid) must outlive the object. Used by the main thread only
-// (owners call AddCellValue outside their parallel loops).
+// cell-area grid) must outlive the object. Used by the main thread, except
+// that AddCellValue may run on several threads at once for different zones
+// (each zone's sums lie on a cache line of their own): a pass over the
+// zones in parallel (ForEachZoneCell) adds every zone's cells in cell
+// order, so the sums are those of one pass over the grid.
 #pragma once
 
 #include <array>
@@ -92,7 +95,8 @@ class zonalstatistic {
   // Adds one cell (grid row and column 1-based, zone index 0..n) with its
   // weight; inside the grid and with a cell area above -9999 the value and
   // the weight also count with the cell area. A zone index outside 0..n
-  // belongs to no zone and is not counted.
+  // belongs to no zone and is not counted. Calls for different zones may
+  // run on different threads at once.
   void AddCellValue(int row, int column, int zone, double value, double weight);
   // Starts a step: the zone accumulators become 0.
   virtual void BeginStep();
@@ -186,9 +190,18 @@ class zonalstatistic {
   int stepCounter_ = 0;
   std::array<long, 4> lastDate_{};  // of the last completed row
 
-  // Per zone 0..n.
-  std::vector<double> weightSum_, valueSum_, areaSum_;
-  std::vector<double> intervalWeight_, intervalValue_, intervalArea_;  // interval 2 or more
+  // The sums of a zone: weight, area-weighted weight and value times the
+  // area-weighted weight; one cache line each, so that threads adding to
+  // different zones do not share one.
+  struct alignas(64) ZoneSums {
+    double weight = 0.0;
+    double area = 0.0;
+    double value = 0.0;
+  };
+  // Per zone 0..n: the step's sums and those carried from the earlier steps
+  // of the interval (interval 2 or more).
+  std::vector<ZoneSums> sums_;
+  std::vector<ZoneSums> intervalSums_;
 
   RegistryView view_;
   StatisticsRegistry* registry_ = nullptr;
@@ -200,19 +213,23 @@ class zonalstatistic {
   }
   // Builds the list position -> zone map; false (error code set) on a bad list.
   bool MapOutputList(const std::vector<int>& outputList, int& errorCode);
-  double ZoneMean(int zone) const { return areaSum_[zone] > 0.0 ? valueSum_[zone] / areaSum_[zone] : 0.0; }
+  double ZoneMean(int zone) const {
+    const ZoneSums& s = sums_[static_cast<std::size_t>(zone)];
+    return s.area > 0.0 ? s.value / s.area : 0.0;
+  }
 };
 
 inline void zonalstatistic::AddCellValue(int row, int column, int zone, double value, double weight) {
   if (IsOff() || static_cast<unsigned>(zone) > static_cast<unsigned>(zoneCount_)) return;
-  weightSum_[zone] += weight;
+  ZoneSums& s = sums_[static_cast<std::size_t>(zone)];
+  s.weight += weight;
   double areaWeight = weight;
   if (row >= 1 && row <= areaRows_ && column >= 1 && column <= areaColumns_) {
     const double area = (*cellArea_)[row][column];
     if (area > kAreaNodata) areaWeight = area * weight;
   }
-  areaSum_[zone] += areaWeight;
-  valueSum_[zone] += value * areaWeight;
+  s.area += areaWeight;
+  s.value += value * areaWeight;
 }
 
 }  // namespace zentrova

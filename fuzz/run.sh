@@ -6,6 +6,8 @@
 # Each harness keeps its corpus in build-fuzz/corpus/<harness>/ and writes
 # its log and any crash, leak, timeout or out-of-memory input into
 # build-fuzz/runs/<harness>/ (an absolute prefix: harnesses change directory).
+# Every harness gets the numbers of fuzz/numbers.dict (not finite, too large,
+# negative, outside 0..1) as words to insert.
 # ZENTROVA_FUZZ_JOBS sets the parallel compile jobs (default 4),
 # ZENTROVA_WERROR=ON makes compiler warnings errors.
 set -eu
@@ -19,6 +21,7 @@ else
   [ $# -gt 0 ] && shift
 fi
 build=$(pwd)/build-fuzz
+dict=$(pwd)/fuzz/numbers.dict
 # Every harness: one fuzz/<harness>_fuzz.cpp each.
 harnesses=${*:-$(for f in fuzz/*_fuzz.cpp; do basename "$f" _fuzz.cpp; done)}
 
@@ -38,7 +41,8 @@ for h in $harnesses; do
   runs="$build/runs/$h"
   mkdir -p "$runs"
   (cd "$runs" && exec "$build/fuzz/fuzz_$h" -jobs=1 -workers=1 -max_total_time="$seconds" -timeout=10 \
-     -rss_limit_mb=2048 -max_len=16384 -print_final_stats=1 -artifact_prefix="$runs/" "$build/corpus/$h" \
+     -rss_limit_mb=2048 -max_len=16384 -print_final_stats=1 -dict="$dict" -artifact_prefix="$runs/" \
+     "$build/corpus/$h" \
      >run.log 2>&1) &
 done
 wait

@@ -31,6 +31,11 @@ def example_part(basin, control, keyword):
     return next(line.strip() for line in example_lines(basin, control) if line.strip().startswith(keyword + " "))
 
 
+def variants(text, changes, prefix=b""):
+    """Copies of a sound input, each with one text replaced: {name: (old, new)}."""
+    return {name: prefix + text.replace(old, new, 1).encode() for name, (old, new) in changes.items()}
+
+
 def binary(fmt, values):
     return b"".join(struct.pack(fmt, v) for v in values)
 
@@ -49,6 +54,7 @@ def seeds():
     }
     yield "table_file_buffer", {
         "table": b"title\nYY MM DD HH a b\n2000 1 1 0 1.5 2\n2000 1 1 1 -9999 3\n2000 1 1 2\n 4 5\n",
+        "not_finite": b"2000 1 1 0 nan inf\n2000 1 1 1 -inf 1e308\n",
     }
     stations = ("temperature\nYY MM DD HH 300 400 500\nx x x x 1000 2000 3000\ny y y y 100 200 300\n"
                 "names a b c\n1999 12 31 23 1 2 3\n2000 1 1 0 1 2 3\n2000 1 1 1 4 -9999 6\n2000 1 1 2 7 8 9\n")
@@ -102,54 +108,124 @@ def seeds():
                           "multilayer": b"\x02" + multilayer.encode()}
     yield "control_symbols", {
         "symbols": b"$set $dir = /data/\n$set $n = 5\n[section]\n$dir//file.txt\nvalue $n # comment\n",
+        "non_finite": b"$set $a = nan\n$set $b = -inf\n$set $c = 1e400\n$set $d = nan\n[section]\n$a\n$b $c\n$d\n",
     }
     control = ("[output_interval]\n1\n0\n0\n60\n\n[output_list]\n0\n[coordinates]\n49.6\n6.1\n15\n0\n"
                "[meteo_data_count]\n0\n[meteo_names]\n[zone_grid]\nzones.asc\n[elevation_model]\ndem.asc\n"
                "[standard_grids]\n0\n[variable_grids]\n0\n[model_time]\n0\n1\n1\n2000\n23\n31\n12\n2000\n"
                "[landuse_table]\n0\n[soil_table]\n0\n[radiation_correction]\n0\n"
                "[region_transition_distance]\n1000\n[substance_transport]\n0\n")
-    yield "settings_startup", {"minimal": control.encode()}
-    soil_rows = "".join("0.03\t0.03\t(row %d)\n" % k for k in range(14))
-    yield "soil_storage", {
-        "section": ("[soil_model]\n2 (number of subasins)\n3\t7\t(code)\n" + soil_rows +
-                    "1 2 (zone 1 and maxzeit)\n 1.0 0.5 2.0 0.5 1.0 (z)\n 1.0 0.5 2.0 0.5 1.0 (z)\n 0.1 (QD[1])\n"
-                    "2 3 (zone 2 and maxzeit)\n 1 1 1 1 1\n 1 1 1 1 1\n 1 1 1 1 1\n 0.2 (QD[2])\n\n").encode(),
+    # Numbers that are not finite or lie outside what a setting can take.
+    outside = {
+        "latitude_nan": ("49.6\n", "nan\n"),
+        "min_to_int_end_inf": ("0\n60\n", "0\ninf\n"),
+        "transition_minus_inf": ("[region_transition_distance]\n1000", "[region_transition_distance]\n-inf"),
+        "overflowing_longitude": ("6.1\n", "1e400\n"),
+        "standard_grid_count": ("[standard_grids]\n0", "[standard_grids]\n2000000000"),
+        "variable_grid_count": ("[variable_grids]\n0", "[variable_grids]\n-2000000000"),
+        "soil_moisture_above_one": ("[variable_grids]\n0",
+                                    "[variable_grids]\n1\nsb.asc soil_storage 0 1.6\n0\n0"),
     }
+    yield "settings_startup", dict({"minimal": control.encode()}, **variants(control, outside))
+    soil_rows = "".join("0.03\t0.03\t(row %d)\n" % k for k in range(14))
+    soil = ("[soil_model]\n2 (number of subasins)\n3\t7\t(code)\n" + soil_rows +
+            "1 2 (zone 1 and maxzeit)\n 1.0 0.5 2.0 0.5 1.0 (z)\n 1.0 0.5 2.0 0.5 1.0 (z)\n 0.1 (QD[1])\n"
+            "2 3 (zone 2 and maxzeit)\n 1 1 1 1 1\n 1 1 1 1 1\n 1 1 1 1 1\n 0.2 (QD[2])\n\n")
+    # Each section also with numbers that are not finite or out of range,
+    # from which the fuzzer mutates on.
+    yield "soil_storage", {
+        "section": soil.encode(),
+        "nan_parameter": soil.replace("0.03\t0.03\t(row 0)", "nan\t0.03\t(row 0)").encode(),
+        "inf_zone": soil.replace(" 1.0 0.5 2.0 0.5 1.0 (z)", " inf 0.5 2.0 0.5 1.0 (z)", 1).encode(),
+        "negative_qd": soil.replace(" 0.1 (QD[1])", " -0.1 (QD[1])").encode(),
+        "share_above_one": soil.replace(" 1.0 0.5 2.0 0.5 1.0 (z)", " 1.0 0.5 2.0 1e308 1.0 (z)", 1).encode(),
+        "crlf": soil.replace("\n", "\r\n").encode(),
+    }
+    routing = ("[routing_model]\n20 (routing subbasin with tributaries 10\n0 1 (tracer/flow index and tributary"
+               " subbasin)\n0.5 1.5 2.5 0 0 0\n")
     yield "routing_storage", {
-        "section": b"[routing_model]\n20 (routing subbasin with tributaries 10\n0 1 (tracer/flow index and tributary"
-                   b" subbasin)\n0.5 1.5 2.5 0 0 0\n",
+        "section": routing.encode(),
+        "nan_queue": routing.replace("0.5 1.5", "nan 1.5").encode(),
+        "negative_queue": routing.replace("0.5 1.5", "-0.5 1.5").encode(),
+        "infinite_queue": routing.replace("2.5 0", "-inf 0").encode(),
+        "huge_queue": routing.replace("2.5 0", "1e309 0").encode(),
     }
     row = "(TG code and Q value)\n"
+    snow = ("[snow_model]\n2 (n)\n1\t0.5" + row + "1\t0" + row + "1\t0" + row + "2\t1" + row + "2\t1" + row
+            + "2\t1" + row + "\n")
     yield "snow_storage", {
-        "section": ("[snow_model]\n2 (n)\n1\t0.5" + row + "1\t0" + row + "1\t0" + row + "2\t1" + row + "2\t1" + row
-                    + "2\t1" + row + "\n").encode(),
+        "section": snow.encode(),
+        "nan_outflow": snow.replace("1\t0.5", "1\tnan", 1).encode(),
+        "negative_outflow": snow.replace("1\t0.5", "1\t-0.5", 1).encode(),
+        "infinite_outflow": snow.replace("2\t1", "2\tinf", 1).encode(),
     }
     reservoir_rule = example_section("luxembourg", "luxembourg.ctl", "abstraction_rule_reservoir_1")
-    yield "reservoir_part", {
-        "example": (example_part("luxembourg", "luxembourg.ctl", "SP") + "\n" + reservoir_rule).encode(),
-        "one_row": b"SP 2 file = plain.txt V0 = 0 C0 =\n1\n0 5\nWeekDays = 67\nstart_hour = 8\nstop_hour = 24\n",
+    reservoir = example_part("luxembourg", "luxembourg.ctl", "SP") + "\n" + reservoir_rule
+    outside = {
+        "volume_nan": ("V0 = 5e6", "V0 = nan"),
+        "volume_huge": ("V0 = 5e6", "V0 = 1.7976931348623157e308"),
+        "sub_step_tiny": ("dTmin = 600", "dTmin = 1e-300"),
+        "release_inf": ("2e6   2    1", "2e6   inf    1"),
+        "release_negative": ("2e6   2    1", "2e6   -2    1"),
+        "key_negative": ("2e6   2    1", "-2e6   2    1"),
+        "slope_beyond_doubles": ("2e6   2    1", "1e-300   1e308    1"),
     }
+    yield "reservoir_part", dict({
+        "example": reservoir.encode(),
+        "one_row": b"SP 2 file = plain.txt V0 = 0 C0 =\n1\n0 5\nWeekDays = 67\nstart_hour = 8\nstop_hour = 24\n",
+    }, **variants(reservoir, outside))
     discharge_rule = "3\n0 0\n10 1\n20 3\nTargetCap = 2.5\nWeekDays = 12345\nstart_hour = 8\nstop_hour = 18\n"
-    yield "abstraction_part", {
+    outside = {
+        "amount_inf": ("10 1\n", "10 inf\n"),
+        "amount_negative": ("10 1\n", "10 -1\n"),
+        "discharge_huge": ("20 3\n", "1e308 3\n"),
+        "target_cap_nan": ("TargetCap = 2.5", "TargetCap = nan"),
+    }
+    yield "abstraction_part", dict({
         "intern": (example_part("luxembourg", "luxembourg.ctl", "AL") + "\n").encode(),
         "extern": b"AL 2 = extern out2.txt 0.5 0.8 10 mm\n",
+        "extern_not_finite": b"AL 2 = extern out2.txt nan -inf inf m3/s\n",
+        "intern_negative": b"AL 3 = intern -5 -0.5 -1e308 mm\n",
         "from_file": b"AL 5 = from_file input_file = table.txt col = 1 out = out5.txt\n",
         "extern_with_rule": ("AL 7 = extern_with_rule out7.txt\n" + discharge_rule).encode(),
         "intern_with_rule": ("AL 6 = intern_with_rule\n" + discharge_rule).encode(),
         "from_reservoir": ("AL 1 = intern_with_rule_from_reservoir\n" + reservoir_rule
                            + "TargetCap = 100 100\nWeekDays = 67 12345\nstart_hour = 8 0\nstop_hour = 24 12\n").encode(),
+    }, **variants("AL 6 = intern_with_rule\n" + discharge_rule, outside))
+    table = "YY MM DD HH a b\n1999 12 31 23 9 9\n2000 1 1 0 7 0.5\n2000 1 1 1 7 -9999\n2000 1 1 2 7 -2\n2000 1 1 3 7 1\n"
+    outside = {
+        "value_nan": ("7 0.5\n", "7 nan\n"),
+        "value_inf": ("7 -2\n", "7 inf\n"),
+        "value_huge": ("7 1\n", "7 1.7976931348623157e308\n"),
+        "value_below_doubles": ("7 1\n", "7 -1e400\n"),
     }
-    yield "abstraction_table", {
-        "hourly": b"YY MM DD HH a b\n1999 12 31 23 9 9\n2000 1 1 0 7 0.5\n2000 1 1 1 7 -9999\n2000 1 1 2 7 -2\n"
-                  b"2000 1 1 3 7 1\n",
+    yield "abstraction_table", dict({"hourly": table.encode()}, **variants(table, outside))
+    outside = {
+        "release_nan": ("2e6   2    1", "2e6   nan    1"),
+        "key_inf": ("2e6   2    1", "inf   2    1"),
+        "release_negative": ("2e6   2    1", "2e6   -2    1"),
+        "slope_beyond_doubles": ("2e6   2    1", "1e-300   1e308    1"),
     }
-    yield "operating_rule", {
+    yield "operating_rule", dict({
         "reservoir": b"\x00" + reservoir_rule.encode(),
         "abstraction": b"\x01" + discharge_rule.encode(),
-    }
+        "target_cap_inf": b"\x01" + discharge_rule.replace("TargetCap = 2.5", "TargetCap = -inf").encode(),
+    }, **variants(reservoir_rule, outside, b"\x00"))
     ice_firn = "[ice_firn]\n" + example_section("glacier", "glacier.ctl", "ice_firn")
     static = ice_firn.replace("11          glacier method", "1           glacier method", 1)
-    yield "ice_firn", {"dynamic": b"\x01" + ice_firn.encode(), "static": b"\x00" + static.encode()}
+    outside = {
+        "factor_nan": ("7.0         DDFice", "nan         DDFice"),
+        "factor_negative": ("7.0         DDFice", "-7.0        DDFice"),
+        "recession_minus_inf": ("5           kice_els", "-inf        kice_els"),
+        "outflow_negative": ("0           initial outflow of the ice", "-1          initial outflow of the ice"),
+        "firn_levels": ("5 2990 0.5 ", "2000000000 2990 0.5 "),
+        "firn_base_inf": ("5 2990 0.5 ", "5 inf 0.5 "),
+        "bands": ("28.5 1.36 3 1 ", "28.5 1.36 2000000000 1 "),
+        "band_weight": ("28.5 1.36 3 1 ", "28.5 1.36 3 2000000000 "),
+        "scaling_nan": ("28.5 1.36 3 1 ", "nan 1.36 3 1 "),
+    }
+    yield "ice_firn", dict({"dynamic": b"\x01" + ice_firn.encode(), "static": b"\x00" + static.encode()},
+                           **variants(ice_firn, outside, b"\x01"))
 
 
 def main():

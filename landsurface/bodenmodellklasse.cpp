@@ -7,6 +7,8 @@
 #include "core/exit_codes.h"
 #include "core/lake_cells.h"
 #include "core/linear_storage.h"
+#include "core/state_grid_check.h"
+#include "core/strings.h"
 #include "landparams/multilayer_landuse_class.h"
 #include "landparams/soiltype_class.h"
 #include "landsurface/soil_balance.h"
@@ -27,22 +29,25 @@ constexpr const char* kErrorHead = "FATAL: \n-----------------error------------\
 struct ParameterRow {
   const char* label;
   double SubbasinSoilParameters::*field;
+  // The values it may take; none: any (m has its own test, the recession
+  // constants turn values below 0.001 hours into an hour).
+  const ValueRange* range;
 };
 constexpr std::array<ParameterRow, 14> kParameterRows{{
-    {"m", &SubbasinSoilParameters::m},
-    {"Tkorr", &SubbasinSoilParameters::Tkorr},
-    {"Kkorr", &SubbasinSoilParameters::Kkorr},
-    {"k_ELS_QD", &SubbasinSoilParameters::kQD},
-    {"SHmax", &SubbasinSoilParameters::SHmax},
-    {"k_ELS_QI", &SubbasinSoilParameters::eQI},
-    {"k_ELS_QBB", &SubbasinSoilParameters::kQBB},
-    {"alpha", &SubbasinSoilParameters::alpha},
-    {"QBBini", &SubbasinSoilParameters::QBBini},
-    {"SUZini", &SubbasinSoilParameters::SUZini},
-    {"SDini", &SubbasinSoilParameters::SDini},
-    {"Pgrenz", &SubbasinSoilParameters::Pgrenz},
-    {"Rrueck", &SubbasinSoilParameters::Rrueck},
-    {"QDsnow", &SubbasinSoilParameters::QDsnow},
+    {"m", &SubbasinSoilParameters::m, nullptr},
+    {"Tkorr", &SubbasinSoilParameters::Tkorr, &kNotNegative},  // 0: no base flow; below 0: no logarithm
+    {"Kkorr", &SubbasinSoilParameters::Kkorr, &kNotNegative},
+    {"k_ELS_QD", &SubbasinSoilParameters::kQD, nullptr},
+    {"SHmax", &SubbasinSoilParameters::SHmax, &kNotNegative},
+    {"k_ELS_QI", &SubbasinSoilParameters::eQI, nullptr},
+    {"k_ELS_QBB", &SubbasinSoilParameters::kQBB, nullptr},
+    {"alpha", &SubbasinSoilParameters::alpha, &kNotNegative},
+    {"QBBini", &SubbasinSoilParameters::QBBini, &kNotNegative},
+    {"SUZini", &SubbasinSoilParameters::SUZini, &kNotNegative},
+    {"SDini", &SubbasinSoilParameters::SDini, &kNotNegative},
+    {"Pgrenz", &SubbasinSoilParameters::Pgrenz, &kNotNegative},
+    {"Rrueck", &SubbasinSoilParameters::Rrueck, &kShare},
+    {"QDsnow", &SubbasinSoilParameters::QDsnow, &kShare},
 }};
 
 // The internal names of the ten grids in their pool order.
@@ -195,6 +200,10 @@ void bodenmodellklasse::ReadParameterRow(int row, const std::vector<bool>& liste
            << "[end-entry]";
       throw exit_code::kMemory;
     }
+    if (r.range != nullptr) {
+      CheckControlValue(value, *r.range, "[soil_model]", std::string(r.label) + " of subbasin " + std::to_string(code),
+                        exit_code::kSubbasinParameters);
+    }
     p.*r.field = ConvertedParameter(r.field, value, timeInterval);
   }
   ReadRestOfLine(controlFile);
@@ -222,7 +231,9 @@ void bodenmodellklasse::LookUpGrids() {
 
 void bodenmodellklasse::BuildCells() {
   const Matrix2D& soilTypes = *(*gridMemory)[GetGridIndex("soil_types")].grid;
+  rowFirstCell.assign(static_cast<std::size_t>(nrows) + 2, 0);
   for (int i = 1; i <= nrows; ++i) {
+    rowFirstCell[static_cast<std::size_t>(i)] = cells.size();
     const RowRange span = SpanOfRow(i);
     for (int j = span.first; j <= span.last; ++j) {
       const int subbasin = SubbasinOf((*zoneGrid)[i][j]);
@@ -235,6 +246,13 @@ void bodenmodellklasse::BuildCells() {
       suction.push_back(inTable ? (*soilTable)[static_cast<std::size_t>(type)].suction : 0.0);
     }
   }
+  rowFirstCell[static_cast<std::size_t>(nrows) + 1] = cells.size();
+}
+
+std::shared_ptr<const ZoneCells> bodenmodellklasse::SubbasinCells() const {
+  return std::make_shared<const ZoneCells>(subbasins.zoneCount, [this](auto add) {
+    for (const DomainCell& c : cells) add(c.row, c.col, c.subbasin);
+  });
 }
 
 void bodenmodellklasse::CreateStatisticsFiles() {
@@ -284,6 +302,16 @@ void bodenmodellklasse::CreateStateGrids() {
       &saturatedSoilPartition, &soilStorageOld, &directFlow,       &interflow,            &peakflow};
   if (storageReadFlag == 1) {
     for (int g = kGridSD; g <= kGridSSP; ++g) ReadGridFile(stateGridFiles[g].fileName, *grids[g], 0, true, true, 0.0);
+    // The deficit of a saturated cell is negative, and so is the partition
+    // of a cell whose capillary reach ends above the groundwater; the
+    // stores, the inactive capacity and its relative content cannot be.
+    constexpr ValueRange kPartition{-ValueRange::kNoBound, 1.0};
+    const std::array<ValueRange, kGridSSP + 1> ranges{ValueRange{}, kNotNegative, kNotNegative,
+                                                      kShare,       kNotNegative, kPartition};
+    for (int g = kGridSUZ; g <= kGridSSP; ++g) {
+      CheckStateGrid(*log, CellDomain(), *grids[g], kGridNames[g],
+                     PrefixDirectory(InitialStateDirectory, stateGridFiles[g].fileName), ranges[g]);
+    }
   } else {
     const Matrix2D* reference = ReferenceGrid();
     for (int g = kGridSD; g <= kGridSSP; ++g) *grids[g] = Matrix2D(nrows, ncols);
@@ -301,6 +329,7 @@ void bodenmodellklasse::CreateStateGrids() {
   directFlow = ZeroInDomain();
   interflow = directFlow;
   peakflow = directFlow;
+  saturatedZoneToRootZone = directFlow;
 
   // The pool order: the six state grids, "soil_storage_old", direct flow, interflow, peakflow.
   std::array<FileAndCode, kPoolGrids> files;
@@ -406,7 +435,8 @@ std::optional<std::string> bodenmodellklasse::GetStorageFileName() const {
 
 SoilGridsOfDailyUpdate bodenmodellklasse::GetDailyUpdateGrids() {
   if (flowControlParameter == 0 || firstGridEntry == 0) return {};
-  return {&soilStorageOld, &saturatedSoilPartition, &inactiveFieldCapacity, &inactiveSoilMoisture};
+  return {&soilStorageOld, &saturatedSoilPartition, &inactiveFieldCapacity, &inactiveSoilMoisture,
+          &saturatedZoneToRootZone};
 }
 
 int bodenmodellklasse::SubbasinOf(double zoneValue) const {
@@ -424,8 +454,12 @@ bool bodenmodellklasse::IsLakeCellOn(int row, int col) const {
   return lakeModel.LakesOn() && IsLakeCell((*lakeModel.lakeCodes)[row][col], nodata_value);
 }
 
-bool bodenmodellklasse::IsGlacierOrLakeCell(int row, int col) const {
-  return IsGlacierCell(row, col) || IsLakeCellOn(row, col);
+double bodenmodellklasse::GlacierFraction(int row, int col) const {
+  return glacierGrid != nullptr ? std::clamp((*glacierGrid)[row][col], 0.0, 1.0) : 0.0;
+}
+
+double bodenmodellklasse::SoilShare(int row, int col) const {
+  return IsLakeCellOn(row, col) ? 0.0 : 1.0 - GlacierFraction(row, col);
 }
 
 double bodenmodellklasse::RootDepth(int row, int col, bool nodataAware) const {

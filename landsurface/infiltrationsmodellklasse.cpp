@@ -63,6 +63,7 @@ void infiltrationsmodellklasse::ReadInfiltrationSection() {
   ReadControlValue(controlFile, saturationFileName, "Name des Saettigungs-Merker-Grids fuer ");
   ReadControlValue(controlFile, saturationWriteCode, "Writegrid Satt-Merker in ");
   ReadControlValue(controlFile, macroporeFraction, "Durch Makroporen versickernder Anteil P fuer ");
+  CheckControlValue(macroporeFraction, kShare, "[" + moduleName + "]", "fraction f of the excess through macropores");
 }
 
 void infiltrationsmodellklasse::CreateGrids() {
@@ -82,6 +83,7 @@ void infiltrationsmodellklasse::CreateGrids() {
                                                 std::vector<int>(OutputList.begin() + 1, OutputList.end()));
   if (errorCode != 0) throw errorCode;
   statistics->WriteHeader("Infiltrationueberschuss in mm je Zone  ", name, statisticsRegistry);
+  subbasinCells = SubbasinCells();
 }
 
 void infiltrationsmodellklasse::RunTimeStep(const ModelDate& date) {
@@ -94,11 +96,12 @@ void infiltrationsmodellklasse::ComputeExcess() {
   LogProgressLine(moduleName, stepDate);
   actualDate = stepDate;
   statistics->BeginStep();
-  for (std::size_t k = 0; k < cells.size(); ++k) {
+  ForEachCellByRows([this](std::size_t k) {
     const DomainCell& c = cells[k];
     const int i = c.row;
     const int j = c.col;
-    if (IsGlacierOrLakeCell(i, j)) {
+    const double share = SoilShare(i, j);
+    if (share <= 0.0) {
       // No soil: the water input stays whole (on a lake it joins the lake).
       excess[i][j] = 0.0;
       saturation[i][j] = 0.0;
@@ -114,7 +117,11 @@ void infiltrationsmodellklasse::ComputeExcess() {
       (*waterInput)[i][j] = e.input;
       saturation[i][j] = e.saturated ? 1.0 : 0.0;
     }
-    statistics->AddCellValue(i, j, c.subbasin, excess[i][j], 1.0);
+  });
+  if (!statistics->IsOff()) {
+    ForEachZoneCell(*log, *subbasinCells, [this](int i, int j, int subbasin) {
+      statistics->AddCellValue(i, j, subbasin, SoilShare(i, j) * excess[i][j], 1.0);
+    });
   }
   statistics->EndStep(stepDate.year, stepDate.month, stepDate.day, stepDate.hour);
   UpdateGridOutput(firstEntry, 1);

@@ -5,6 +5,8 @@
 
 #include "core/DiagLog.h"
 #include "core/exit_codes.h"
+#include "core/state_grid_check.h"
+#include "core/strings.h"
 #include "core/zonalstatistic.h"
 #include "landparams/landuse_class.h"
 #include "landparams/multilayer_landuse_class.h"
@@ -57,6 +59,7 @@ void interzeptionsmodellklasse::ReadSection() {
   ReadControlValue(controlFile, storageWrite, "Writegrid SI fuer ");
   ReadControlValuePair(controlFile, storageStat, storageStatCode, "Name des SIstatfiles fuer ");
   ReadControlValue(controlFile, SIdicke, "SIdicke fuer ");
+  CheckControlValue(SIdicke, kNotNegative, sectionbuffer, "SIdicke (storage per unit of leaf area index)");
   ReadControlValue(controlFile, readFlag, "Einleseparameter fuer Speichergrids fuer ");
   for (int k = 0; k <= layerCount; ++k) {
     Layer& l = L(k);
@@ -107,7 +110,7 @@ void interzeptionsmodellklasse::CreateLayerGrids() {
   for (int k = 0; k <= layerCount; ++k) {
     Layer& l = L(k);
     fresh(l.storage);
-    if (readFlag == 1) ReadStorageGrid(l);
+    if (readFlag == 1) ReadStorageGrid(l, k);
     l.storageIndex = next();
     RegisterGrid(l.storageIndex, l.storageFile, &l.storage, nullptr, 0, LayerGridName("interception_storage", k),
                  storageWrite);
@@ -129,16 +132,18 @@ void interzeptionsmodellklasse::CreateLayerGrids() {
   }
 }
 
-void interzeptionsmodellklasse::ReadStorageGrid(Layer& layer) {
+void interzeptionsmodellklasse::ReadStorageGrid(Layer& layer, int k) {
   ReadGridFile(layer.storageFile, layer.storage, 0, false, true, 0.0);
-  // A store of the domain without a value, or below 0, starts empty.
+  CheckStateGrid(*log, CellDomain(), layer.storage, LayerGridName("interception_storage", k),
+                 PrefixDirectory(InitialStateDirectory, layer.storageFile), kNotNegative, NodataState::kAllowed);
+  // A store of the domain without a value starts empty.
   const Matrix2D& reference = *ReferenceGrid();
   for (int r = 1; r <= nrows; ++r) {
     for (int c = 1; c <= ncols; ++c) {
       double& s = layer.storage[r][c];
       if (reference[r][c] == nodata_value) {
         s = nodata_value;
-      } else if (!(s >= 0.0)) {
+      } else if (s == nodata_value) {
         s = 0.0;
       }
     }
@@ -151,6 +156,7 @@ void interzeptionsmodellklasse::EnsureDomain() {
   if (domainReady) return;
   domain = CellDomain();
   domainReady = domain.regions != nullptr;
+  zoneCells = statisticsContext.CellsOf(domain);
 }
 
 void interzeptionsmodellklasse::RunTimeStep(const ModelDate& date) {
@@ -161,8 +167,14 @@ void interzeptionsmodellklasse::RunTimeStep(const ModelDate& date) {
   for (Layer& l : layers) {
     for (auto* s : {&l.evaporationStatistics, &l.storageStatistics, &l.throughfallStatistics}) (*s)->BeginStep();
   }
-  for (int row = 1; row <= nrows; ++row) {
+  ForEachRow(*log, domain, [this](int row) {
     for (int col = 1; col <= ncols; ++col) Cell(row, col);
+  });
+  if (AnyStatisticsOn()) {
+    ForEachZoneCell(*log, *zoneCells, [this](int row, int col, int zone) {
+      // A cell without water input (nodata) has no result and is not counted.
+      if ((*input)[row][col] > nodata_value) AddStatistics(row, col, zone, GlacierFraction(row, col));
+    });
   }
   for (Layer& l : layers) {
     for (auto* s : {&l.evaporationStatistics, &l.storageStatistics, &l.throughfallStatistics}) {
@@ -186,7 +198,7 @@ void interzeptionsmodellklasse::Cell(int row, int col) {
     InactiveCell(row, col);
     return;
   }
-  const double g = glacier == nullptr ? 0.0 : std::clamp((*glacier)[row][col], 0.0, 1.0);
+  const double g = GlacierFraction(row, col);
   if (g < 1.0) {
     if (layerCount < 2) {
       SingleLayer(row, col, std::max(0.0, water));
@@ -198,7 +210,10 @@ void interzeptionsmodellklasse::Cell(int row, int col) {
     for (Layer& l : layers) l.evaporation[row][col] = l.storage[row][col] = 0.0;
     L(0).throughfall[row][col] = 0.0;
   }
-  AddStatistics(row, col, statisticsContext.ZoneOf((*domain.reference)[row][col]), g);
+}
+
+double interzeptionsmodellklasse::GlacierFraction(int row, int col) const {
+  return glacier == nullptr ? 0.0 : std::clamp((*glacier)[row][col], 0.0, 1.0);
 }
 
 double interzeptionsmodellklasse::Capacity(int k, int row, int col) const {
@@ -255,6 +270,15 @@ void interzeptionsmodellklasse::MultiLayer(int row, int col, double water) {
   total.evaporation[row][col] = evaporation;
   total.storage[row][col] = storage;
   total.throughfall[row][col] = water;
+}
+
+bool interzeptionsmodellklasse::AnyStatisticsOn() const {
+  for (const Layer& l : layers) {
+    for (auto* s : {&l.evaporationStatistics, &l.storageStatistics, &l.throughfallStatistics}) {
+      if (!(*s)->IsOff()) return true;
+    }
+  }
+  return false;
 }
 
 void interzeptionsmodellklasse::AddStatistics(int row, int col, int zone, double g) {

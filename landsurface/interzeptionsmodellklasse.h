@@ -62,7 +62,8 @@ class interzeptionsmodellklasse : public teilmodellklasse {
   void ReadSection();
   void LinkGrids();
   void CreateLayerGrids();
-  void ReadStorageGrid(Layer& layer);
+  // The storage grid of layer k, for a warm start.
+  void ReadStorageGrid(Layer& layer, int k);
   void EnsureDomain();
   void Cell(int row, int col);
   void InactiveCell(int row, int col);
@@ -71,6 +72,8 @@ class interzeptionsmodellklasse : public teilmodellklasse {
   void MultiLayer(int row, int col, double input);
   interception::LayerFluxes Intercept(int k, int row, int col, double input);
   double Capacity(int k, int row, int col) const;
+  double GlacierFraction(int row, int col) const;
+  bool AnyStatisticsOn() const;
   void AddStatistics(int row, int col, int zone, double glacierShare);
 
   bool Off() const { return flowControlParameter == 0; }
@@ -89,6 +92,7 @@ class interzeptionsmodellklasse : public teilmodellklasse {
   StatisticsContext statisticsContext;
   ActiveDomain domain;
   bool domainReady = false;
+  std::shared_ptr<const ZoneCells> zoneCells;  // of the statistics
 };
 
 }  // namespace zentrova

@@ -50,7 +50,9 @@ void verdunstungsmodellklasse::CalcPotentialEvapotranspiration(const ModelDate& 
   const ClampFlags clamped = SumOverActiveCells<ClampFlags>(
       *log, domain, [this](int row, int col, ClampFlags& flags) { PotentialCell(row, col, flags); });
   WarnClamped(clamped.bits);
-  AddPotentialStatistics();
+  if (potentialStatisticsOn) {
+    ForEachCellOfZones([this](int row, int col, int zone) { AddPotentialStatistics(row, col, zone); });
+  }
   EndPotentialStatistics(date);
 }
 
@@ -58,6 +60,14 @@ void verdunstungsmodellklasse::EnsureDomain() {
   if (domainReady) return;
   domain = CellDomain();
   domainReady = domain.regions != nullptr;
+  zoneCells = statisticsContext.CellsOf(domain);
+  potentialStatisticsOn = false;
+  for (auto* list : {&etpStatistics, &eipStatistics}) {
+    ForEachStatistics(*list, [this](zonalstatistic& s) { potentialStatisticsOn = potentialStatisticsOn || !s.IsOff(); });
+  }
+  for (auto* s : {&evaporationStatistics, &rgexStatistics, &cloudinessStatistics}) {
+    potentialStatisticsOn = potentialStatisticsOn || !(*s)->IsOff();
+  }
 }
 
 void verdunstungsmodellklasse::PrepareStep(const ModelDate& date) {
@@ -75,15 +85,15 @@ void verdunstungsmodellklasse::PrepareStep(const ModelDate& date) {
   if (!step.night && !(sunshinePresent && radiationPresent)) PrepareSolarSubSteps();
   if (timeInterval < kHalfDayMinutes) AverageDaylightSunshine();
 
-  const long month = solar::ValidMonth(date.month);
+  const long month = ValidMonth(date.month);
   const double day = static_cast<double>(date.day);
-  const double monthLengthNow = monthLength[static_cast<std::size_t>(month)];
+  const double monthLengthNow = kMonthLengths365[static_cast<std::size_t>(month)];
   const std::size_t m = static_cast<std::size_t>(month);
   if (timeInterval > kHalfDayMinutes && method == EvaporationMethod::PenmanMonteith) {
     step.amplitude = day <= kMidMonth
                          ? Interpolate(-kAmplitudeMidMonth, set.A[m - 1], kMidMonth, set.A[m], day)
                          : Interpolate(kMidMonthNext, set.A[m], monthLengthNow + kMidMonth, set.A[m + 1], day);
-    const double julianDay = static_cast<double>(solar::DayOfYear(date.day, month, monthLength));
+    const double julianDay = static_cast<double>(DayOfYearWithoutLeapDay(date.day, month));
     step.variability = set.annualVariability * std::cos(kTwoPi * julianDay / kDaysPerYear);
   }
   step.pec = day <= kMidMonth ? Interpolate(-kMidMonth, set.PEC[m - 1], kMidMonth, set.PEC[m], day)
@@ -97,7 +107,7 @@ void verdunstungsmodellklasse::PrepareSolarSubSteps() {
   const int m = std::max(1, static_cast<int>(std::ceil(daylightHours - kSubStepRounding)));
   const double h = daylightHours / m;
   const double solarHour = static_cast<double>(stepDate.hour) + timeShift;
-  const long month = solar::ValidMonth(stepDate.month);
+  const long month = ValidMonth(stepDate.month);
   step.sineElevation.assign(static_cast<std::size_t>(m), 0.0);
   for (int i = 1; i <= m; ++i) {
     const double time = solarHour + min_to_int_end_hours - timeInterval / kMinutesPerHour +
@@ -117,7 +127,7 @@ void verdunstungsmodellklasse::PrepareSolarSubSteps() {
 
 void verdunstungsmodellklasse::AverageDaylightSunshine() {
   const auto forEachCell = [this](auto f) {
-    ForEachCellInOrder([&](int row, int col, int) { f(ssdTemp[row][col]); });
+    ForEachCell([&](int row, int col) { f(ssdTemp[row][col]); });
   };
   if (dayNight.dayFraction > kDaylightStep) {
     if (!daylight) {
@@ -179,7 +189,7 @@ verdunstungsmodellklasse::CellRadiation verdunstungsmodellklasse::CellRadiationO
     return out;
   }
   const double T = Input(temperature, row, col, kMinTemperature, kMaxTemperature, ClampedInput::Temperature, flags);
-  const double radiationBound = evaporation::kSolarConstant * timeInterval / kMinutesPerHour;
+  const double radiationBound = kSolarConstant * timeInterval / kMinutesPerHour;
   double R = 0.0;
   if (radiationPresent) {
     R = Input(radiation, row, col, netRadiation ? -radiationBound : 0.0, radiationBound, ClampedInput::Radiation,
@@ -429,31 +439,22 @@ void verdunstungsmodellklasse::WarnClamped(unsigned bits) {
 
 // -------------------------------------------------------------- statistics
 
-void verdunstungsmodellklasse::AddPotentialStatistics() {
-  bool anyOn = false;
-  for (auto* list : {&etpStatistics, &eipStatistics}) {
-    ForEachStatistics(*list, [&](zonalstatistic& s) { anyOn = anyOn || !s.IsOff(); });
+void verdunstungsmodellklasse::AddPotentialStatistics(int row, int col, int zone) {
+  if (potentialEvaporation[row][col] == nodata_value) return;
+  const auto add = [&](const std::unique_ptr<zonalstatistic>& s, double value) {
+    s->AddCellValue(row, col, zone, value, 1.0);
+  };
+  for (int k = 1; method == EvaporationMethod::PenmanMonteith && k <= layerCount; ++k) {
+    const std::size_t i = static_cast<std::size_t>(k);
+    const bool present = LayerPresent(k, row, col);
+    add(etpStatistics[i], present ? etp[i][row][col] : 0.0);
+    add(eipStatistics[i], present ? eip[i][row][col] : 0.0);
   }
-  for (auto* s : {&evaporationStatistics, &rgexStatistics, &cloudinessStatistics}) anyOn = anyOn || !(*s)->IsOff();
-  if (!anyOn) return;
-  const bool penman = method == EvaporationMethod::PenmanMonteith;
-  ForEachCellInOrder([&](int row, int col, int zone) {
-    if (potentialEvaporation[row][col] == nodata_value) return;
-    const auto add = [&](const std::unique_ptr<zonalstatistic>& s, double value) {
-      s->AddCellValue(row, col, zone, value, 1.0);
-    };
-    for (int k = 1; penman && k <= layerCount; ++k) {
-      const std::size_t i = static_cast<std::size_t>(k);
-      const bool present = LayerPresent(k, row, col);
-      add(etpStatistics[i], present ? etp[i][row][col] : 0.0);
-      add(eipStatistics[i], present ? eip[i][row][col] : 0.0);
-    }
-    add(etpStatistics[0], etp[0][row][col]);
-    add(eipStatistics[0], eip[0][row][col]);
-    add(evaporationStatistics, potentialEvaporation[row][col]);
-    add(rgexStatistics, rgex[row][col]);
-    add(cloudinessStatistics, cloudiness[row][col]);
-  });
+  add(etpStatistics[0], etp[0][row][col]);
+  add(eipStatistics[0], eip[0][row][col]);
+  add(evaporationStatistics, potentialEvaporation[row][col]);
+  add(rgexStatistics, rgex[row][col]);
+  add(cloudinessStatistics, cloudiness[row][col]);
 }
 
 void verdunstungsmodellklasse::EndPotentialStatistics(const ModelDate& date) {

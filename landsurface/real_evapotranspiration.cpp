@@ -24,7 +24,11 @@ constexpr double kPondedLakeDepth = 1.0;
 void verdunstungsmodellklasse::CalcRealEvapotranspiration(const ModelDate& date) {
   if (Off()) return;
   BeginRealStep(date);
-  ForEachCellInOrder([this](int row, int col, int zone) { RealCell(row, col, zone); });
+  ForEachCell([this](int row, int col) { RealCell(row, col); });
+  ForEachCellOfZones([this](int row, int col, int zone) {
+    // A cell without meteorological input has no result and is not counted.
+    if (potentialEvaporation[row][col] != nodata_value) AddRealStatistics(row, col, zone, 0.0);
+  });
   EndRealStep(date);
 }
 
@@ -55,41 +59,52 @@ bool verdunstungsmodellklasse::IsPondedLake(int row, int col) const {
          (*lakeModel.ponding)[row][col] > kPondedLakeDepth;
 }
 
-void verdunstungsmodellklasse::RealCell(int row, int col, int zone) {
+void verdunstungsmodellklasse::RealCell(int row, int col) {
   if (potentialEvaporation[row][col] == nodata_value) {
-    // No meteorological input: no result, not counted.
     for (Matrix2D& g : etr) g[row][col] = nodata_value;
     return;
   }
+  if (GlacierFraction(row, col) >= 1.0) return;
+  const double nfk = (*availableSoilMoisture)[row][col];
+  const double sb = nfk > 0.0 ? (*soilStorage)[row][col] : 1.0;
+  double total = 0.0;
+  bool anyLayer = false;
+  for (int k = 1; k <= layerCount; ++k) {
+    const std::size_t i = static_cast<std::size_t>(k);
+    etr[i][row][col] = 0.0;
+    if (LayerPresent(k, row, col)) {
+      anyLayer = true;
+      etr[i][row][col] += Transpire(k, row, col, sb);
+    }
+    total += etr[i][row][col];
+  }
+  if (anyLayer) {
+    realEvaporation[row][col] =
+        IsPondedLake(row, col) ? 0.0 : realEvaporation[row][col] + TakeFromSoil(row, col, potentialEvaporation[row][col]);
+  }
+  const double intercepted = interceptionEvaporation != nullptr ? std::max(0.0, (*interceptionEvaporation)[row][col]) : 0.0;
+  etr[0][row][col] = total + intercepted + snowEvaporation[row][col] + realEvaporation[row][col];
+}
+
+// The ice-free share 1 - g of a cell counts with its values (a layer
+// without land use with 0), the glacier share g once with 0, the total of
+// the glacier share being glacierTotal.
+void verdunstungsmodellklasse::AddRealStatistics(int row, int col, int zone, double glacierTotal) {
   const double g = GlacierFraction(row, col);
   const double w = 1.0 - g;
   if (g < 1.0) {
-    const double nfk = (*availableSoilMoisture)[row][col];
-    const double sb = nfk > 0.0 ? (*soilStorage)[row][col] : 1.0;
-    double total = 0.0;
-    bool anyLayer = false;
     for (int k = 1; k <= layerCount; ++k) {
       const std::size_t i = static_cast<std::size_t>(k);
-      etr[i][row][col] = 0.0;
-      if (LayerPresent(k, row, col)) {
-        anyLayer = true;
-        etr[i][row][col] += Transpire(k, row, col, sb);
-      }
-      etrStatistics[i]->AddCellValue(row, col, zone, etr[i][row][col], w);
-      total += etr[i][row][col];
-    }
-    if (anyLayer) {
-      realEvaporation[row][col] =
-          IsPondedLake(row, col) ? 0.0 : realEvaporation[row][col] + TakeFromSoil(row, col, potentialEvaporation[row][col]);
+      etrStatistics[i]->AddCellValue(row, col, zone, LayerPresent(k, row, col) ? etr[i][row][col] : 0.0, w);
     }
     realEvaporationStatistics->AddCellValue(row, col, zone, realEvaporation[row][col], w);
-    const double intercepted = interceptionEvaporation != nullptr ? std::max(0.0, (*interceptionEvaporation)[row][col]) : 0.0;
-    etr[0][row][col] = total + intercepted + snowEvaporation[row][col] + realEvaporation[row][col];
     etrStatistics[0]->AddCellValue(row, col, zone, etr[0][row][col], w);
   }
   if (g > 0.0) {
-    // The glacier share counts once, with the value 0.
-    ForEachStatistics(etrStatistics, [&](zonalstatistic& s) { s.AddCellValue(row, col, zone, 0.0, g); });
+    for (int k = 1; k <= layerCount; ++k) {
+      etrStatistics[static_cast<std::size_t>(k)]->AddCellValue(row, col, zone, 0.0, g);
+    }
+    etrStatistics[0]->AddCellValue(row, col, zone, glacierTotal, g);
     realEvaporationStatistics->AddCellValue(row, col, zone, 0.0, g);
   }
 }
@@ -135,31 +150,17 @@ void verdunstungsmodellklasse::CollectRealEvapotranspiration(const ModelDate& da
   stepDate = date;
   actualDate = date;
   EnsureDomain();
-  ForEachCellInOrder([this](int row, int col, int zone) {
-    const double g = GlacierFraction(row, col);
-    const double w = 1.0 - g;
-    if (g < 1.0) {
-      double layersSum = 0.0;
-      for (int k = 1; k <= layerCount; ++k) {
-        const std::size_t i = static_cast<std::size_t>(k);
-        const double value = LayerPresent(k, row, col) ? etr[i][row][col] : 0.0;
-        etrStatistics[i]->AddCellValue(row, col, zone, value, w);
-        layersSum += etr[i][row][col];
-      }
-      const double snow = snowEvaporation[row][col];
-      etr[0][row][col] = interceptionEvaporation == nullptr
-                             ? etr[0][row][col] + snow
-                             : (*interceptionEvaporation)[row][col] + snow + realEvaporation[row][col] + layersSum;
-      etrStatistics[0]->AddCellValue(row, col, zone, etr[0][row][col], w);
-      realEvaporationStatistics->AddCellValue(row, col, zone, realEvaporation[row][col], w);
-    }
-    if (g > 0.0) {
-      for (int k = 1; k <= layerCount; ++k) {
-        etrStatistics[static_cast<std::size_t>(k)]->AddCellValue(row, col, zone, 0.0, g);
-      }
-      etrStatistics[0]->AddCellValue(row, col, zone, snowEvaporation[row][col], g);
-      realEvaporationStatistics->AddCellValue(row, col, zone, 0.0, g);
-    }
+  ForEachCell([this](int row, int col) {
+    if (GlacierFraction(row, col) >= 1.0) return;
+    double layersSum = 0.0;
+    for (int k = 1; k <= layerCount; ++k) layersSum += etr[static_cast<std::size_t>(k)][row][col];
+    const double snow = snowEvaporation[row][col];
+    etr[0][row][col] = interceptionEvaporation == nullptr
+                           ? etr[0][row][col] + snow
+                           : (*interceptionEvaporation)[row][col] + snow + realEvaporation[row][col] + layersSum;
+  });
+  ForEachCellOfZones([this](int row, int col, int zone) {
+    AddRealStatistics(row, col, zone, snowEvaporation[row][col]);
   });
   EndRealStep(date);
 }

@@ -3,6 +3,8 @@
 // the snow first.
 #include "core/snow_evaporation.h"
 
+#include <ranges>
+
 #include "core/zonalstatistic.h"
 #include "landsurface/verdunstungsmodellklasse.h"
 
@@ -23,30 +25,29 @@ void verdunstungsmodellklasse::CalcSnowEvaporation(const ModelDate& date) {
   LogProgressLine("snow_evaporation", date);
   EnsureDomain();
   snowEvaporationStatistics->BeginStep();
-  layerDemand.reserve(static_cast<std::size_t>(layerCount));
-  ForEachCellInOrder([this](int row, int col, int zone) {
+  ForEachCell([this](int row, int col) {
     if (potentialEvaporation[row][col] != nodata_value) SnowCell(row, col);
-    snowEvaporationStatistics->AddCellValue(row, col, zone, snowEvaporation[row][col], 1.0);
   });
+  if (!snowEvaporationStatistics->IsOff()) {
+    ForEachCellOfZones([this](int row, int col, int zone) {
+      snowEvaporationStatistics->AddCellValue(row, col, zone, snowEvaporation[row][col], 1.0);
+    });
+  }
   snowEvaporationStatistics->EndStep(date.year, date.month, date.day, date.hour);
   UpdateGridOutput(snowEvaporationIndex, 1);
 }
 
 void verdunstungsmodellklasse::SnowCell(int row, int col) {
   double& snow = (*snowStorage)[row][col];
-  layerDemand.clear();
-  for (int k = 1; k <= layerCount; ++k) {
-    if (LayerPresent(k, row, col)) layerDemand.push_back(etp[static_cast<std::size_t>(k)][row][col]);
-  }
+  // The demands of the layers with a land use, in layer order.
+  auto layerDemand = std::views::iota(1, layerCount + 1) |
+                     std::views::filter([&](int k) { return LayerPresent(k, row, col); }) |
+                     std::views::transform([&](int k) -> double& { return etp[static_cast<std::size_t>(k)][row][col]; });
   double& soil = potentialEvaporation[row][col];
   if (ComputesOwnSublimation(snowMethod)) {
     CancelDemandUnderSnow(snow, layerDemand, soil);
   } else {
     snowEvaporation[row][col] = EvaporateFromSnow(snow, layerDemand, soil);
-  }
-  std::size_t i = 0;
-  for (int k = 1; k <= layerCount; ++k) {
-    if (LayerPresent(k, row, col)) etp[static_cast<std::size_t>(k)][row][col] = layerDemand[i++];
   }
 }
 

@@ -1,12 +1,14 @@
 // The zone statistics files of a land-surface submodel: made from the
 // submodel's zone table, cell areas and output settings, header written at
-// once; and the zone of a cell of the reference grid.
+// once; the zone of a cell of the reference grid, and the submodel's cells
+// zone by zone, over which its statistics passes run.
 #pragma once
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "core/cell_loop.h"
 #include "core/matrix.h"
 #include "core/zonalstatistic.h"
 #include "core/zones.h"
@@ -35,6 +37,11 @@ struct StatisticsContext {
   int ZoneOf(double referenceValue) const {
     const long code = static_cast<long>(referenceValue);
     return code >= 0 && code <= zones->highestCode ? zones->zoneMap[static_cast<std::size_t>(code)] : 0;
+  }
+  // The active cells of the domain zone by zone.
+  std::shared_ptr<const ZoneCells> CellsOf(const ActiveDomain& domain) const {
+    return ZoneCells::OfDomain(domain, zones->zoneCount,
+                               [&](int row, int col) { return ZoneOf((*domain.reference)[row][col]); });
   }
 };
 

@@ -74,10 +74,16 @@ try : teilmodellklasse(settings, "evapotranspiration", 1, true) {
 
 void verdunstungsmodellklasse::ReadSection() {
   ReadControlValue(controlFile, set.method, "Methode fuer ");
+  if (set.method < static_cast<int>(EvaporationMethod::PenmanMonteith) ||
+      set.method > static_cast<int>(EvaporationMethod::Haude)) {
+    InvalidControlValue(sectionbuffer, "method",
+                        "must be 1 (Penman/Monteith), 2 (HAMON), 3 (WENDLING) or 4 (HAUDE) (read: " +
+                            std::to_string(set.method) + ")");
+  }
   method = static_cast<EvaporationMethod>(set.method);
   CheckMethodAndStep();
-  ReadMonthlyValues(set.PEC, "PEC-parameter for \nHAMON-evaporation");
-  ReadMonthlyValues(set.fh, "fh-parameter for \nHAUDE-evaporation");
+  ReadMonthlyValues(set.PEC, "PEC-parameter for \nHAMON-evaporation", "PEC");
+  ReadMonthlyValues(set.fh, "fh-parameter for \nHAUDE-evaporation", "fh");
   ReadControlValue(controlFile, set.fk, "fk - Coastfactor (WENDLING) for");
   ReadControlValue(controlFile, set.etpGrid, "Name of the ETP-Grids for ");
   ReadControlValue(controlFile, set.etpWrite, "Writegrid ETP for ");
@@ -152,12 +158,18 @@ bool ScanNumber(ControlFileStream& in, double& value) {
 
 }  // namespace
 
-void verdunstungsmodellklasse::ReadMonthlyValues(std::array<double, 14>& values, const std::string& what) {
+void verdunstungsmodellklasse::ReadMonthlyValues(std::array<double, 14>& values, const std::string& what,
+                                                 const std::string& label) {
   for (int month = 1; month <= kMonths; ++month) {
     if (ScanNumber(controlFile, values[static_cast<std::size_t>(month)])) continue;
     *log << kErrorHead << "there have to be 12 (monthly) values for the " << what << " in the control file."
          << kErrorFoot << "[end-entry]";
     throw exit_code::kMonthlyValues;
+  }
+  // Factors of a potential evaporation, which is never negative.
+  for (int month = 1; month <= kMonths; ++month) {
+    CheckControlValue(values[static_cast<std::size_t>(month)], kNotNegative, sectionbuffer,
+                      label + " of month " + std::to_string(month), exit_code::kEvaporationCoefficients);
   }
   values[0] = values[12];
   values[13] = values[1];

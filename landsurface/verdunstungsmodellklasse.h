@@ -177,7 +177,7 @@ class verdunstungsmodellklasse : public teilmodellklasse {
 
   // Construction.
   void ReadSection();
-  void ReadMonthlyValues(std::array<double, 14>& values, const std::string& what);
+  void ReadMonthlyValues(std::array<double, 14>& values, const std::string& what, const std::string& label);
   // count numbers, line ends counting as blanks, then the rest of the line;
   // false when one cannot be read.
   bool ScanNumbers(double* values, int count);
@@ -204,7 +204,7 @@ class verdunstungsmodellklasse : public teilmodellklasse {
   CellRadiation CellRadiationOf(int row, int col, double& relative, ClampFlags& flags);
   void PenmanMonteithCell(int row, int col, double relative, const CellRadiation& r, ClampFlags& flags);
   void DailyMethodCell(int row, int col, const CellRadiation& r, ClampFlags& flags);
-  void AddPotentialStatistics();
+  void AddPotentialStatistics(int row, int col, int zone);
   void EndPotentialStatistics(const ModelDate& date);
   void WarnClamped(unsigned bits);
 
@@ -229,22 +229,24 @@ class verdunstungsmodellklasse : public teilmodellklasse {
 
   // The real step.
   void BeginRealStep(const ModelDate& date);
-  void RealCell(int row, int col, int zone);
+  void RealCell(int row, int col);
+  void AddRealStatistics(int row, int col, int zone, double glacierTotal);
   double Transpire(int k, int row, int col, double sb);
   double TakeFromSoil(int row, int col, double demand);
   bool IsPondedLake(int row, int col) const;
   void EndRealStep(const ModelDate& date);
   double GlacierFraction(int row, int col) const;
   void EnsureDomain();
-  // Calls f(row, col, zone) for every active cell, in row order (serial).
+  // Calls f(row, col) for every active cell, rows in parallel.
   template <class F>
-  void ForEachCellInOrder(F f) const {
-    for (int row = 1; row <= nrows; ++row) {
-      const RowRange span = domain.Span(row);
-      for (int col = span.first; col <= span.last; ++col) {
-        if (domain.IsActive(row, col)) f(row, col, statisticsContext.ZoneOf((*domain.reference)[row][col]));
-      }
-    }
+  void ForEachCell(F f) const {
+    ForEachActiveCell(*log, domain, f);
+  }
+  // Calls f(row, col, zone) for every active cell, zones in parallel and
+  // the cells of a zone in cell order: the statistics passes.
+  template <class F>
+  void ForEachCellOfZones(F f) const {
+    ForEachZoneCell(*log, *zoneCells, f);
   }
 
   bool LayerPresent(int k, int row, int col) const { return (*layers[k].landuse)[row][col] > nodata_value; }
@@ -286,6 +288,7 @@ class verdunstungsmodellklasse : public teilmodellklasse {
   std::vector<const Matrix2D*> meteoInputs;  // a nodata value in any leaves the cell without result
   ActiveDomain domain;
   bool domainReady = false;
+  std::shared_ptr<const ZoneCells> zoneCells;  // of the statistics
 
   // Own grids and their pool entries.
   std::vector<Matrix2D> etp, etr, eip;  // 0..n
@@ -305,7 +308,7 @@ class verdunstungsmodellklasse : public teilmodellklasse {
   int daylightCount = 0;
   bool daylight = false;
   unsigned warnedInputs = 0;
-  std::vector<double> layerDemand;  // the demands of a cell's layers with a land use
+  bool potentialStatisticsOn = false;  // any statistics file of the potential step
 };
 
 }  // namespace zentrova

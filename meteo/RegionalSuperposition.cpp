@@ -267,6 +267,13 @@ void cSuperposition::CreateStatistics() {
                                                 outputTable, owner.DefaultOutputDirectory, owner.outputList);
   if (errorCode != 0) throw errorCode;
   statistics->WriteHeader(name, kModule, owner.statisticsRegistry);
+  zoneCells = ZoneCells::OfDomain(domain, zones.zoneCount, [this](int row, int col) { return ZoneOfCell(row, col); });
+}
+
+int cSuperposition::ZoneOfCell(int row, int col) const {
+  const std::vector<int>& zoneMap = owner.zoneTable->zoneMap;
+  const int code = static_cast<int>((*owner.ReferenceGrid())[row][col]);
+  return code >= 0 && code < static_cast<int>(zoneMap.size()) ? zoneMap[static_cast<std::size_t>(code)] : -1;
 }
 
 void cSuperposition::LookUpRegionGrids() {
@@ -310,18 +317,10 @@ void cSuperposition::Superpose(const ModelDate& stepDate) {
 void cSuperposition::WriteOutput() {
   owner.actualDate = date;
   owner.UpdateGridOutput(outputIndex, 1);
-  const ZoneTable& zones = *owner.zoneTable;
-  const Matrix2D& reference = *owner.ReferenceGrid();
-  for (int row = 1; row <= owner.nrows; ++row) {
-    const RowRange span = domain.Span(row);
-    for (int col = span.first; col <= span.last; ++col) {
-      if (!domain.IsActive(row, col) || output[row][col] == owner.nodata_value) continue;
-      const int code = static_cast<int>(reference[row][col]);
-      const int zone = code >= 0 && code < static_cast<int>(zones.zoneMap.size())
-                           ? zones.zoneMap[static_cast<std::size_t>(code)]
-                           : -1;
-      statistics->AddCellValue(row, col, zone, output[row][col], 1.0);
-    }
+  if (!statistics->IsOff()) {
+    ForEachZoneCell(log, *zoneCells, [this](int row, int col, int zone) {
+      if (output[row][col] != owner.nodata_value) statistics->AddCellValue(row, col, zone, output[row][col], 1.0);
+    });
   }
   statistics->EndStep(date.year, date.month, date.day, date.hour);
 }

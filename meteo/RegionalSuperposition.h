@@ -83,6 +83,8 @@ class cSuperposition {
   int RegionNumber(int code) const;
   // The output of one active cell; nodata when an input with a weight is missing.
   double CellValue(int row, int col) const;
+  // The zone of a cell (-1: none).
+  int ZoneOfCell(int row, int col) const;
 
   RegionalSuperposition& owner;
   DiagLog& log;
@@ -101,6 +103,7 @@ class cSuperposition {
   std::string outputTable;
   int statCode = 0;
   std::unique_ptr<zonalstatistic> statistics;
+  std::shared_ptr<const ZoneCells> zoneCells;  // of the statistics
   ModelDate date;
 };
 

@@ -132,12 +132,7 @@ void expokorrklasse::LookUpRegionGrid() {
 
 void expokorrklasse::CopyNightTemperature() {
   const Matrix2D& t = *temperature;
-  for (int i = 1; i <= nrows; ++i) {
-    const RowRange span = domain.Span(i);
-    for (int j = span.first; j <= span.last; ++j) {
-      if (domain.IsActive(i, j)) nightTemperature[i][j] = t[i][j];
-    }
-  }
+  ForEachActiveCell(*log, domain, [&](int i, int j) { nightTemperature[i][j] = t[i][j]; });
 }
 
 // The correction runs on the first call and then on every n-th.
@@ -174,8 +169,13 @@ void expokorrklasse::ComputeCorrection(const ModelDate& date) {
     const double centre = stepEnd - (1.0 - (k + 0.5) / subSteps) * dt;
     const SubStepSun sun = SunOfSubStep(centre, length, sunrise, sunset);
     horizontalSum += sun.beam * sun.cosZenith;
-    ResetShadow();
-    if (!sun.night && ShadesByRayMarch(method)) CastTerrainShadows(terrain, sun.azimuth, sun.elevation, shadow);
+    // The march reaches every cell and so sets the whole grid.
+    if (!sun.night && ShadesByRayMarch(method)) {
+      CastTerrainShadows(*log, terrain, sun.azimuth, sun.elevation, shadow);
+      shadowClear = false;
+    } else {
+      ResetShadow();
+    }
     if (!sun.night && sun.beam > 0.0) AddSlopeRadiation(sun);
     WriteShadow(date, k);
   }
@@ -186,21 +186,11 @@ void expokorrklasse::ComputeCorrection(const ModelDate& date) {
   if (CorrectsTemperature()) UpdateGridOutput(correctedTemperatureIndex, 1);
 }
 
+// "Ieff_max" and "corr_temperature" are set anew in every active cell at
+// the end of the step; outside the domain "corr_temperature" keeps its
+// nodata value.
 void expokorrklasse::ResetStepGrids() {
-  const Matrix2D& reference = *ReferenceGrid();
-  for (int i = 1; i <= nrows; ++i) {
-    const RowRange span = domain.Span(i);
-    for (int j = span.first; j <= span.last; ++j) {
-      if (CorrectsTemperature()) {
-        if (reference[i][j] == nodata_value) {
-          correctedTemperature[i][j] = nodata_value;
-        } else if (domain.IsActive(i, j)) {
-          correctedTemperature[i][j] = (*temperature)[i][j];
-        }
-      }
-      if (domain.IsActive(i, j)) correction[i][j] = maximumRadiation[i][j] = 0.0;
-    }
-  }
+  ForEachActiveCell(*log, domain, [this](int i, int j) { correction[i][j] = 0.0; });
 }
 
 expokorrklasse::SubStepSun expokorrklasse::SunOfSubStep(double centre, double length, double sunrise,
@@ -221,12 +211,9 @@ expokorrklasse::SubStepSun expokorrklasse::SunOfSubStep(double centre, double le
 }
 
 void expokorrklasse::ResetShadow() {
-  for (int i = 1; i <= nrows; ++i) {
-    const RowRange span = domain.Span(i);
-    for (int j = span.first; j <= span.last; ++j) {
-      if (domain.IsActive(i, j)) shadow[i][j] = 0.0;
-    }
-  }
+  if (shadowClear) return;
+  ForEachActiveCell(*log, domain, [this](int i, int j) { shadow[i][j] = 0.0; });
+  shadowClear = true;
 }
 
 void expokorrklasse::AddSlopeRadiation(const SubStepSun& sun) {

@@ -84,6 +84,7 @@ class expokorrklasse : public teilmodellklasse {
 
   Matrix2D correction;  // the slope sum during a step, the factor at its end
   Matrix2D shadow;
+  bool shadowClear = true;  // every active cell of "Shadow" is 0
   Matrix2D maximumRadiation;  // "Ieff_max": the slope sum of the last computing step
   Matrix2D correctedTemperature;
   int correctionIndex = 0;

@@ -1,5 +1,6 @@
 #include "meteo/idw.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace zentrova {
@@ -35,17 +36,65 @@ double WeightedMean(const StationFile& file, const IdwSettings& s, double x, dou
   return weightSum == 0.0 ? file.Missing() : valueSum / weightSum;
 }
 
-}  // namespace
+// Cells of a block of InverseDistanceWeightingOfCells.
+constexpr int kBlockCells = 64;
 
-int IdwWeightCode(double weight) { return static_cast<int>(std::floor(1000.0 * weight)); }
+// WeightedMean for a run of cells and up to kIdwFilesAtOnce files; per cell
+// the sums take the stations in the same order, and a weight of 0 adds
+// nothing, as a skipped station does.
+template <class Weight>
+void WeightedMeansOfCells(const StationFile* const* files, int fileCount, const IdwSettings& s, const double* x,
+                          const double* y, int count, double* const* out, Weight weight) {
+  const StationFile& first = *files[0];
+  const int n = first.Count();
+  const double* xs = s.rotated ? first.RotatedXs().data() : first.Xs().data();
+  const double* ys = s.rotated ? first.RotatedYs().data() : first.Ys().data();
+  const double* values[kIdwFilesAtOnce];
+  for (int f = 0; f < fileCount; ++f) values[f] = files[f]->Values().data();
+  const double lowestValid = -first.Nodata();
+  const double ratio = s.ratio;
+  for (int c0 = 0; c0 < count; c0 += kBlockCells) {
+    const int cells = std::min(kBlockCells, count - c0);
+    const double* bx = x + c0;
+    const double* by = y + c0;
+    double weightSum[kBlockCells] = {};
+    double valueSum[kIdwFilesAtOnce][kBlockCells] = {};
+    double w[kBlockCells];
+    for (int i = 1; i <= n; ++i) {
+      if (values[0][i] < lowestValid) continue;
+      const double xi = xs[i];
+      const double yi = ys[i];
+      for (int c = 0; c < cells; ++c) {
+        const double dx = (xi - bx[c]) * ratio;
+        const double dy = yi - by[c];
+        const double q = dx * dx + dy * dy;
+        const double wc = weight(q == 0.0 ? 1.0 : q);
+        w[c] = wc > 0.0 ? wc : 0.0;
+        weightSum[c] += w[c];
+      }
+      for (int f = 0; f < fileCount; ++f) {
+        const double v = values[f][i];
+        double* sum = valueSum[f];
+        for (int c = 0; c < cells; ++c) sum[c] += w[c] > 0.0 ? w[c] * v : 0.0;
+      }
+    }
+    for (int f = 0; f < fileCount; ++f) {
+      const double missing = files[f]->Missing();
+      double* o = out[f] + c0;
+      for (int c = 0; c < cells; ++c) o[c] = weightSum[c] == 0.0 ? missing : valueSum[f][c] / weightSum[c];
+    }
+  }
+}
 
-double InverseDistanceWeighting(const StationFile& file, const IdwSettings& s, double x, double y) {
+// Calls use(weight) with the weight of a squared distance that the settings select.
+template <class Use>
+auto WithWeight(const IdwSettings& s, Use use) {
   const double maxDistance = s.maxDistance;
   switch (s.weightCode) {
     case kIdwCodeInverseSquare:
-      return WeightedMean(file, s, x, y, [maxDistance](double q) { return q <= maxDistance ? 1.0 / q : 0.0; });
+      return use([maxDistance](double q) { return q <= maxDistance ? 1.0 / q : 0.0; });
     case kIdwCodeInverse:
-      return WeightedMean(file, s, x, y, [maxDistance](double q) {
+      return use([maxDistance](double q) {
         const double d = std::sqrt(q);
         return d <= maxDistance ? 1.0 / d : 0.0;
       });
@@ -55,22 +104,47 @@ double InverseDistanceWeighting(const StationFile& file, const IdwSettings& s, d
       const double halves = 2.0 * s.weight;
       if (halves >= 1.0 && halves <= kLargestWholePower && halves == std::floor(halves)) {
         const int power = static_cast<int>(halves);
-        return WeightedMean(file, s, x, y, [maxDistance, power](double q) {
+        return use([maxDistance, power](double q) {
           const double d = std::sqrt(q);
-          if (d > maxDistance) return 0.0;
           const double root = std::sqrt(d);  // d^(1/2)
           double p = 1.0;
           for (int k = 0; k < power; ++k) p *= root;
-          return 1.0 / p;
+          return d > maxDistance ? 0.0 : 1.0 / p;
         });
       }
       const double exponent = -s.weight;
-      return WeightedMean(file, s, x, y, [maxDistance, exponent](double q) {
+      return use([maxDistance, exponent](double q) {
         const double d = std::sqrt(q);
         return d <= maxDistance ? std::pow(d, exponent) : 0.0;
       });
     }
   }
+}
+
+}  // namespace
+
+int IdwWeightCode(double weight) { return static_cast<int>(std::floor(1000.0 * weight)); }
+
+double InverseDistanceWeighting(const StationFile& file, const IdwSettings& s, double x, double y) {
+  return WithWeight(s, [&](auto weight) { return WeightedMean(file, s, x, y, weight); });
+}
+
+void InverseDistanceWeightingOfCells(const StationFile* const* files, int fileCount, const IdwSettings& s,
+                                     const double* x, const double* y, int count, double* const* out) {
+  WithWeight(s, [&](auto weight) { WeightedMeansOfCells(files, fileCount, s, x, y, count, out, weight); });
+}
+
+bool SameStations(const StationFile& a, const StationFile& b, bool rotated) {
+  return a.Count() == b.Count() && (rotated ? a.RotatedXs() == b.RotatedXs() && a.RotatedYs() == b.RotatedYs()
+                                            : a.Xs() == b.Xs() && a.Ys() == b.Ys());
+}
+
+bool SameValidValues(const StationFile& a, const StationFile& b) {
+  if (a.Count() != b.Count()) return false;
+  for (int i = 1; i <= a.Count(); ++i) {
+    if ((a.Value(i) < -a.Nodata()) != (b.Value(i) < -b.Nodata())) return false;
+  }
+  return true;
 }
 
 }  // namespace zentrova

@@ -31,4 +31,24 @@ struct IdwSettings {
 // missing marker -N-1 when none takes part.
 double InverseDistanceWeighting(const StationFile& file, const IdwSettings& settings, double x, double y);
 
+// Files that InverseDistanceWeightingOfCells takes at once.
+inline constexpr int kIdwFilesAtOnce = 8;
+
+// The IDW values of a run of cells at (x[c], y[c]), c = 0..count-1, for up
+// to kIdwFilesAtOnce station files at once: out[f][c] is what
+// InverseDistanceWeighting gives for files[f] at cell c, to the last bit.
+// The files must share their stations (SameStations) and which of their
+// current values take part (SameValidValues); the weights of a cell are
+// then computed once for all of them. The cells are taken in blocks,
+// station by station, so that the arithmetic of a block runs in vector
+// registers.
+void InverseDistanceWeightingOfCells(const StationFile* const* files, int fileCount, const IdwSettings& settings,
+                                     const double* x, const double* y, int count, double* const* out);
+
+// Whether two files have the same stations (the rotated coordinates when
+// rotated), and whether the same of their current values take part in the
+// weighting (each file judged by its own nodata value).
+bool SameStations(const StationFile& a, const StationFile& b, bool rotated);
+bool SameValidValues(const StationFile& a, const StationFile& b);
+
 }  // namespace zentrova

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "core/ModelDate.h"
+#include "core/cell_loop.h"
 #include "core/matrix.h"
 #include "core/modelobject.h"
 #include "core/regions.h"
@@ -57,8 +58,8 @@ void CheckStepDates(const std::vector<std::unique_ptr<meteointerpol>>& inputs);
 
 // The scenario value of a point for the day of the month (1..31) of month
 // (1..12): between the monthly values, which hold in the middle of their
-// months (monthLength: days of months 1..12, February 28).
-double ScenarioDayValue(const ScenarioPoint& point, long day, int month, const std::array<int, 13>& monthLength);
+// months (the months of a year of 365 days).
+double ScenarioDayValue(const ScenarioPoint& point, long day, int month);
 
 class meteointerpol : public modelobject {
  public:
@@ -90,6 +91,11 @@ class meteointerpol : public modelobject {
   virtual int EndOfDataReached() const { return endOfData ? 1 : 0; }
   // The date of the current record becomes the end date.
   virtual void SetEndDateToActual();
+  // The interpolators of the run, in the order of their steps: those that
+  // weight the same stations with the same IDW settings compute the IDW
+  // values of a step together, each cell's weights once for all of them
+  // whose valid values are the same in that step.
+  void ShareInverseDistanceWeighting(const std::vector<meteointerpol*>& interpolators);
   // Appends the buffered statistics rows.
   virtual void FlushStatistics();
   // Fits the elevation-dependent regression of methods 10 and 11 to the
@@ -196,19 +202,35 @@ class meteointerpol : public modelobject {
   // Scaling, limits and scenario of a new value; a missing value (below -N)
   // is only limited.
   double FinalValue(double value, int row, int col, double x, double y) const;
-  // The parts of the cell value: IDW at the rotated point, with the warning
-  // of the method when asked for; bilinear with its fallback to IDW; the
-  // regression and IDW weighted for methods 3 and 11.
-  double IdwValue(const StationFile& file, double xr, double yr, const char* warning) const;
+  // The parts of the cell value: IDW at the rotated point; bilinear with its
+  // fallback to IDW; the regression and IDW weighted for methods 3 and 11.
+  double IdwValue(const StationFile& file, double xr, double yr) const;
+  // Methods 1, 3 and 11: the IDW value of the first station file at an
+  // active cell, computed before the cell loop (ComputeStepIdw) and held
+  // in the result grid until the cell gets its value; with the warning of
+  // the method when no station takes part.
+  double StepIdwValue(int row, int col, double xr, double yr, const char* warning) const;
+  bool UsesIdw() const;
+  bool NeedsStepIdw(const StepConstants& step) const;
+  bool SharesIdwWith(const meteointerpol& other) const;
+  // The IDW values of the step for this interpolator and those of its
+  // partners after it whose valid values are the same, into their result
+  // grids; the cells of the row spans.
+  void ComputeStepIdw();
   double BilinearValue(const StationFile& file, int row, int col, double xr, double yr) const;
   double BilinearGradients(int row, int col, double xr, double yr, double z) const;
-  double WeightedRegression(double x, double y, double z, double xr, double yr) const;
+  // w: the IDW value of the cell.
+  double WeightedRegression(double x, double y, double z, double w) const;
   bool RegressionValid() const { return !(regression.a[1] < -section.nodata); }
   double Regression(double x, double y, double z) const {
     return RegressionValue(regression, x, y, z, section.nodata);
   }
   double ScenarioValue(int row, int col, double x, double y) const;
   void WarnNoStation(const char* prefix, double xr, double yr) const;
+  // The cells the step computes (with the region grid once it exists) and
+  // the zone of a cell (-1: none).
+  ActiveDomain CellsOfStep() const;
+  int ZoneOfCell(int row, int col) const;
   void AddZoneStatistics();
   // The step's date differs from the current record's; first is the input
   // that dates the steps (none: only this input's row is named).
@@ -249,7 +271,16 @@ class meteointerpol : public modelobject {
 
   const ZoneTable* zoneTable = nullptr;
   StatisticsRegistry* statisticsRegistry = nullptr;
+  // The interpolators after this one that share its IDW (ShareInverseDistanceWeighting),
+  // those of the current group, and the date of the step whose IDW values
+  // the result grid holds.
+  std::vector<meteointerpol*> idwPartners;
+  std::vector<meteointerpol*> idwGroup;
+  std::optional<ModelDate> idwDate;
+
   std::unique_ptr<zonalstatistic> statistics;
+  std::shared_ptr<const ZoneCells> statisticsCells;
+  const Matrix2D* statisticsRegions = nullptr;  // the region grid statisticsCells were made with
 
   // Scenario state.
   int scenarioMonth = 0;

@@ -55,16 +55,16 @@ std::string RowsAtFault(const std::vector<std::string>& faults, const std::vecto
 
 }  // namespace
 
-double ScenarioDayValue(const ScenarioPoint& p, long day, int month, const std::array<int, 13>& monthLength) {
+double ScenarioDayValue(const ScenarioPoint& p, long day, int month) {
   const int previous = month == 1 ? 12 : month - 1;
   const int next = month == 12 ? 1 : month + 1;
   const double d = static_cast<double>(day);
   const auto at = [&p](int m) { return p.monthly[static_cast<std::size_t>(m)]; };
   if (day <= kScenarioMidMonth) {
-    const double l = monthLength[static_cast<std::size_t>(previous)];
+    const double l = kMonthLengths365[static_cast<std::size_t>(previous)];
     return (d + l - 16.0) / l * at(month) + (16.0 - d) / l * at(previous);
   }
-  const double l = monthLength[static_cast<std::size_t>(month)];
+  const double l = kMonthLengths365[static_cast<std::size_t>(month)];
   return (d - 15.0) / l * at(next) + (l - d + 15.0) / l * at(month);
 }
 
@@ -84,6 +84,16 @@ void meteointerpol::InterpolateTimeStep(const ModelDate& date) {
   statistics->BeginStep();
   InterpolateCells();
   AddZoneStatistics();
+}
+
+ActiveDomain meteointerpol::CellsOfStep() const {
+  return ActiveDomain{RowRangeTable, zoneGrid, mpiRegions, nodata_value, regionNumber, nrows};
+}
+
+int meteointerpol::ZoneOfCell(int row, int col) const {
+  const std::vector<int>& zoneMap = zoneTable->zoneMap;
+  const int code = static_cast<int>((*zoneGrid)[row][col]);
+  return code >= 0 && code < static_cast<int>(zoneMap.size()) ? zoneMap[static_cast<std::size_t>(code)] : -1;
 }
 
 void meteointerpol::LogProgress(const ModelDate& date) {
@@ -134,7 +144,7 @@ void meteointerpol::SplineSurface(const StationFile& file, Matrix2D& out) {
 }
 
 void meteointerpol::InterpolateCells() {
-  const ActiveDomain domain{RowRangeTable, zoneGrid, mpiRegions, nodata_value, regionNumber, nrows};
+  const ActiveDomain domain = CellsOfStep();
   StepConstants step;
   if (!stations.empty() && UsesAllEqualShortcut(section.method) && stations.front().AllStationsEqual()) {
     step.allEqual = true;
@@ -145,6 +155,7 @@ void meteointerpol::InterpolateCells() {
       step.common = first.Value(i);
     }
   }
+  if (NeedsStepIdw(step) && idwDate != actualDate) ComputeStepIdw();
   ForEachRow(*log, domain, [&](int row) {
     const RowRange span = domain.Span(row);
     double* out = resultGrid[row];
@@ -181,7 +192,7 @@ bool meteointerpol::CellValue(const StepConstants& step, int row, int col, doubl
   const double yr = (*rotatedY)[row][col];
   switch (section.method) {
     case method::kIdw:
-      value = IdwValue(stations.front(), xr, yr, "WARNING:  at x=");
+      value = StepIdwValue(row, col, xr, yr, "WARNING:  at x=");
       return true;
     case method::kRegression:
     case method::kElevationRegression:
@@ -190,7 +201,7 @@ bool meteointerpol::CellValue(const StepConstants& step, int row, int col, doubl
       return true;
     case method::kIdwRegression:
     case method::kIdwElevationRegression:
-      value = WeightedRegression(x, y, z, xr, yr);
+      value = WeightedRegression(x, y, z, StepIdwValue(row, col, xr, yr, "WARNING: at x="));
       return true;
     case method::kThiessen:
       value = Thiessen(stations.front(), x, y);
@@ -203,13 +214,13 @@ bool meteointerpol::CellValue(const StepConstants& step, int row, int col, doubl
       return true;
     case method::kSpline:
       value = resultGrid[row][col];
-      if (value == nodata_value) value = IdwValue(stations.front(), xr, yr, nullptr);
+      if (value == nodata_value) value = IdwValue(stations.front(), xr, yr);
       return true;
     case method::kSplineGradients: {
       const double first = resultGrid[row][col];
       const double second = secondSplineGrid[row][col];
       value = first != nodata_value && second != nodata_value ? second * z + first
-                                                              : IdwValue(stations.front(), xr, yr, nullptr);
+                                                              : IdwValue(stations.front(), xr, yr);
       return true;
     }
     case method::kGridList:
@@ -221,10 +232,68 @@ bool meteointerpol::CellValue(const StepConstants& step, int row, int col, doubl
   }
 }
 
-double meteointerpol::IdwValue(const StationFile& file, double xr, double yr, const char* warning) const {
-  const double value = InverseDistanceWeighting(file, idw, xr, yr);
-  if (warning != nullptr && warningOutput != 0 && value < -section.nodata) WarnNoStation(warning, xr, yr);
+double meteointerpol::IdwValue(const StationFile& file, double xr, double yr) const {
+  return InverseDistanceWeighting(file, idw, xr, yr);
+}
+
+double meteointerpol::StepIdwValue(int row, int col, double xr, double yr, const char* warning) const {
+  const double value = resultGrid[row][col];
+  if (warningOutput != 0 && value < -section.nodata) WarnNoStation(warning, xr, yr);
   return value;
+}
+
+bool meteointerpol::UsesIdw() const {
+  return section.method == method::kIdw || section.method == method::kIdwRegression ||
+         section.method == method::kIdwElevationRegression;
+}
+
+bool meteointerpol::NeedsStepIdw(const StepConstants& step) const { return UsesIdw() && !step.allEqual; }
+
+void meteointerpol::ShareInverseDistanceWeighting(const std::vector<meteointerpol*>& interpolators) {
+  idwPartners.clear();
+  const auto self = std::find(interpolators.begin(), interpolators.end(), this);
+  if (self == interpolators.end() || !UsesIdw()) return;
+  for (auto other = self + 1; other != interpolators.end(); ++other) {
+    if (SharesIdwWith(**other)) idwPartners.push_back(*other);
+  }
+}
+
+bool meteointerpol::SharesIdwWith(const meteointerpol& o) const {
+  const IdwSettings& a = idw;
+  const IdwSettings& b = o.idw;
+  return o.UsesIdw() && a.weightCode == b.weightCode && a.weight == b.weight && a.maxDistance == b.maxDistance &&
+         a.ratio == b.ratio && a.rotated == b.rotated &&
+         (!a.rotated || section.anisotropySlope == o.section.anisotropySlope) &&
+         SameStations(stations.front(), o.stations.front(), a.rotated);
+}
+
+void meteointerpol::ComputeStepIdw() {
+  idwGroup.assign(1, this);
+  for (meteointerpol* p : idwPartners) {
+    // Only partners whose current record is that of this step.
+    if (p->idwDate == actualDate || !(p->actualDate == actualDate)) continue;
+    if (UsesAllEqualShortcut(p->section.method) && p->stations.front().AllStationsEqual()) continue;
+    if (SameValidValues(stations.front(), p->stations.front())) idwGroup.push_back(p);
+  }
+  const ActiveDomain domain = CellsOfStep();
+  const int groupSize = static_cast<int>(idwGroup.size());
+  ForEachRow(*log, domain, [&](int row) {
+    const RowRange span = domain.Span(row);
+    if (span.last < span.first) return;
+    const StationFile* files[kIdwFilesAtOnce];
+    double* out[kIdwFilesAtOnce];
+    for (int first = 0; first < groupSize; first += kIdwFilesAtOnce) {
+      const int count = std::min(kIdwFilesAtOnce, groupSize - first);
+      for (int f = 0; f < count; ++f) {
+        meteointerpol& m = *idwGroup[static_cast<std::size_t>(first + f)];
+        files[f] = &m.stations.front();
+        out[f] = &m.resultGrid[row][span.first];
+      }
+      InverseDistanceWeightingOfCells(files, count, idw, &(*rotatedX)[row][span.first], &(*rotatedY)[row][span.first],
+                                      span.last - span.first + 1, out);
+    }
+  });
+  for (meteointerpol* m : idwGroup) m->idwDate = actualDate;
 }
 
 double meteointerpol::BilinearValue(const StationFile& file, int row, int col, double xr, double yr) const {
@@ -244,8 +313,7 @@ double meteointerpol::BilinearGradients(int row, int col, double xr, double yr, 
 // (1 - f) r + f w with the IDW fraction f; w alone without a valid
 // regression, r alone without any station in reach (a missing w would
 // otherwise enter the weighting as a number).
-double meteointerpol::WeightedRegression(double x, double y, double z, double xr, double yr) const {
-  const double w = IdwValue(stations.front(), xr, yr, "WARNING: at x=");
+double meteointerpol::WeightedRegression(double x, double y, double z, double w) const {
   if (!RegressionValid()) return w;
   const double r = Regression(x, y, z);
   if (w < -section.nodata) return r;
@@ -273,17 +341,16 @@ void meteointerpol::WarnNoStation(const char* prefix, double xr, double yr) cons
 }
 
 void meteointerpol::AddZoneStatistics() {
-  if (statistics->IsOff()) return;
-  const ActiveDomain domain{RowRangeTable, zoneGrid, mpiRegions, nodata_value, regionNumber, nrows};
-  const std::vector<int>& zoneMap = zoneTable->zoneMap;
-  for (int row = 1; row <= nrows; ++row) {
-    const RowRange span = domain.Span(row);
-    for (int col = span.first; col <= span.last; ++col) {
-      if (!domain.IsActive(row, col)) continue;
-      const int code = static_cast<int>((*zoneGrid)[row][col]);
-      const int zone = code >= 0 && code < static_cast<int>(zoneMap.size()) ? zoneMap[static_cast<std::size_t>(code)] : -1;
-      statistics->AddCellValue(row, col, zone, resultGrid[row][col], 1.0);
+  if (!statistics->IsOff()) {
+    // The cells of the zones, made again once "MPIRegions" exists.
+    if (statisticsCells == nullptr || statisticsRegions != mpiRegions) {
+      statisticsCells = ZoneCells::OfDomain(CellsOfStep(), zoneTable->zoneCount,
+                                            [this](int row, int col) { return ZoneOfCell(row, col); });
+      statisticsRegions = mpiRegions;
     }
+    ForEachZoneCell(*log, *statisticsCells, [this](int row, int col, int zone) {
+      statistics->AddCellValue(row, col, zone, resultGrid[row][col], 1.0);
+    });
   }
   statistics->EndStep(actualDate.year, actualDate.month, actualDate.day, actualDate.hour);
 }
@@ -417,7 +484,7 @@ void meteointerpol::UpdateScenario(const ModelDate& date) {
 
 void meteointerpol::UpdateScenarioPoints(const ModelDate& date) {
   const int month = FoldMonth(date.month);
-  for (ScenarioPoint& p : section.scenarioPoints) p.today = ScenarioDayValue(p, date.day, month, monthLength);
+  for (ScenarioPoint& p : section.scenarioPoints) p.today = ScenarioDayValue(p, date.day, month);
 }
 
 double meteointerpol::GetScenarioValue(int row, int col, double x, double y) const {

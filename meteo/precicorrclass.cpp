@@ -1,6 +1,7 @@
 #include "meteo/precicorrclass.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "core/DiagLog.h"
 #include "core/exit_codes.h"
@@ -66,6 +67,15 @@ void precicorrclass::ReadSection() {
   ReadControlValue(controlFile, constants.snowConstant, "Konstante Schnee fuer ");
   ReadControlValue(controlFile, constants.snowSlope, "Anstieg Schnee fuer ");
   CloseControlFile("FATAL: error closing");
+  if (do_it == 0) return;
+  // The factors, constant + slope x wind speed, never make a negative precipitation.
+  const std::pair<double, const char*> notNegative[] = {{constants.rainConstant, "constant of the rain correction"},
+                                                        {constants.rainSlope, "slope of the rain correction"},
+                                                        {constants.snowConstant, "constant of the snow correction"},
+                                                        {constants.snowSlope, "slope of the snow correction"}};
+  for (const auto& [value, label] : notNegative) {
+    CheckControlValue(value, kNotNegative, "[precipitation_correction]", label);
+  }
 }
 
 // The interpolator of the variable and its grid; a variable that exists

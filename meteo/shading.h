@@ -10,6 +10,8 @@
 
 namespace zentrova {
 
+class DiagLog;
+
 struct ShadingTerrain {
   const Matrix2D* elevation = nullptr;
   const Matrix2D* reference = nullptr;  // cells at nodata are never marked
@@ -20,8 +22,11 @@ struct ShadingTerrain {
 };
 
 // Sets shadow to 1 on every cell in the terrain's shadow and to 0 on every
-// other cell a ray reaches (the last ray wins); cells no ray reaches keep
-// their value. azimuth clockwise from north [rad], sunElevation [rad].
-void CastTerrainShadows(const ShadingTerrain& terrain, double azimuth, double sunElevation, Matrix2D& shadow);
+// other cell a ray reaches (the last ray in the order of the march wins;
+// rays reach every cell of the grid); cells at nodata keep their value.
+// azimuth clockwise from north [rad], sunElevation [rad]. The rays run in
+// parallel; the result does not depend on the number of threads.
+void CastTerrainShadows(DiagLog& log, const ShadingTerrain& terrain, double azimuth, double sunElevation,
+                        Matrix2D& shadow);
 
 }  // namespace zentrova

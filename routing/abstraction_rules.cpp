@@ -5,6 +5,7 @@
 
 #include "core/ControlFileStream.h"
 #include "core/DiagLog.h"
+#include "core/ModelDate.h"
 #include "routing/AL_class.h"
 #include "routing/routing_flows.h"
 
@@ -52,7 +53,7 @@ void AL_class::WarnAboutRuleLines() const {
 
 int AL_class::RulePeriod(const ModelDate& d) {
   date = d;
-  return rule.Period(DayOfYearWithoutLeapDays(d.month, d.day));
+  return rule.Period(static_cast<int>(DayOfYearWithoutLeapDay(d.day, d.month)));
 }
 
 double AL_class::RuleAbstraction(const RoutingFlows* flows, const ModelDate& d, double discharge) {

@@ -1,19 +1,18 @@
 #include "routing/operating_rule.h"
 
-#include <array>
+#include <cmath>
 #include <string_view>
 
 #include "core/ControlFileStream.h"
 #include "core/DiagLog.h"
 #include "core/exit_codes.h"
-#include "core/solar_geometry.h"
 #include "core/strings.h"
+#include "routing/number_text.h"
 
 namespace zentrova {
 namespace {
 
 constexpr int kDaysPerYear = 365;
-constexpr std::array<int, 13> kMonthLengths{0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};  // 1..12
 constexpr int kMissing = -1;
 constexpr const char* kNumberCharacters = "0123456789.eE+-";
 
@@ -37,7 +36,8 @@ class RuleReader {
     for (int i = 1; i <= rule_.periods; ++i) FillSlopes(i);
     rule_.largestKey = rule_.key[static_cast<std::size_t>(rule_.rows)];
     if (format_.targetCap) ReadOptionalLine("TargetCap", [&](int i, const std::string& t) {
-      return ParseDouble(t, rule_.targetCap[static_cast<std::size_t>(i)]);
+      double& cap = rule_.targetCap[static_cast<std::size_t>(i)];
+      return ParseDouble(t, cap);
     });
     ReadOptionalLine("WeekDays", [&](int i, const std::string& t) {
       return t.find_first_not_of("1234567") == std::string::npos &&
@@ -129,8 +129,14 @@ class RuleReader {
     const auto js = static_cast<std::size_t>(j);
     rule_.key.push_back(0.0);
     for (std::vector<double>& column : rule_.value) column.push_back(0.0);
+    // Keys are stored volumes or discharges, values rates: finite and not
+    // below 0.
     const auto number = [&](std::size_t k, double& target) {
-      if (!ParseDouble(t[k], target)) Fail(exit_code::kControlFile, row + ": \"" + t[k] + "\" is not a number");
+      if (!ParseDouble(t[k], target)) Fail(exit_code::kControlFile, row + ": \"" + t[k] + "\" " + NoNumberText(t[k]));
+      if (target < 0.0) {
+        Fail(exit_code::kControlFile, row + ": the " + (k == 0 ? std::string("key ") : "value ") + t[k] +
+                                          " is negative; keys and values are 0 or more");
+      }
     };
     number(0, rule_.key[js]);
     for (int i = 1; i <= rule_.periods; ++i) number(static_cast<std::size_t>(i), rule_.value[static_cast<std::size_t>(i)][js]);
@@ -147,6 +153,12 @@ class RuleReader {
     for (std::size_t j = 1; j < static_cast<std::size_t>(rule_.rows); ++j) {
       const double dk = rule_.key[j + 1] - rule_.key[j];
       s[j] = dk == 0.0 ? 0.0 : (v[j + 1] - v[j]) / dk;
+      if (!std::isfinite(s[j])) {
+        line_ = static_cast<int>(j) + 2;  // the line of table row j + 1
+        Fail(exit_code::kControlFile, "table rows " + std::to_string(j) + " and " + std::to_string(j + 1) +
+                                          " of period " + std::to_string(i) +
+                                          " give no finite slope between their keys");
+      }
     }
   }
 
@@ -214,10 +226,6 @@ bool OperatingRule::ActiveAt(int p, const ModelDate& date) const {
   const std::string days = std::to_string(weekDays[ps]);
   const std::string today = std::to_string(StepWeekday(date.year, date.month, date.day, date.hour));
   return days.find(today) != std::string::npos && startHour[ps] <= date.hour && date.hour <= stopHour[ps];
-}
-
-int DayOfYearWithoutLeapDays(long month, long day) {
-  return static_cast<int>(solar::DayOfYear(day, month, kMonthLengths));
 }
 
 void SeekRuleSection(ControlFileStream& in, const std::string& section, DiagLog& log) {

@@ -208,6 +208,7 @@ void defaultini::ReleaseModule() {
   landuseLayers.clear();
   landuseLayerCount = 0;
   WriteEndStartTimes();
+  WriteEndRootZoneCapacity();
   vegetation = VegetationGrids();
   variableReadCodes.clear();
   if (gridMemory != nullptr) {
@@ -248,12 +249,6 @@ int defaultini::FindSection(const std::string& sectionName, bool mandatory) {
 void defaultini::ValueReadFailed(const std::string& label, const std::string& nextWord) {
   LogUnreadableValue(*log, label, currentSection, controlFileName);
   modelobject::ValueReadFailed(label, nextWord);
-}
-
-void defaultini::InvalidControlValue(const std::string& section, const std::string& label, const std::string& problem) {
-  *log << "FATAL: error in control file " << controlFileName << ", section " << section << ": " << label << " "
-       << problem << "[end-entry]";
-  throw exit_code::kControlFile;
 }
 
 // --------------------------------------------------------------- the grids

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/ModelDate.h"
+#include "core/cell_loop.h"
 #include "core/modelobject.h"
 #include "core/zones.h"
 #include "landparams/code_checks.h"
@@ -188,11 +189,12 @@ class defaultini : public modelobject {
   virtual double CalcGridMaximum(int index);
   virtual void MakeMultiLayerLanduseGrids();
   // Every step, with the vegetation parameter grids of every land-use layer
-  // and the soil model's four grids of the root-zone exchange (none while
+  // and the soil model's five grids of the root-zone exchange (none while
   // the soil model is off).
   virtual void updateMultiLayerParameterGrids(const ModelDate& date, double timeIntervalMinutes,
                                               Matrix2D* soilStorageOld, Matrix2D* saturatedSoilPartition,
-                                              Matrix2D* inactiveFieldCapacity, Matrix2D* inactiveSoilMoisture);
+                                              Matrix2D* inactiveFieldCapacity, Matrix2D* inactiveSoilMoisture,
+                                              Matrix2D* saturatedZoneToRootZone);
   virtual void generateMultiLayerParameterGrids(int layerCount);
   virtual bool IsCouplingActive() const { return coupling.mode != 0; }
   virtual void GetCouplingParameters();
@@ -215,10 +217,6 @@ class defaultini : public modelobject {
 
  protected:
   void ValueReadFailed(const std::string& label, const std::string& nextWord) override;
-  // Logs "FATAL: error in control file <file>, section <section>: <label>
-  // <problem>" and throws 17.
-  [[noreturn]] void InvalidControlValue(const std::string& section, const std::string& label,
-                                        const std::string& problem);
   // The grid of the land-use or soil-type codes at a pool entry, for the
   // code checks.
   CodeGrid CodeGridAt(int index);
@@ -280,6 +278,7 @@ class defaultini : public modelobject {
   void FillLayerAtStart(int k, int julianDay);
   void WriteLayerGrids(int k, bool startTimesMadeHere);
   void WriteEndStartTimes();
+  void WriteEndRootZoneCapacity();
   // Vegetation parameter grids: every step and day end.
   void SumDailyTemperature(double timeIntervalMinutes);
   void UpdateMovingMean();
@@ -388,6 +387,7 @@ class defaultini : public modelobject {
 
   ZoneTable zones;
   std::vector<RowRange> rowRange;  // 0..nrows
+  std::shared_ptr<const ZoneCells> statisticsCells;  // of the grid statistics
 
   std::vector<RegionInfo> regionInfo;  // 0..regionCount
   std::vector<int> regionMap;          // 0..highestRegionCode

@@ -14,7 +14,7 @@ constexpr long kCenturyOffset = 1900;  // added to years of 999 or less
 
 void CorrectYearAndMonth(ModelDate& date) {
   if (date.year <= 999) date.year += kCenturyOffset;
-  date.month = std::clamp(date.month, 1L, 12L);
+  date.month = ValidMonth(date.month);
 }
 
 [[noreturn]] void DateOutOfRange(DiagLog& log, const char* date, const char* field, long value) {
@@ -69,8 +69,7 @@ void defaultini::ReadModelTime() {
   CheckYear(*log, end.year, "end");
   CorrectYearAndMonth(startDate);
   CorrectYearAndMonth(end);
-  monthLength[2] = IsLeapYear(end.year) ? 29 : 28;
-  end.day = std::clamp(end.day, 1L, static_cast<long>(monthLength[static_cast<std::size_t>(end.month)]));
+  end.day = std::clamp(end.day, 1L, static_cast<long>(DaysInMonth(end.year, end.month)));
   startDate.day = std::clamp(startDate.day, 1L, static_cast<long>(DaysInMonth(startDate.year, startDate.month)));
   CheckModelPeriod(*log, startDate, end);
   SetEndDate(end.year, end.month, end.day, end.hour);

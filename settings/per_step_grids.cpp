@@ -6,6 +6,7 @@
 
 #include "core/DiagLog.h"
 #include "core/StatisticsRegistry.h"
+#include "core/cell_loop.h"
 #include "core/zonalstatistic.h"
 #include "settings/defaultini.h"
 #include "settings/landuse_layers.h"
@@ -141,6 +142,12 @@ void defaultini::CreateGridStatistics() {
                                                     e.statFileName, DefaultOutputDirectory, std::vector<int>());
     if (errorCode != 0) throw errorCode;
     e.statistics->WriteHeader(e.internalName, "(default)", statisticsRegistry);
+    if (statisticsCells == nullptr) {
+      const ActiveDomain zoneCells{&rowRange, zoneGrid, nullptr, nodata_value, 0, nrows};
+      statisticsCells = ZoneCells::OfDomain(zoneCells, zones.zoneCount, [this](int r, int c) {
+        return zones.zoneMap[static_cast<std::size_t>((*zoneGrid)[r][c])];
+      });
+    }
   }
 }
 
@@ -159,18 +166,11 @@ void defaultini::BeginGridStatisticsStep() {
 // Cells whose value is at or below nodata are left out of the zone means.
 void defaultini::AddGridStatistics() {
   ForEachGridStatistics([this](GridMemoryEntry& e) {
+    if (e.statistics->IsOff()) return;
     const Matrix2D& grid = *e.grid;
-    const Matrix2D& zoneValues = *zoneGrid;
-    zonalstatistic& statistics = *e.statistics;
-    for (int r = 1; r <= nrows; ++r) {
-      const RowRange span = rowRange[static_cast<std::size_t>(r)];
-      for (int c = span.first; c <= span.last; ++c) {
-        const double zoneValue = zoneValues[r][c];
-        if (zoneValue == nodata_value || !(grid[r][c] > nodata_value)) continue;
-        const int zone = zones.zoneMap[static_cast<std::size_t>(zoneValue)];
-        statistics.AddCellValue(r, c, zone, grid[r][c], 1.0);
-      }
-    }
+    ForEachZoneCell(*log, *statisticsCells, [&](int r, int c, int zone) {
+      if (grid[r][c] > nodata_value) e.statistics->AddCellValue(r, c, zone, grid[r][c], 1.0);
+    });
   });
 }
 

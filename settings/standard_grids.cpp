@@ -241,6 +241,9 @@ void defaultini::ReadVariableGrid(int k, int index) {
   ReadControlValue(controlFile, writeCode, "Writegrid for a variable grid ");
   ReadControlValue(controlFile, readCode, "Readgrid for a variable grid ");
   variableReadCodes.push_back(readCode);
+  if (identifier == "soil_storage" && readCode != 1) {
+    CheckControlValue(defaultValue, kShare, kVariableGrids, "the initial relative soil moisture of soil_storage");
+  }
 
   RegisterGrid(index, fileName, nullptr, nullptr, 0, identifier, writeCode);
   Matrix2D& grid = OwnedGrid(index);

@@ -1,6 +1,7 @@
 #include "snow/schneemodellklasse.h"
 
 #include "core/DiagLog.h"
+#include "core/ModelDate.h"
 #include "core/exit_codes.h"
 #include "core/vapour_pressure.h"
 #include "landparams/multilayer_landuse_class.h"
@@ -137,15 +138,15 @@ void schneemodellklasse::SetGlacierRunoffTarget(Matrix2D* runoff) {
 }
 
 double schneemodellklasse::GetSeasonalRMF(int day, int month) const {
-  return snow::SeasonalFactor(rmfMean, rmfAmplitude, snow::SnowDayOfYear(day, month));
+  return snow::SeasonalFactor(rmfMean, rmfAmplitude, DayOfYearWithoutLeapDay(day, month));
 }
 
 double schneemodellklasse::GetSeasonalAice(int day, int month) const {
-  return snow::SeasonalFactor(aiceMean, aiceAmplitude, snow::SnowDayOfYear(day, month));
+  return snow::SeasonalFactor(aiceMean, aiceAmplitude, DayOfYearWithoutLeapDay(day, month));
 }
 
 double schneemodellklasse::GetSeasonalAsnow(int day, int month) const {
-  return snow::SeasonalFactor(asnowMean, asnowAmplitude, snow::SnowDayOfYear(day, month));
+  return snow::SeasonalFactor(asnowMean, asnowAmplitude, DayOfYearWithoutLeapDay(day, month));
 }
 
 double schneemodellklasse::SatVapPressIce(double T) const { return zentrova::SatVapPressIce(T); }
@@ -191,6 +192,7 @@ void schneemodellklasse::ReleaseModule() {
       free_matrix(g->grid);
     }
     free_matrix(landuseAlbedo);
+    free_matrix(snowOnGlacier);
     glaciers.reset();
     firnStack.reset();
     glacierShare.clear();

@@ -190,6 +190,7 @@ class schneemodellklasse : public teilmodellklasse {
 
   // Construction steps.
   void ReadSettings();
+  void CheckMeltSettings();
   void ReadSlideSettings();
   void ReadGridLine(OwnedGrid& grid, const std::string& what);
   void ReadStatisticsLine(Statistic which, const std::string& label);
@@ -207,6 +208,7 @@ class schneemodellklasse : public teilmodellklasse {
   void ReadIceFirnFiles();
   void ReadDynamicGlacierSettings();
   void ReadDynamicGlacierGroups();
+  void CheckGlacierSizes();
   void CreateGlacierStatistics();
   void ComputeGlacierShares();
   void CreateGlacierGrids();
@@ -268,7 +270,10 @@ class schneemodellklasse : public teilmodellklasse {
   snow::SnowState LoadState(int row, int col) const;
   // Writes the state, the total storage and (energy balance) the evaporation.
   void StoreState(int row, int col, const snow::SnowState& s, double evaporation);
+  // The statistics of the main zone table: all cells, zones in parallel;
+  // one cell.
   void AddStatistics();
+  void AddStatistics(int row, int col, int zone);
   void WriteStepGrids();
   // Calls operation on every statistics file that exists.
   template <class Operation>
@@ -335,6 +340,9 @@ class schneemodellklasse : public teilmodellklasse {
   // glaciers, the firn total (level 0 of "firn_WE_stack") and the mass
   // balance since the start and at the last evaluation date (mm).
   OwnedGrid meltFromFirn, meltFromIce, firnTotal, massBalance, oldMassBalance;
+  // The water leaving the snow cover of a cell's glacier share for the
+  // snow-on-glacier storage (mm per step): 0 on firn, where it is firn melt.
+  Matrix2D snowOnGlacier;
   // Statistics over the subbasins (their accumulators need a zone table
   // that outlives them).
   std::array<bool, kStatisticCount> overSubbasins{};
@@ -360,6 +368,11 @@ class schneemodellklasse : public teilmodellklasse {
 
   std::array<StatisticFile, kStatisticCount> statisticFiles;
   std::array<std::unique_ptr<zonalstatistic>, kStatisticCount> statistics;
+  // The statistics of the main zone table that are on, with the cells of
+  // the zones and the region grid these were made with.
+  std::vector<std::pair<Statistic, zonalstatistic*>> cellStatistics;
+  std::shared_ptr<const ZoneCells> cellStatisticsCells;
+  const Matrix2D* cellStatisticsRegions = nullptr;
 
   ActiveDomain domain;
   bool stepGridsLookedUp = false;

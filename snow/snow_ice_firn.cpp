@@ -6,9 +6,13 @@
 #include <array>
 #include <cmath>
 #include <type_traits>
+#include <utility>
 
 #include "core/DiagLog.h"
 #include "core/exit_codes.h"
+#include "core/grid_format.h"
+#include "core/state_grid_check.h"
+#include "core/strings.h"
 #include "snow/schneemodellklasse.h"
 
 namespace zentrova {
@@ -104,7 +108,13 @@ void schneemodellklasse::CheckGlacierCodes() const {
     const RowRange span = SpanOfRow(i);
     for (int j = span.first; j <= span.last; ++j) {
       const double code = (*glacierCodes)[i][j];
-      if ((*glacierFraction)[i][j] > 0.0) {
+      const double fraction = (*glacierFraction)[i][j];
+      if (fraction != nodata_value && !kShare.Contains(fraction)) {
+        *log << kFatalBanner << "The glacier fraction of the GlacierizedCells-grid must be from 0 to 1; at row " << i
+             << " and col " << j << " it is " << fraction << "[end-entry]";
+        throw exit_code::kGlacierPermafrostSettings;
+      }
+      if (fraction > 0.0) {
         if (code == nodata_value) {
           *log << kFatalBanner << "There is a cell in the GlacierizedCells-grid having no valid value in \n"
                << "GlacierCodes" << " (must be an integer ID for each separate glacier) at row " << i << " and col "
@@ -154,6 +164,17 @@ void schneemodellklasse::ReadIceFirnMelt() {
   ReadControlValue(controlFile, ice, "initial Qice_els for ");
   ReadControlValue(controlFile, firn, "initial Qfirn_els ");
   ReadControlValue(controlFile, snow, "initial Qsnow_els for ");
+  // Melt factors, radiation coefficients, recession constants (in steps:
+  // 0 passes the melt on at once) and outflows are never negative.
+  const std::pair<double, const char*> notNegative[] = {
+      {DDFice, "DDFice"},       {DDFfirn, "DDFfirn"},     {DDFsnow, "DDFsnow"},
+      {MF, "MF"},               {Aice_min, "Aice_min"},   {Aice_max, "Aice_max"},
+      {Asnow_min, "Asnow_min"}, {Asnow_max, "Asnow_max"}, {kice_els, "kice_els"},
+      {kfirn_els, "kfirn_els"}, {ksnow_els, "ksnow_els"}, {ice, "initial Qice_els"},
+      {firn, "initial Qfirn_els"}, {snow, "initial Qsnow_els"}};
+  for (const auto& [value, label] : notNegative) {
+    CheckControlValue(value, kNotNegative, readingSection, label, exit_code::kGlacierPermafrostSettings);
+  }
   const std::size_t n = static_cast<std::size_t>(subbasins.zoneCount) + 1;
   Qice_slr.assign(n, ice);
   Qfirn_slr.assign(n, firn);
@@ -196,6 +217,8 @@ void schneemodellklasse::ReadDynamicGlacierSettings() {
   if (debris != nullptr) {
     ReadControlValue(controlFile, debrisScaling,
                      "global debris scaling factor (requirede when using a debris_on_glaciers grid) ");
+    CheckControlValue(debrisScaling, kNotNegative, readingSection, "global debris scaling factor",
+                      exit_code::kGlacierPermafrostSettings);
   }
 }
 
@@ -242,11 +265,27 @@ void schneemodellklasse::ReadDynamicGlacierGroups() {
          << "[end-entry]";
     throw exit_code::kGlacierPermafrostSettings;
   }
+  CheckGlacierSizes();
   if (!ValidDate(GMBEvalDay, GMBEvalMonth)) {
     *log << "WARNING: the mass-balance evaluation date of [ice_firn] (day " << GMBEvalDay << ", month "
          << GMBEvalMonth << ") never occurs: the glacier extent and the firn layers stay as they are"
          << "[end-entry]";
   }
+}
+
+// The firn stack holds a grid per level and is written as a stack file,
+// which holds at most kMaxStackLevels levels; the bands of a glacier, and
+// the extra spreading passes of its lowest band, are bounded by the cells of
+// the grid, which no glacier can outnumber. Fewer than one level or band
+// means none.
+void schneemodellklasse::CheckGlacierSizes() {
+  const double cells = static_cast<double>(nrows) * ncols;
+  const auto check = [&](double value, const ValueRange& range, const char* label, const char* why) {
+    CheckControlValue(value, range, readingSection, label, exit_code::kGlacierPermafrostSettings, why);
+  };
+  check(firn_levels, ValueRange{-ValueRange::kNoBound, kMaxStackLevels}, "firn_levels", "the levels of a stack file");
+  check(numElevBands, ValueRange{-ValueRange::kNoBound, cells}, "numElevBands", "the cells of the grid");
+  check(extraWeightFactorBand0, ValueRange{0.0, cells}, "extraWeightFactorBand0", "the cells of the grid");
 }
 
 void schneemodellklasse::CreateGlacierStatistics() {
@@ -287,6 +326,7 @@ void schneemodellklasse::ComputeGlacierShares() {
 void schneemodellklasse::CreateGlacierGrids() {
   CreateGrid(meltFromFirn, "melt_from_firn", false, false, 0.0, false);
   CreateGrid(meltFromIce, "melt_from_ice", false, false, 0.0, false);
+  snowOnGlacier = matrix(1, nrows, 1, ncols);
   if (!DynamicGlaciers()) return;
   if (glacierReadGridFlag == 1) {
     ReadFirnState();
@@ -305,6 +345,9 @@ void schneemodellklasse::RegisterFirnStack() {
 
 void schneemodellklasse::ReadFirnState() {
   firn_levels = ReadStack(firnTotal.fileName, firnStack);
+  // Firn (mm of water) of every year, none below 0; no firn outside the glaciers.
+  CheckStateStack(*log, CellDomain(), firnStack, "firn_WE_stack",
+                  PrefixDirectory(InitialStateDirectory, firnTotal.fileName), kNotNegative, NodataState::kAllowed);
   firnTotal.grid = matrix(1, nrows, 1, ncols);
   for (int i = 1; i <= nrows; ++i) {
     for (int j = 1; j <= ncols; ++j) firnTotal.grid[i][j] = firnStack[i][j][0];

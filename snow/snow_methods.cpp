@@ -1,11 +1,11 @@
 #include "snow/snow_methods.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 
 #include "core/air_pressure.h"
 #include "core/vapour_pressure.h"
+#include "snow/degree_day.h"
 
 namespace zentrova::snow {
 namespace {
@@ -50,8 +50,6 @@ constexpr double kWetBulbTolerance = 0.025;  // K
 // Albedo decay per day of snow age.
 constexpr double kAlbedoDecayCold = 0.12;
 constexpr double kAlbedoDecayWarm = 0.05;
-
-constexpr std::array<int, 13> kMonthLength{0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 
 bool Unknown(double temperature, double nodata) { return temperature == nodata || temperature == 0.0; }
 
@@ -272,13 +270,7 @@ double SnowShare(double T, double T0R, double transzone) {
   return 0.0;
 }
 
-int SnowDayOfYear(int day, int month) {
-  int D = day;
-  for (int m = 1; m < month && m <= 12; ++m) D += kMonthLength[static_cast<std::size_t>(m)];
-  return D;
-}
-
-double SeasonalFactor(double mean, double amplitude, int dayOfYear) {
+double SeasonalFactor(double mean, double amplitude, long dayOfYear) {
   return mean + amplitude * std::sin((dayOfYear - kSeasonPhaseDays) * kSeasonAngularFrequency);
 }
 
@@ -338,10 +330,11 @@ SnowCallResult CalcSnowCall(const SnowParameters& p, double rmf, const SnowForci
       }
       return r;
     }
-    const double excess = (T - p.T0) / p.stepsPerDay;
     switch (p.traits.melt) {
-      case MeltKind::DegreeDay: r.melt = w * p.C0 * excess; break;
-      case MeltKind::TemperatureWind: r.melt = w * (p.C1 + p.C2 * f.windSpeed) * excess; break;
+      case MeltKind::DegreeDay: r.melt = DegreeDayMelt(w * p.C0, T, p.T0, p.stepsPerDay); break;
+      case MeltKind::TemperatureWind:
+        r.melt = DegreeDayMelt(w * (p.C1 + p.C2 * f.windSpeed), T, p.T0, p.stepsPerDay);
+        break;
       case MeltKind::Combination: r.melt = w * CombinationMelt(p, rmf, f, T); break;
       case MeltKind::EnergyBalance:
         if (balanceKnown) {

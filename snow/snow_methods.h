@@ -110,10 +110,8 @@ struct SnowCallResult {
 // The seasonal rain/snow split and the seasonal factors.
 // T [degrees C], T0R, transzone [K] -> snow fraction s of the precipitation [-]
 double SnowShare(double T, double T0R, double transzone);
-// day, month [-] -> day of the year D, February with 28 days [days]
-int SnowDayOfYear(int day, int month);
-// mean, amplitude [any], day of the year [days] -> mean + amplitude sin((D - 80) 2 pi / 365)
-double SeasonalFactor(double mean, double amplitude, int dayOfYear);
+// mean, amplitude [any], day of the year D of a year of 365 days [days] -> mean + amplitude sin((D - 80) 2 pi / 365)
+double SeasonalFactor(double mean, double amplitude, long dayOfYear);
 // surface temperature [K] -> saturation vapour pressure over ice of the energy balance [hPa]
 double IceSaturationAtSurface(double Ts);
 // air temperature [degrees C], vapour pressure [hPa], elevation [m] -> wet-bulb temperature [degrees C]

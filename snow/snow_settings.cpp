@@ -2,6 +2,7 @@
 // the grid and statistics files, and for methods 5 to 14 the temperature
 // and slide grids with the slide and long-wave parameters.
 #include <sstream>
+#include <utility>
 
 #include "core/DiagLog.h"
 #include "core/exit_codes.h"
@@ -58,6 +59,7 @@ void schneemodellklasse::ReadSettings() {
   ReadControlValue(controlFile, RMFMAX, "RMFMAX for ");
   ReadControlValue(controlFile, ALBsnow_min, "ALBsnow_min for ");
   ReadControlValue(controlFile, ALBsnow_max, "ALBsnow_max for ");
+  CheckMeltSettings();
   ReadControlValue(controlFile, rainFraction.fileName, "Name of the rain-grid for ");
   ReadControlValue(controlFile, rainFraction.writeCode, "Writegrid of rain-grid for ");
   ReadStatisticsLine(kRainStat, "Name of the rain statistics for ");
@@ -94,6 +96,20 @@ void schneemodellklasse::ReadSettings() {
   parameters.stepsPerDay = stepsPerDay;
   parameters.stepSeconds = timeInterval * kSecondsPerMinute;
   parameters.nodata = nodata_value;
+}
+
+// A storage share, a melt factor or an albedo out of its range would make
+// snow or melt water from nothing.
+void schneemodellklasse::CheckMeltSettings() {
+  const std::pair<double, const char*> notNegative[] = {{CWH, "CWH (liquid water holding capacity)"},
+                                                        {C0, "C0 (degree-day factor)"},
+                                                        {C1, "C1 (base melt factor)"},
+                                                        {C2, "C2 (wind melt factor)"},
+                                                        {RMFMIN, "RMFMIN (radiation melt factor)"},
+                                                        {RMFMAX, "RMFMAX (radiation melt factor)"}};
+  for (const auto& [value, label] : notNegative) CheckControlValue(value, kNotNegative, sectionbuffer, label);
+  CheckControlValue(ALBsnow_min, kShare, sectionbuffer, "ALBsnow_min (snow albedo)");
+  CheckControlValue(ALBsnow_max, kShare, sectionbuffer, "ALBsnow_max (snow albedo)");
 }
 
 void schneemodellklasse::ReadSlideSettings() {

@@ -182,7 +182,8 @@ void schneemodellklasse::UpdatePermafrost(int row, int col, double swe) {
 
 // The capacity the thaw depth takes from the root zone goes with its water
 // into the soil below it; the next day end hands it back to the root depth
-// of the vegetation.
+// of the vegetation. The thaw depth only lowers the root depth, so nothing
+// comes from the saturated zone here.
 void schneemodellklasse::MoveRootZoneCapacity(int row, int col, double oldDepth, double newDepth) {
   const RootZoneGrids& g = rootZone;
   if (g.capacity == nullptr || !((*g.capacity)[row][col] >= 0.0)) return;
@@ -239,47 +240,53 @@ void schneemodellklasse::RunTimeStep(const ModelDate& date) {
   WriteStepGrids();
 }
 
+// The statistics of the main zone table that are on, and the cells of its
+// zones (made again once "MPIRegions" exists).
 void schneemodellklasse::AddStatistics() {
-  std::vector<std::pair<Statistic, zonalstatistic*>> open;
-  for (int k = 0; k < kStatisticCount; ++k) {
-    if (overSubbasins[static_cast<std::size_t>(k)]) continue;  // the glacier statistics
-    if (statistics[k] && !statistics[k]->IsOff()) open.emplace_back(static_cast<Statistic>(k), statistics[k].get());
-  }
-  if (open.empty()) return;
-  const Matrix2D& zones = *ReferenceGrid();
-  const double validTemperature = nodata_value + 1.0;
-  for (int i = 1; i <= nrows; ++i) {
-    const RowRange span = domain.Span(i);
-    for (int j = span.first; j <= span.last; ++j) {
-      if (!domain.IsActive(i, j)) continue;
-      const int zone = zoneTable->zoneMap[static_cast<std::size_t>(zones[i][j])];
-      for (const auto& [which, s] : open) {
-        double value = 0.0;
-        switch (which) {
-          case kStorageStat: value = solid.grid[i][j] + liquid.grid[i][j]; break;
-          case kOutflowStat: value = outflow.grid[i][j]; break;
-          case kMeltOnlyStat: value = meltOutflow.grid[i][j]; break;
-          case kDaysStat: value = daysSnow.grid[i][j]; break;
-          case kAgeStat: value = snowAge.grid[i][j]; break;
-          case kSnowStat: value = snowFraction.grid[i][j]; break;
-          case kRainStat: value = rainFraction.grid[i][j]; break;
-          case kAlbedoStat: value = (*albedo)[i][j]; break;
-          case kSnowTempStat: value = snowTemp.grid[i][j]; break;
-          case kSurfTempStat: value = surfTemp.grid[i][j]; break;
-          case kInputMassStat: value = inputMass.grid[i][j]; break;
-          case kMobileMassStat: value = mobileMass.grid[i][j]; break;
-          case kDepositionStat: value = deposition.grid[i][j]; break;
-          case kThawDepthStat: value = (*thawDepth)[i][j]; break;
-          case kFirnMeltStat: case kIceMeltStat: case kGlacierRunoffStat: case kSnowOnGlacierStat:
-          case kFirnStat: case kMassBalanceStat: case kGlacierMassBalanceStat: case kStatisticCount: break;
-        }
-        // Unknown pack and surface temperatures are left out.
-        if ((which == kSnowTempStat || which == kSurfTempStat) && value <= validTemperature) continue;
-        // Cells without permafrost are left out of the thaw depth.
-        if (which == kThawDepthStat && value == nodata_value) continue;
-        s->AddCellValue(i, j, zone, value, 1.0);
-      }
+  if (cellStatisticsCells == nullptr || cellStatisticsRegions != domain.regions) {
+    cellStatistics.clear();
+    for (int k = 0; k < kStatisticCount; ++k) {
+      if (overSubbasins[static_cast<std::size_t>(k)]) continue;  // the glacier statistics
+      if (statistics[k] && !statistics[k]->IsOff()) cellStatistics.emplace_back(static_cast<Statistic>(k), statistics[k].get());
     }
+    const std::vector<int>& zoneMap = zoneTable->zoneMap;
+    const Matrix2D& zones = *ReferenceGrid();
+    cellStatisticsCells = ZoneCells::OfDomain(domain, zoneTable->zoneCount, [&](int i, int j) {
+      return zoneMap[static_cast<std::size_t>(zones[i][j])];
+    });
+    cellStatisticsRegions = domain.regions;
+  }
+  if (cellStatistics.empty()) return;
+  ForEachZoneCell(*log, *cellStatisticsCells, [this](int i, int j, int zone) { AddStatistics(i, j, zone); });
+}
+
+void schneemodellklasse::AddStatistics(int i, int j, int zone) {
+  const double validTemperature = nodata_value + 1.0;
+  for (const auto& [which, s] : cellStatistics) {
+    double value = 0.0;
+    switch (which) {
+      case kStorageStat: value = solid.grid[i][j] + liquid.grid[i][j]; break;
+      case kOutflowStat: value = outflow.grid[i][j]; break;
+      case kMeltOnlyStat: value = meltOutflow.grid[i][j]; break;
+      case kDaysStat: value = daysSnow.grid[i][j]; break;
+      case kAgeStat: value = snowAge.grid[i][j]; break;
+      case kSnowStat: value = snowFraction.grid[i][j]; break;
+      case kRainStat: value = rainFraction.grid[i][j]; break;
+      case kAlbedoStat: value = (*albedo)[i][j]; break;
+      case kSnowTempStat: value = snowTemp.grid[i][j]; break;
+      case kSurfTempStat: value = surfTemp.grid[i][j]; break;
+      case kInputMassStat: value = inputMass.grid[i][j]; break;
+      case kMobileMassStat: value = mobileMass.grid[i][j]; break;
+      case kDepositionStat: value = deposition.grid[i][j]; break;
+      case kThawDepthStat: value = (*thawDepth)[i][j]; break;
+      case kFirnMeltStat: case kIceMeltStat: case kGlacierRunoffStat: case kSnowOnGlacierStat:
+      case kFirnStat: case kMassBalanceStat: case kGlacierMassBalanceStat: case kStatisticCount: break;
+    }
+    // Unknown pack and surface temperatures are left out.
+    if ((which == kSnowTempStat || which == kSurfTempStat) && value <= validTemperature) continue;
+    // Cells without permafrost are left out of the thaw depth.
+    if (which == kThawDepthStat && value == nodata_value) continue;
+    s->AddCellValue(i, j, zone, value, 1.0);
   }
 }
 

@@ -93,6 +93,55 @@ TEST(CellLoop, SumsAreIdenticalForAnyNumberOfThreads) {
   }
 }
 
+// Zones in bands that a row crosses several times, and a code without zone.
+int ZoneOfCell(int i, int j) { return (i * 3 + j) / 9 % 5 == 4 ? -1 : (i * 3 + j) / 9 % 5; }
+
+TEST(CellLoop, ZoneCellsVisitEveryZoneInCellOrder) {
+  Basin b;
+  const auto cells = ZoneCells::OfDomain(b.domain, 3, ZoneOfCell);
+  ASSERT_EQ(cells->ZoneCount(), 3);
+  std::vector<std::vector<std::pair<int, int>>> visited(4), expected(4);
+  for (int i = 1; i <= kRows; ++i) {
+    for (int j = 1; j <= kCols; ++j) {
+      if (b.ExpectedActive(i, j) && ZoneOfCell(i, j) >= 0) expected[static_cast<std::size_t>(ZoneOfCell(i, j))].push_back({i, j});
+    }
+  }
+  for (int zone = 0; zone <= 3; ++zone) {
+    cells->ForEachCell(zone, [&](int i, int j) { visited[static_cast<std::size_t>(zone)].push_back({i, j}); });
+  }
+  EXPECT_EQ(visited, expected);
+  // Threads take the largest zones first.
+  for (int k = 1; k <= 3; ++k) {
+    EXPECT_GE(expected[static_cast<std::size_t>(cells->ZoneBySize(k - 1))].size(),
+              expected[static_cast<std::size_t>(cells->ZoneBySize(k))].size());
+  }
+}
+
+// Per zone a chain of additions whose result depends on their order.
+TEST(CellLoop, ZoneSumsKeepTheOrderOfASerialPassForAnyNumberOfThreads) {
+  Basin b;
+  Matrix2D values(kRows, kCols);
+  std::mt19937 random(5);
+  std::uniform_real_distribution<double> exponent(-12.0, 12.0);
+  for (int i = 1; i <= kRows; ++i) {
+    for (int j = 1; j <= kCols; ++j) values[i][j] = std::pow(10.0, exponent(random));
+  }
+  std::vector<double> serial(4, 0.0);
+  for (int i = 1; i <= kRows; ++i) {
+    for (int j = 1; j <= kCols; ++j) {
+      if (b.ExpectedActive(i, j) && ZoneOfCell(i, j) >= 0) serial[static_cast<std::size_t>(ZoneOfCell(i, j))] += values[i][j];
+    }
+  }
+  const auto cells = ZoneCells::OfDomain(b.domain, 3, ZoneOfCell);
+  test::CapturedLog log;
+  for (int n : {1, 2, 4, 8}) {
+    test::ThreadCount t(n);
+    std::vector<double> sums(4, 0.0);
+    ForEachZoneCell(log.log(), *cells, [&](int i, int j, int zone) { sums[static_cast<std::size_t>(zone)] += values[i][j]; });
+    EXPECT_EQ(sums, serial) << n << " threads";
+  }
+}
+
 TEST(CellLoop, FailureOfTheLowestRowIsThrownAfterTheLoop) {
   Basin b;
   test::CapturedLog log;

@@ -6,23 +6,15 @@
 #include <cmath>
 #include <string>
 
+#include "core/ModelDate.h"
+
 namespace zentrova::solar {
 namespace {
 
-constexpr std::array<int, 13> kMonths{0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-
-TEST(SolarDate, DayOfYearCountsFebruaryWith28Days) {
-  EXPECT_EQ(DayOfYear(1, 1, kMonths), 1);
-  EXPECT_EQ(DayOfYear(1, 3, kMonths), 60);
-  EXPECT_EQ(DayOfYear(3, 9, kMonths), 246);
-  EXPECT_EQ(DayOfYear(31, 12, kMonths), 365);
-}
-
 TEST(SolarDate, MonthsOutsideTheYearIndexNoTable) {
   // The date of a step without meteorological data is -9999 in every field.
-  EXPECT_EQ(DayOfYear(-9999, -9999, kMonths), -9999);
-  EXPECT_DOUBLE_EQ(TimeEquation(1, -9999, kMonths), -3.2 / 60.0);
-  EXPECT_DOUBLE_EQ(TimeEquation(1, 9999, kMonths), 11.3 / 60.0);
+  EXPECT_DOUBLE_EQ(TimeEquation(1, -9999), -3.2 / 60.0);
+  EXPECT_DOUBLE_EQ(TimeEquation(1, 9999), 11.3 / 60.0);
 }
 
 TEST(SolarDeclination, FirstOfJanuary) {
@@ -37,17 +29,17 @@ TEST(SolarDeclination, SolsticesReachTheMaximum) {
 }
 
 TEST(SolarTimeEquation, LinearBetweenTheFirstsOfTwoMonths) {
-  EXPECT_DOUBLE_EQ(TimeEquation(1, 1, kMonths), -3.2 / 60.0);
-  EXPECT_DOUBLE_EQ(TimeEquation(16, 1, kMonths), (16.0 / 31.0 * -3.2 + 15.0 / 31.0 * -13.6) / 60.0);
+  EXPECT_DOUBLE_EQ(TimeEquation(1, 1), -3.2 / 60.0);
+  EXPECT_DOUBLE_EQ(TimeEquation(16, 1), (16.0 / 31.0 * -3.2 + 15.0 / 31.0 * -13.6) / 60.0);
   // The last day of December leans towards the next January (index 13).
-  EXPECT_DOUBLE_EQ(TimeEquation(31, 12, kMonths), (1.0 / 31.0 * 11.3 + 30.0 / 31.0 * -3.2) / 60.0);
+  EXPECT_DOUBLE_EQ(TimeEquation(31, 12), (1.0 / 31.0 * 11.3 + 30.0 / 31.0 * -3.2) / 60.0);
 }
 
 TEST(SolarTimeEquation, TableAgreesWithSpencer1971) {
   // Spencer's Fourier series (Search 2(5), 1971) is good to about half a
   // minute; the table rounds to a tenth of a minute.
   for (long m = 1; m <= 12; ++m) {
-    const double b = 2.0 * M_PI * (DayOfYear(1, m, kMonths) - 1) / 365.0;
+    const double b = 2.0 * M_PI * (DayOfYearWithoutLeapDay(1, m) - 1) / 365.0;
     const double spencer = 229.18 * (0.000075 + 0.001868 * std::cos(b) - 0.032077 * std::sin(b) -
                                      0.014615 * std::cos(2 * b) - 0.040849 * std::sin(2 * b));
     EXPECT_NEAR(kTimeEquationMinutes[static_cast<std::size_t>(m)], spencer, 0.75) << "month " << m;
@@ -67,7 +59,7 @@ TEST(SolarSunTimes, FaoExampleNineDayLength) {
   // N = 24 / pi * 1.527 = 11.67 h (11.7 in the paper). The cosine formula
   // gives a declination 0.003 rad above FAO's sine formula, which moves the
   // sunset hour angle by about 0.001 rad and the day length by 0.01 h.
-  const double declination = Declination(DayOfYear(3, 9, kMonths));
+  const double declination = Declination(DayOfYearWithoutLeapDay(3, 9));
   EXPECT_NEAR(declination / kDegreesPerRadian, 0.120, 0.005);
   const SunTimes t = SunriseSunsetSolar(-20.0, declination);
   const double sunsetHourAngle = (t.sunset - 12.0) * kPi / 12.0;

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <initializer_list>
 #include <memory>
 #include <tuple>
 
 #include "core/StatisticsRegistry.h"
+#include "core/cell_loop.h"
 #include "core/signals.h"
 #include "tests/core/statistics_fixture.h"
 
@@ -190,6 +192,47 @@ TEST_F(ZonalStatistic, ZoneIndexOutsideTheTableIsNotCounted) {
   Step(*s, 1, {{2, 2, 2, 8.0, 1.0}, {2, 2, 4, 100.0, 1.0}, {2, 2, -1, 100.0, 1.0}});
   s->Finish();
   EXPECT_EQ(Rows(), std::vector<std::string>{"2000\t 1\t 2\t 1\t0.00000\t8.00000\t0.00000\t8.00000"});
+}
+
+// A pass over the zones in parallel adds every zone's cells in cell order:
+// the means are those of a serial pass, to the last bit.
+TEST_F(ZonalStatistic, ZonesAddedInParallelGiveTheMeansOfASerialPass) {
+  // Zones that a row crosses several times; cells beyond the 2 x 4 cell
+  // areas count with factor 1.
+  constexpr int kRows = 30;
+  constexpr int kCols = 20;
+  const auto zoneOf = [](int row, int col) { return 1 + (row / 4 + col / 7) % 3; };
+  std::vector<RowRange> spans(kRows + 1, RowRange{1, kCols});
+  Matrix2D reference(kRows, kCols);
+  const ActiveDomain domain{&spans, &reference, nullptr, -9999.0, 0, kRows};
+  const auto cells = ZoneCells::OfDomain(domain, 3, zoneOf);
+  // Values whose sums depend on the order of the additions.
+  const auto value = [](int row, int col, long step) { return std::pow(10.0, (row * 7 + col * 3 + step) % 17 - 8.0) / 3.0; };
+  const auto run = [&](bool parallel, int threads) {
+    test::ThreadCount t(threads);
+    StatisticsRegistry own;
+    auto s = Make(2001);
+    s->WriteHeader("precipitation", "meteo", &own);
+    std::vector<double> latest;
+    for (long step = 1; step <= 3; ++step) {
+      s->BeginStep();
+      if (parallel) {
+        ForEachZoneCell(log.log(), *cells, [&](int row, int col, int zone) {
+          s->AddCellValue(row, col, zone, value(row, col, step), 1.0 + col);
+        });
+      } else {
+        for (int row = 1; row <= kRows; ++row) {
+          for (int col = 1; col <= kCols; ++col) s->AddCellValue(row, col, zoneOf(row, col), value(row, col, step), 1.0 + col);
+        }
+      }
+      s->EndStep(kYear, kMonth, kDay, step);
+      latest.insert(latest.end(), own[0].values.begin(), own[0].values.end());
+    }
+    s->Finish();
+    return latest;
+  };
+  const std::vector<double> serial = run(false, 1);
+  for (int threads : {1, 2, 4}) EXPECT_EQ(run(true, threads), serial) << threads << " threads";
 }
 
 struct BufferCase {

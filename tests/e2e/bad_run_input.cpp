@@ -72,10 +72,22 @@ void ExpectNoNonFiniteOrNegativeStorage(const std::string& outputDirectory,
   }
 }
 
+std::function<void(ExampleBasin&)> Replacing(const std::string& from, const std::string& to) {
+  return [=](ExampleBasin& b) { b.Replace(from, to); };
+}
+
+std::function<void(ExampleBasin&)> ReplacingInCorrections(const std::string& from, const std::string& to) {
+  return [=](ExampleBasin& b) {
+    b.SwitchOnCorrections();
+    b.Replace(from, to);
+  };
+}
+
 void ExpectRunEndsAsTheCaseSays(const BadRunInput& c) {
   TempDir cwd;
   ExampleBasin basin(c.controlFile);
   c.edit(basin);
+  if (c.inWorkingDirectory) c.inWorkingDirectory(cwd.path());
   const std::string control = basin.Write();
   const std::map<std::string, std::string> inputs = FilesBelow(basin.out());
   const ProgramRun run = RunZentrova({control}, cwd.path());

@@ -23,9 +23,18 @@ struct BadRunInput {
   std::string message;  // a part of the FATAL line (or of the WARNING, for code 0)
   // The control file the basin starts from (see ExampleBasin).
   std::string controlFile = ExampleBasin::kDefaultControlFile;
+  // Prepares the working directory of the run (given as its path), which
+  // gets the files written without a directory; nothing when empty.
+  std::function<void(const std::string&)> inWorkingDirectory = nullptr;
 };
 
 inline void PrintTo(const BadRunInput& c, std::ostream* os) { *os << c.name; }
+
+// An edit that replaces the first occurrence of a text of the control file.
+std::function<void(ExampleBasin&)> Replacing(const std::string& from, const std::string& to);
+// The same with the corrections of the example (radiation, precipitation,
+// superposition) switched on first.
+std::function<void(ExampleBasin&)> ReplacingInCorrections(const std::string& from, const std::string& to);
 
 // Runs the case in a working directory of its own and checks its status,
 // its full code in the line "Program aborted with exit code", its message,

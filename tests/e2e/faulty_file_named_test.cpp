@@ -27,6 +27,16 @@ std::string WithoutThirdOfOctober(const std::string& text) {
   return test::WithoutRow(text, test::RowStart(2000, 10, 3, 0));
 }
 
+// Four days of the glacierized basin whose temperature comes from a
+// regression file (method 2 or 3) without the row of 3 October.
+std::function<void(ExampleBasin&)> TemperatureByRegressionWithoutThirdOfOctober(int method) {
+  return [=](ExampleBasin& b) {
+    test::SetGlacierDays(b, 4);
+    const std::string regression = test::WriteRegressionFile(b, test::RegressionRows(4, 3));
+    test::SetGlacierTemperature(b, method, "$meteo//temperature.dat", regression);
+  };
+}
+
 std::vector<BadRunInput> Cases() {
   return {
       // The temperature (the first input) dates every step; the message of
@@ -45,20 +55,10 @@ std::vector<BadRunInput> Cases() {
                          }),
        52, "temperature.dat for temperature, line 7: the data end with this row, dated 2.10.2000 0 h",
        test::kGlacierBasin},
-      {"GapInARegressionFile",
-       [](ExampleBasin& b) {
-         test::SetGlacierDays(b, 4);
-         const std::string regression = test::WriteRegressionFile(b, test::RegressionRows(4, 3));
-         test::SetGlacierTemperature(b, 2, "$meteo//temperature.dat", regression);
-       },
-       52, "regression.dat, line 4: the date 4.10.2000 0 h lies 2880 minutes after", test::kGlacierBasin},
-      {"GapInTheRegressionFileOfIdwWithRegression",
-       [](ExampleBasin& b) {
-         test::SetGlacierDays(b, 4);
-         const std::string regression = test::WriteRegressionFile(b, test::RegressionRows(4, 3));
-         test::SetGlacierTemperature(b, 3, "$meteo//temperature.dat", regression);
-       },
-       52, "regression.dat, line 4: the date 4.10.2000 0 h lies 2880 minutes after", test::kGlacierBasin},
+      {"GapInARegressionFile", TemperatureByRegressionWithoutThirdOfOctober(2), 52,
+       "regression.dat, line 4: the date 4.10.2000 0 h lies 2880 minutes after", test::kGlacierBasin},
+      {"GapInTheRegressionFileOfIdwWithRegression", TemperatureByRegressionWithoutThirdOfOctober(3), 52,
+       "regression.dat, line 4: the date 4.10.2000 0 h lies 2880 minutes after", test::kGlacierBasin},
       {"ShortGridList",
        [](ExampleBasin& b) {
          test::SetGlacierDays(b, 4);

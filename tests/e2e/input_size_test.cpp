@@ -3,20 +3,50 @@
 // and refused with the reader's code before any allocation.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "e2e/bad_run_input.h"
 #include "e2e/meteo_input.h"
+#include "e2e/program_run.h"
+#include "support/test_support.h"
 
 namespace zentrova {
 namespace {
 
 using test::BadRunInput;
 using test::ExampleBasin;
+using test::kGlacierBasin;
+using test::Replacing;
+
+// The example's maximum ponding storage grid (m) with the given depth added
+// on the cells of its lake.
+std::string DeepenedLake(double depth) {
+  const GridFile lakes = ReadAsciiGrid(test::SourceDir() + "/examples/luxembourg/grids/lake_codes.asc");
+  return EditedExampleGrid("max_ponding_storage.asc", [&](int row, int col, const std::string& word) {
+    std::ostringstream value;
+    value.precision(12);
+    value << std::stod(word) + (lakes.at(row, col) >= 1.0 ? depth : 0.0);
+    return value.str();
+  });
+}
 
 std::vector<BadRunInput> Cases() {
   return {
+      // "[ice_firn]" of the glacier example (a grid of 20 x 20 cells).
+      {"ElevationBandsBeyondTheCells", Replacing("28.5 1.36 3 1 ", "28.5 1.36 2000000000 1 "), 80,
+       "section [ice_firn]: numElevBands must be 400 or less, the cells of the grid (read: 2000000000)",
+       kGlacierBasin},
+      {"BandWeightBeyondTheCells", Replacing("28.5 1.36 3 1 ", "28.5 1.36 3 2000000000 "), 80,
+       "section [ice_firn]: extraWeightFactorBand0 must be from 0 to 400, the cells of the grid (read: 2000000000)",
+       kGlacierBasin},
+      {"BandWeightNegative", Replacing("28.5 1.36 3 1 ", "28.5 1.36 3 -1 "), 80,
+       "section [ice_firn]: extraWeightFactorBand0 must be from 0 to 400", kGlacierBasin},
+      {"FirnLevelsBeyondAStackFile", Replacing("5 2990 0.5 ", "2000000000 2990 0.5 "), 80,
+       "section [ice_firn]: firn_levels must be 100000 or less, the levels of a stack file (read: 2000000000)",
+       kGlacierBasin},
       // Meteorological input: the rows of a climate scenario table and the
       // additional columns of a station file.
       {"ScenarioCountBeyondTheControlFile",
@@ -30,6 +60,19 @@ std::vector<BadRunInput> Cases() {
        },
        49, "precipitation.dat for precipitation, line 2: fewer words than the date and additional columns",
        test::kGlacierBasin},
+      // Discharge routing: the translation queue of a channel, hourly and
+      // daily, and the waterlevel-volume table of a lake 1e7 m deep.
+      {"ChannelLength1e8Hourly", Replacing("l=18000", "l=1e8"), 17,
+       "the travel time of OL 40 of routing description 1 (subbasin 30) at the smallest discharge of its table is "
+       "52473.4 h, 52473.4 time steps of 60 min; a channel may take at most 10000 steps"},
+      {"ChannelLength1e12Daily", Replacing("l=18000", "l=1e12"), 17,
+       "time steps of 1440 min; a channel may take at most 10000 steps\n(check its length l = 1e+12 m", "year.ctl"},
+      {"PondingDepth1e7",
+       [](ExampleBasin& b) {
+         test::WriteFile(b.file("pond.asc"), DeepenedLake(1e7));
+         b.Replace("max_ponding_storage.asc   max_ponding_storage", b.file("pond.asc") + "   max_ponding_storage");
+       },
+       226, "the lake is 1e+07 m deep"},
   };
 }
 

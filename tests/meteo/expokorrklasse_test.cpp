@@ -43,7 +43,6 @@ TEST(SlopeCosine, FacingAwayGetsNothingDullSkyIsHorizontalAndGainIsCapped) {
 }
 
 TEST(ClearSkyBeam, SolarConstantThroughOneAirMassOfTheClearSky) {
-  EXPECT_EQ(radiation::kSolarConstant, 1367.0);
   // Sun in the zenith, one hour, fully sunlit: 1367 * 0.86^0.9.
   EXPECT_NEAR(radiation::ClearSkyBeam(0.0, 1.0, 1.0), 1367.0 * std::pow(0.86, 0.9), 1e-9);
   EXPECT_NEAR(radiation::ClearSkyBeam(60.0 * kDeg, 0.5, 0.5), 1367.0 * std::pow(0.86, 1.8) * 0.25, 1e-9);
@@ -96,7 +95,9 @@ TEST_P(WallShadow, CoversExactlyTwoCellsBehindTheWall) {
       if ((c.wallIsARow ? i : j) == 6) z[i][j] = 2.5 * kCell;
     }
   }
-  CastTerrainShadows(ShadingTerrain{&z, &reference, kNodata, kSize, kSize, kCell}, c.azimuth, 45.0 * kDeg, shadow);
+  test::CapturedLog log;
+  CastTerrainShadows(log.log(), ShadingTerrain{&z, &reference, kNodata, kSize, kSize, kCell}, c.azimuth, 45.0 * kDeg,
+                     shadow);
   for (int i = 1; i <= kSize; ++i) {
     for (int j = 1; j <= kSize; ++j) {
       const int line = c.wallIsARow ? i : j;
@@ -124,12 +125,114 @@ TEST(Shading, CellsOutsideTheDomainAreNeverMarked) {
   for (int j = 1; j <= 3; ++j) z[4][j] = 1000.0;
   reference[3][2] = kNodata;
   shadow[3][2] = 7.0;
-  CastTerrainShadows(ShadingTerrain{&z, &reference, kNodata, 5, 3, 100.0}, 180.0 * kDeg, 45.0 * kDeg, shadow);
+  test::CapturedLog log;
+  CastTerrainShadows(log.log(), ShadingTerrain{&z, &reference, kNodata, 5, 3, 100.0}, 180.0 * kDeg, 45.0 * kDeg,
+                     shadow);
   EXPECT_EQ(shadow[3][2], 7.0);
   EXPECT_EQ(shadow[3][1], 1.0);
   EXPECT_EQ(shadow[2][2], 1.0);
   EXPECT_EQ(shadow[5][2], 0.0);
 }
+
+// The march as written down for one ray after the other: rays start on the
+// sun-facing edge column (rows from the far edge on), then on the
+// sun-facing edge row (columns from the far side on); a cell keeps the
+// value of the last ray that reaches it.
+void SerialMarch(const ShadingTerrain& t, double azimuth, double elevation, Matrix2D& shadow) {
+  const int colStep = azimuth <= 3.14159265359 ? -1 : 1;
+  const int rowStep = azimuth <= 1.570796326795 || azimuth > 4.7123889803850005 ? 1 : -1;
+  const bool columnWise = std::fabs(std::cos(azimuth)) <= 0.707106781;
+  const long long n = columnWise ? t.ncols : t.nrows;
+  const long long k = static_cast<long long>(
+      columnWise ? std::fabs(t.ncols * std::cos(azimuth) / std::sin(azimuth))
+                 : std::fabs(t.nrows * std::sin(azimuth) / std::cos(azimuth)));
+  const double drop = std::fabs(t.cellsize / (columnWise ? std::sin(azimuth) : std::cos(azimuth))) * std::tan(elevation);
+  const auto ray = [&](int row, int col) {
+    double height = (*t.elevation)[row][col];
+    long long error = -(n / 2);
+    while (row >= 1 && row <= t.nrows && col >= 1 && col <= t.ncols) {
+      if ((*t.reference)[row][col] != t.nodata) {
+        if (height > (*t.elevation)[row][col]) {
+          shadow[row][col] = 1.0;
+        } else {
+          shadow[row][col] = 0.0;
+          height = (*t.elevation)[row][col];
+        }
+      }
+      if (columnWise) {
+        if (height > t.nodata) height -= drop;
+        col += colStep;
+      } else {
+        height -= drop;
+        row += rowStep;
+      }
+      error += k;
+      if (error >= 0) {
+        (columnWise ? row : col) += columnWise ? rowStep : colStep;
+        error -= n;
+      }
+    }
+  };
+  const int edgeRow = rowStep > 0 ? 1 : t.nrows;
+  const int edgeCol = colStep < 0 ? t.ncols : 1;
+  for (int row = rowStep > 0 ? t.nrows : 1; row != edgeRow; row -= rowStep) ray(row, edgeCol);
+  for (int col = colStep < 0 ? 1 : t.ncols;; col -= colStep) {
+    ray(edgeRow, col);
+    if (col == edgeCol) break;
+  }
+}
+
+struct MarchCase {
+  const char* name;
+  int nrows;
+  int ncols;
+  double azimuthDegrees;
+  double elevationDegrees;
+};
+
+class ShadingMarch : public ::testing::TestWithParam<MarchCase> {};
+
+// Rough terrain with holes at nodata: the rays, run in parallel, give every
+// cell the value of the last ray of the serial march, and reach every cell.
+TEST_P(ShadingMarch, GivesTheSerialMarchForAnyNumberOfThreads) {
+  const MarchCase& c = GetParam();
+  Matrix2D z(c.nrows, c.ncols);
+  Matrix2D reference(c.nrows, c.ncols);
+  for (int i = 1; i <= c.nrows; ++i) {
+    for (int j = 1; j <= c.ncols; ++j) {
+      z[i][j] = 300.0 * std::sin(0.37 * i) * std::cos(0.23 * j) + 40.0 * ((i * 13 + j * 7) % 5);
+      reference[i][j] = (i * 5 + j * 3) % 29 == 0 ? kNodata : 1.0;
+    }
+  }
+  const ShadingTerrain terrain{&z, &reference, kNodata, c.nrows, c.ncols, 100.0};
+  Matrix2D expected(c.nrows, c.ncols);
+  SerialMarch(terrain, c.azimuthDegrees * kDeg, c.elevationDegrees * kDeg, expected);
+  test::CapturedLog log;
+  for (int threads : {1, 3, 8}) {
+    test::ThreadCount t(threads);
+    Matrix2D shadow(c.nrows, c.ncols);
+    for (int i = 1; i <= c.nrows; ++i) {
+      for (int j = 1; j <= c.ncols; ++j) shadow[i][j] = 7.0;  // not reached
+    }
+    CastTerrainShadows(log.log(), terrain, c.azimuthDegrees * kDeg, c.elevationDegrees * kDeg, shadow);
+    for (int i = 1; i <= c.nrows; ++i) {
+      for (int j = 1; j <= c.ncols; ++j) {
+        const double want = reference[i][j] == kNodata ? 7.0 : expected[i][j];
+        ASSERT_EQ(shadow[i][j], want) << threads << " threads, cell " << i << "," << j;
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SunPositions, ShadingMarch,
+    ::testing::Values(MarchCase{"SouthLow", 60, 45, 180.0, 8.0}, MarchCase{"SouthEast", 60, 45, 150.0, 20.0},
+                      MarchCase{"Diagonal", 45, 60, 135.0, 30.0}, MarchCase{"NearDiagonal", 45, 60, 224.9, 12.0},
+                      MarchCase{"East", 33, 70, 90.0, 15.0}, MarchCase{"WestNorthWest", 70, 33, 290.0, 5.0},
+                      MarchCase{"North", 40, 40, 0.0, 25.0}, MarchCase{"NorthEast", 40, 41, 30.0, 3.0},
+                      MarchCase{"WestSouthWest", 41, 40, 250.0, 10.0}, MarchCase{"OneRow", 1, 30, 200.0, 10.0},
+                      MarchCase{"OneColumn", 30, 1, 100.0, 10.0}),
+    [](const ::testing::TestParamInfo<MarchCase>& p) { return std::string(p.param.name); });
 
 // ------------------------------------------------------------ the submodel
 
@@ -165,12 +268,11 @@ class RadiationCorrection : public ::testing::Test {
   // angle of 40 degrees in the middle of the step ending at 12 h.
   ModelDate SunDueSouthAtZenith40() {
     const ModelDate date{12, 15, 6, 2000};
-    const std::array<int, 13> months{0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const double declination = solar::Declination(solar::DayOfYear(date.day, date.month, months));
+    const double declination = solar::Declination(DayOfYearWithoutLeapDay(date.day, date.month));
     world.settings.latitude = 40.0 + declination;
     world.settings.longitude = 0.0;
     world.settings.referenceMeridian = 0.0;
-    world.settings.timeShift = 0.5 - solar::TimeEquation(date.day, date.month, months);
+    world.settings.timeShift = 0.5 - solar::TimeEquation(date.day, date.month);
     return date;
   }
   const Matrix2D& Grid(const std::string& name) {

@@ -52,6 +52,75 @@ INSTANTIATE_TEST_SUITE_P(
                 (5.0 / 810000 + 1.0 / 250000) / (1.0 / 810000 + 1.0 / 250000)}),
     [](const auto& p) { return p.param.name; });
 
+struct CellsCase {
+  std::string name;
+  double weight;
+  double maxDistance;  // as written in the section
+  double ratio;        // anisotropy b/a
+};
+
+class IdwOfCells : public ::testing::TestWithParam<CellsCase> {};
+
+// Three files that share their stations (one missing in each, one beyond
+// the maximum from some cells) give, cell by cell, the values of
+// InverseDistanceWeighting to the last bit; so do the cells that no
+// station reaches (each file's own missing marker) and a cell on a station.
+TEST_P(IdwOfCells, GiveThePointValuesOfEveryFile) {
+  const CellsCase& c = GetParam();
+  test::TempDir dir1, dir2, dir3;
+  test::CapturedLog log;
+  const std::vector<double> xs{0, 1000, 2600, 400, 3900, 2000};
+  const std::vector<double> ys{0, 300, 1500, 2800, 3000, 40000};
+  std::vector<StationFile> files;
+  files.push_back(test::LoadStations(dir1, log.log(), xs, ys, {3.1, 7.7, -10000, 0.4, 12.25, 5}));
+  files.push_back(test::LoadStations(dir2, log.log(), xs, ys, {-1.3, 2.2, -1000, 8.9, 0.01, 1}, 999.0));
+  files.push_back(test::LoadStations(dir3, log.log(), xs, ys, {100, 250, -2e6, 175, 80, 1e5}, 1e6));
+  IdwSettings s;
+  s.weight = c.weight;
+  s.weightCode = IdwWeightCode(c.weight);
+  s.maxDistance = s.weightCode == kIdwCodeInverseSquare ? c.maxDistance * c.maxDistance : c.maxDistance;
+  s.ratio = c.ratio;
+  s.rotated = c.ratio < 1.0;
+  for (StationFile& f : files) f.SetRotation(0.0, 0.0, 0.3, s.rotated);
+  ASSERT_TRUE(SameStations(files[0], files[1], s.rotated) && SameValidValues(files[0], files[2]));
+  // 150 cells: two whole blocks and part of a third; the first on station 1.
+  constexpr int kCells = 150;
+  std::vector<double> x(kCells), y(kCells);
+  for (int k = 0; k < kCells; ++k) {
+    x[static_cast<std::size_t>(k)] = files[0].RotatedX(1) + 37.0 * k * (k % 3);
+    y[static_cast<std::size_t>(k)] = files[0].RotatedY(1) + 29.0 * k;
+  }
+  std::vector<std::vector<double>> out(3, std::vector<double>(kCells));
+  const StationFile* fileOf[] = {&files[0], &files[1], &files[2]};
+  double* outOf[] = {out[0].data(), out[1].data(), out[2].data()};
+  InverseDistanceWeightingOfCells(fileOf, 3, s, x.data(), y.data(), kCells, outOf);
+  for (int f = 0; f < 3; ++f) {
+    for (int k = 0; k < kCells; ++k) {
+      const std::size_t i = static_cast<std::size_t>(k);
+      ASSERT_EQ(out[static_cast<std::size_t>(f)][i], InverseDistanceWeighting(files[static_cast<std::size_t>(f)], s, x[i], y[i]))
+          << "file " << f << ", cell " << k;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Weights, IdwOfCells,
+    ::testing::Values(CellsCase{"inverse_square", 2.0, 3000.0, 1.0}, CellsCase{"inverse", 1.0, 3000.0, 1.0},
+                      CellsCase{"whole_halves", 2.5, 3000.0, 1.0}, CellsCase{"any_power", 1.7, 3000.0, 1.0},
+                      CellsCase{"anisotropic", 2.0, 1e6, 0.6}, CellsCase{"none_in_reach", 2.0, 10.0, 1.0}),
+    [](const auto& p) { return p.param.name; });
+
+TEST(IdwOfCells, FilesDifferingInTheirValidValuesDoNotShare) {
+  test::TempDir dir1, dir2;
+  test::CapturedLog log;
+  const StationFile a = test::LoadStations(dir1, log.log(), {0, 10}, {0, 0}, {1, 2});
+  const StationFile b = test::LoadStations(dir2, log.log(), {0, 10}, {0, 0}, {1, -10000});
+  EXPECT_TRUE(SameStations(a, b, false));
+  EXPECT_FALSE(SameValidValues(a, b));
+  const StationFile moved = test::LoadStations(dir2, log.log(), {0, 11}, {0, 0}, {1, 2});
+  EXPECT_FALSE(SameStations(a, moved, false));
+}
+
 TEST(IdwAnisotropy, StretchesTheXDifferenceByTheRatio) {
   test::TempDir dir;
   test::CapturedLog log;

@@ -240,6 +240,89 @@ TEST(InterpolationStep, ResultsAreTheSameForAnyNumberOfThreads) {
   for (int i = 1; i <= 37; ++i) EXPECT_EQ(std::memcmp(one[i], four[i], sizeof(double) * 24), 0) << "row " << i;
 }
 
+// Three variables on the same seven stations: the interpolators that share
+// their IDW give every variable, to the last bit, the grid it gets alone.
+// In the second step one station of the third variable is missing (the
+// first two share, the third weights alone); before the third step each
+// reads its record just before its own interpolation, so the later ones do
+// not yet hold the record of the step when the first interpolates.
+TEST(InterpolationStep, VariablesSharingTheirStationsGiveWhatEachGivesAlone) {
+  const std::vector<std::string> variables{"temperature", "precipitation", "wind_speed"};
+  const auto sections = [&](MeteoWorld& w) {
+    std::vector<double> xs, ys;
+    for (int k = 0; k < 7; ++k) {
+      xs.push_back(173.0 * k);
+      ys.push_back(251.0 * ((k * 3) % 7));
+    }
+    std::string text;
+    for (std::size_t v = 0; v < variables.size(); ++v) {
+      std::ostringstream first, second, third;
+      first << "2000 1 1 0";
+      second << "2000 1 1 1";
+      third << "2000 1 1 2";
+      for (int k = 0; k < 7; ++k) {
+        first << " " << 1.5 * k - 2.0 + 0.3 * static_cast<double>(v);
+        second << " " << (v == 2 && k == 3 ? -10000.0 : 0.7 * k + static_cast<double>(v));
+        third << " " << 0.2 * k * k - static_cast<double>(v);
+      }
+      SectionText s;
+      s.variable = variables[v];
+      s.stationLines = {w.Stations(variables[v] + ".dat", StationFileText(std::vector<double>(7, 0.0), xs, ys,
+                                                                          {first.str(), second.str(), third.str()}))};
+      s.ratio = 0.7;
+      s.slope = 20;
+      text += s.Text();
+    }
+    return text;
+  };
+  constexpr int kSteps = 3;
+  const auto steps = [](const std::vector<meteointerpol*>& models) {
+    std::vector<Matrix2D> grids;
+    for (int step = 0; step < kSteps; ++step) {
+      if (step == 1) {
+        for (meteointerpol* m : models) m->ReadNextTimeStep();
+      }
+      for (meteointerpol* m : models) {
+        if (step == 2) m->ReadNextTimeStep();
+        m->InterpolateTimeStep(m->GetActualDate());
+        grids.push_back(m->GetResultGrid());
+      }
+    }
+    return grids;
+  };
+  std::vector<Matrix2D> alone;
+  for (const std::string& variable : variables) {
+    MeteoWorld w(37, 23, 50.0);
+    w.ControlFile(sections(w));
+    auto b = test::BuildModel<meteointerpol>(w.settings, variable, MeteoWorld::kResultEntry, RegionTable{},
+                                             ModelDate{0, 1, 1, 2000});
+    ASSERT_EQ(b.thrown, 0) << w.log.console();
+    const std::vector<Matrix2D> grids = steps({b.model.get()});
+    alone.insert(alone.end(), grids.begin(), grids.end());
+  }
+  MeteoWorld w(37, 23, 50.0);
+  w.ControlFile(sections(w));
+  std::vector<test::Built<meteointerpol>> built;
+  std::vector<meteointerpol*> models;
+  for (const std::string& variable : variables) {
+    built.push_back(test::BuildModel<meteointerpol>(w.settings, variable, w.pool.FirstFreeEntry(1), RegionTable{},
+                                                    ModelDate{0, 1, 1, 2000}));
+    ASSERT_EQ(built.back().thrown, 0) << w.log.console();
+    models.push_back(built.back().model.get());
+  }
+  for (meteointerpol* m : models) m->ShareInverseDistanceWeighting(models);
+  const std::vector<Matrix2D> together = steps(models);
+  for (std::size_t v = 0; v < variables.size(); ++v) {
+    for (int step = 0; step < kSteps; ++step) {
+      const Matrix2D& a = alone[kSteps * v + static_cast<std::size_t>(step)];
+      const Matrix2D& t = together[static_cast<std::size_t>(step) * variables.size() + v];
+      for (int i = 1; i <= 37; ++i) {
+        ASSERT_EQ(std::memcmp(a[i] + 1, t[i] + 1, sizeof(double) * 23), 0) << variables[v] << ", step " << step << ", row " << i;
+      }
+    }
+  }
+}
+
 TEST(InterpolatePoint, IsTheStepValueAtThePointAndClampsTheCell) {
   MeteoWorld w;
   const TwoStations st;

@@ -131,13 +131,6 @@ TEST(OperatingRule, WithoutHourLinesNoHourIsInTheWindow) {
   for (long hour = 0; hour <= 24; ++hour) EXPECT_FALSE(r.rule.ActiveAt(1, ModelDate{hour, 1, 7, 2000}));
 }
 
-TEST(OperatingRule, DayOfYearCountsFebruaryWith28Days) {
-  EXPECT_EQ(DayOfYearWithoutLeapDays(1, 1), 1);
-  EXPECT_EQ(DayOfYearWithoutLeapDays(3, 1), 60);
-  EXPECT_EQ(DayOfYearWithoutLeapDays(12, 31), 365);
-  EXPECT_EQ(DayOfYearWithoutLeapDays(0, 0), 0);  // the start-up date
-}
-
 struct BadRule {
   const char* name;
   std::string body;
@@ -175,7 +168,17 @@ INSTANTIATE_TEST_SUITE_P(
         BadRule{"RowCountBeyondTheRows", "2000000000\n0 0\n", exit_code::kControlFile,
                 "line 3 of the section: table row 2 of 2000000000 is missing"},
         BadRule{"ShortRow", "2 1 100\n0 0 0\n10 1\n", exit_code::kControlFile, "table row 2 of 2 holds 2 values"},
-        BadRule{"RowValueNotANumber", "2\n0 0\n10 1,5\n", exit_code::kControlFile, "table row 2 of 2: \"1,5\" is not a number"},
+        BadRule{"RowValueNotANumber", "2\n0 0\n10 1,5\n", exit_code::kControlFile,
+                "table row 2 of 2: \"1,5\" is not a number"},
+        BadRule{"RowValueNotFinite", "2\n0 0\n10 nan\n", exit_code::kControlFile,
+                "line 3 of the section: table row 2 of 2: \"nan\" is not a finite number"},
+        BadRule{"KeyInfinite", "2\n0 0\ninf 1\n", exit_code::kControlFile, "table row 2 of 2: \"inf\" is not a finite number"},
+        BadRule{"NegativeKey", "2\n-5 0\n10 1\n", exit_code::kControlFile,
+                "line 2 of the section: table row 1 of 2: the key -5 is negative; keys and values are 0 or more"},
+        BadRule{"SlopeBeyondTheDoubles", "2\n0 0\n1e-300 1e300\n", exit_code::kControlFile,
+                "line 3 of the section: table rows 1 and 2 of period 1 give no finite slope between their keys"},
+        BadRule{"NegativeRelease", "2 1 100\n0 0 0\n10 1 -0.5\n", exit_code::kControlFile,
+                "table row 2 of 2: the value -0.5 is negative"},
         BadRule{"DescendingKeys", "3\n0 0\n20 1\n10 2\n", exit_code::kRuleOrder,
                 "table row 3 of 3: the keys have to ascend, but 10 follows 20"},
         BadRule{"WeekDayDigitOutsideTheWeek", "1\n0 1\nWeekDays = 18\n", exit_code::kControlFile,

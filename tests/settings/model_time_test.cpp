@@ -43,7 +43,6 @@ TEST_P(ModelPeriod, IsCorrectedLikeTheCalendar) {
   EXPECT_EQ(p.end, c.endRead);
   EXPECT_EQ(run.settings().GetEndDateKey(),
             c.endRead.year * 93000 + c.endRead.month * 7750 + c.endRead.day * 250 + c.endRead.hour);
-  EXPECT_EQ(run.settings().monthLength[2], IsLeapYear(c.endRead.year) ? 29 : 28);
 }
 
 INSTANTIATE_TEST_SUITE_P(

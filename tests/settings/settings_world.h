@@ -86,7 +86,6 @@ class InspectedSettings : public defaultini {
   using defaultini::iceFirn;
   using defaultini::landuseLayerCount;
   using defaultini::landuseLayers;
-  using defaultini::monthLength;
   using defaultini::radiationCorrection;
   using defaultini::soilStorage;
   using defaultini::transitionDistance;

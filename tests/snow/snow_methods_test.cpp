@@ -54,12 +54,6 @@ TEST(SnowVapourPressure, SurfaceTemperatureInKelvinTakesTheMeltingPointAsZero) {
   EXPECT_DOUBLE_EQ(IceSaturationAtSurface(kEnergyBalanceMeltingPoint), 6.1071);
 }
 
-TEST(SnowSeason, DayOfYearCountsFebruaryWith28Days) {
-  EXPECT_EQ(SnowDayOfYear(1, 3), 60);
-  EXPECT_EQ(SnowDayOfYear(31, 12), 365);
-  EXPECT_EQ(SnowDayOfYear(21, 3), 80);
-}
-
 TEST(SnowSeason, SeasonalFactorHasItsMeanAtDay80AndItsMaximumAtDay171) {
   EXPECT_DOUBLE_EQ(SeasonalFactor(3.0, 1.0, 80), 3.0);
   EXPECT_NEAR(SeasonalFactor(3.0, 1.0, 171), 4.0, 1e-4);
