@@ -127,7 +127,8 @@ class SP_class final {
   // The mean release of the step [m3/s] by the operating rule, in sub-steps
   // of dTmin seconds starting from the volume V[0] with the inflow qin
   // [m3/s]; sets the amount of every abstraction from the reservoir. dt in
-  // minutes.
+  // minutes. A sub-step releases no less than nothing and no more than the
+  // water held, whatever the table asks for.
   virtual double RuleRelease(const RoutingFlows* flows, std::span<ReservoirAbstraction* const> abstractions,
                              const ModelDate& date, double qin, double dt);
   // Spreads volume v [m3] over the lake's cells as one flat surface, with
@@ -166,8 +167,8 @@ class SP_class final {
 
  private:
   [[noreturn]] void Fail(int code, const std::string& message) const;
-  // The release rate of the rule at volume v: the table of the period,
-  // blended with the period before by the weight of the day.
+  // The release rate of the rule at volume v: the table of the period, or
+  // of the period before when the weight of the day gives it none.
   double TableRelease(double volume) const;
   // The position behind the next "=" after the key within the part, or
   // npos when the part does not hold the key.
@@ -193,7 +194,7 @@ class SP_class final {
   // rule and the day's choice of its period
   OperatingRule rule;
   int period = 1;
-  double periodWeight = 1.0;
+  int tablePeriod = 1;  // the period whose table applies on the day
   bool ruleActive = false;
   bool warnedSubStep = false;
 
