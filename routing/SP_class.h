@@ -153,6 +153,10 @@ class SP_class final {
   int GetNumber() const { return number; }
   bool IsLake() const { return lake != nullptr; }
   double GetVolume() const { return V[0]; }
+  // The water the reservoir holds as its step begins [m3]: for a lake the
+  // water on its cells, which the other submodels changed since its last
+  // step.
+  double AvailableVolume() const;
   // Volume and concentrations (V[0] [m3], V[1..m]).
   const std::vector<double>& GetState() const { return V; }
   std::vector<double>& MutableState() { return V; }

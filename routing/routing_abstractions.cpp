@@ -49,7 +49,7 @@ void routingclass::TakeAbstractions(const ModelDate& date) {
   const double available =
       reservoirs.empty()
           ? flows->F[static_cast<std::size_t>(zone)]
-          : FlowToMM(reservoirs.back()->GetVolume() / (kSecondsPerMinute * dt), referenceArea, dt);
+          : FlowToMM(reservoirs.back()->AvailableVolume() / (kSecondsPerMinute * dt), referenceArea, dt);
   for (auto& a : abstractions) {
     if (a->GetMode() == AbstractionMode::InternFromReservoir) continue;
     const double before = abstractionSum;
