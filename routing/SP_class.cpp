@@ -197,8 +197,9 @@ double SP_class::RuleRelease(const RoutingFlows* flows, std::span<ReservoirAbstr
       r = TableRelease(vt);
     }
     // The release of a sub-step is no less than nothing (a lake's table
-    // may fall below 0 above its largest key) and no more than the water
-    // held (its slope may rise beyond any water, or the doubles).
+    // continued above its largest key may fall below 0) and no more than
+    // the water held (it may rise beyond any water, even beyond the
+    // doubles).
     r = std::max(r, 0.0);
     if (r * dTmin <= vt) {
       v = vt - r * dTmin;
