@@ -479,7 +479,8 @@ void ModellApplication::RunTimeStep() {
   settings->UpdatePeriodicGrids(stepDate, dt);
   const SoilGridsOfDailyUpdate soilGrids = soilModel->GetDailyUpdateGrids();
   settings->updateMultiLayerParameterGrids(stepDate, dt, soilGrids.soilStorageOld, soilGrids.saturatedSoilPartition,
-                                           soilGrids.inactiveFieldCapacity, soilGrids.inactiveSoilMoisture);
+                                           soilGrids.inactiveFieldCapacity, soilGrids.inactiveSoilMoisture,
+                                           soilGrids.saturatedZoneToRootZone);
   for (auto& i : interpolators) i->WriteResultGrid();
   superposition->WriteSuperpositionResults();
 

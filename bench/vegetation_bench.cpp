@@ -141,7 +141,8 @@ class Run {
         soilStorageOld_(kSide, kSide),
         saturatedPart_(kSide, kSide),
         capacityBelow_(kSide, kSide),
-        fillingBelow_(kSide, kSide) {
+        fillingBelow_(kSide, kSide),
+        fromSaturatedZone_(kSide, kSide) {
     int code = 0;
     settings_ = std::make_unique<defaultini>(code, &log_, basin.control(), &registry_, 1, &pool_);
     bool done = false;
@@ -176,7 +177,7 @@ class Run {
     const double t = 9.0 - 11.0 * std::cos(2.0 * std::numbers::pi * (step_ - 20) / 365.0);
     for (int i = 1; i <= kSide; ++i) std::fill((*temperature_)[i] + 1, (*temperature_)[i] + kSide + 1, t);
     settings_->updateMultiLayerParameterGrids(date_, 1440.0, &soilStorageOld_, &saturatedPart_, &capacityBelow_,
-                                              &fillingBelow_);
+                                              &fillingBelow_, &fromSaturatedZone_);
   }
 
  private:
@@ -185,7 +186,7 @@ class Run {
   GridMemory pool_;
   zentrova::StatisticsRegistry registry_;
   std::unique_ptr<defaultini> settings_;
-  Matrix2D soilStorageOld_, saturatedPart_, capacityBelow_, fillingBelow_;
+  Matrix2D soilStorageOld_, saturatedPart_, capacityBelow_, fillingBelow_, fromSaturatedZone_;
   Matrix2D* temperature_ = nullptr;
   ModelDate date_{0, 1, 1, 2001};
   int step_ = 0;

@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 #include <utility>
 
 #include "core/DiagLog.h"
@@ -28,12 +27,6 @@ std::string Quoted(std::string_view word) {
   quoted.append(word.substr(0, kQuotedWord));
   quoted.push_back('"');
   return quoted;
-}
-
-std::string NumberText(double value) {
-  std::ostringstream s;
-  s << value;
-  return s.str();
 }
 
 }  // namespace
@@ -130,22 +123,20 @@ void StorageSectionReader::Fault(const std::string& what, const std::string& fau
       std::to_string(LineAt(at)) + ": " + fault);
 }
 
-std::optional<double> StorageSectionReader::ReadNumberIfAny(const std::string& what, double low, double high) {
+std::optional<double> StorageSectionReader::ReadNumberIfAny(const std::string& what, const ValueRange& range) {
   const std::string_view word = PeekWord();
   double value = 0.0;
   if (IsNonFiniteNumber(word)) Fault(what, Quoted(word) + " is not a finite number", pos);
   if (word.empty() || !ParseDouble(word, value)) return std::nullopt;
-  if (value < low || value > high) {
-    const std::string range =
-        high == kUnbounded ? NumberText(low) + " or more" : NumberText(low) + " to " + NumberText(high);
-    Fault(what, "the value " + NumberText(value) + " is outside its range of " + range, pos);
+  if (!range.Contains(value)) {
+    Fault(what, "the value must be " + range.Text() + " (read: " + MessageNumber(value) + ")", pos);
   }
   pos += word.size();
   return value;
 }
 
-double StorageSectionReader::ReadNumber(const std::string& what, double low, double high) {
-  const std::optional<double> value = ReadNumberIfAny(what, low, high);
+double StorageSectionReader::ReadNumber(const std::string& what, const ValueRange& range) {
+  const std::optional<double> value = ReadNumberIfAny(what, range);
   if (!value) {
     const std::string_view word = PeekWord();
     Fault(what, word.empty() ? "the file ends inside the section" : Quoted(word) + " is no number", pos);

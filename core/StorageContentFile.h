@@ -15,11 +15,12 @@
 #pragma once
 
 #include <cstddef>
-#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "core/value_range.h"
 
 namespace zentrova {
 
@@ -63,7 +64,6 @@ class StorageContentFile {
 // the file, the section and the line.
 class StorageSectionReader {
  public:
-  static constexpr double kUnbounded = std::numeric_limits<double>::max();
   // Relative difference up to which a stored value matches the current one
   // (the writers' six significant digits).
   static constexpr double kMatchTolerance = 1e-5;
@@ -84,12 +84,11 @@ class StorageSectionReader {
   // The line of the read position (1-based).
   int Line() const { return LineAt(pos); }
 
-  // The next number; it must be finite and lie in low..high.
-  double ReadNumber(const std::string& what, double low = -kUnbounded, double high = kUnbounded);
+  // The next number; it must be finite and lie in its range.
+  double ReadNumber(const std::string& what, const ValueRange& range = {});
   // The same when the next word is a number; nothing, and nothing read,
   // when it is none or the file ends.
-  std::optional<double> ReadNumberIfAny(const std::string& what, double low = -kUnbounded,
-                                        double high = kUnbounded);
+  std::optional<double> ReadNumberIfAny(const std::string& what, const ValueRange& range = {});
   // The next word as a whole number.
   long ReadWhole(const std::string& what);
   int ReadInt(const std::string& what);

@@ -127,19 +127,36 @@ def seeds():
     }
     yield "settings_startup", dict({"minimal": control.encode()}, **variants(control, outside))
     soil_rows = "".join("0.03\t0.03\t(row %d)\n" % k for k in range(14))
+    soil = ("[soil_model]\n2 (number of subasins)\n3\t7\t(code)\n" + soil_rows +
+            "1 2 (zone 1 and maxzeit)\n 1.0 0.5 2.0 0.5 1.0 (z)\n 1.0 0.5 2.0 0.5 1.0 (z)\n 0.1 (QD[1])\n"
+            "2 3 (zone 2 and maxzeit)\n 1 1 1 1 1\n 1 1 1 1 1\n 1 1 1 1 1\n 0.2 (QD[2])\n\n")
+    # Each section also with numbers that are not finite or out of range,
+    # from which the fuzzer mutates on.
     yield "soil_storage", {
-        "section": ("[soil_model]\n2 (number of subasins)\n3\t7\t(code)\n" + soil_rows +
-                    "1 2 (zone 1 and maxzeit)\n 1.0 0.5 2.0 0.5 1.0 (z)\n 1.0 0.5 2.0 0.5 1.0 (z)\n 0.1 (QD[1])\n"
-                    "2 3 (zone 2 and maxzeit)\n 1 1 1 1 1\n 1 1 1 1 1\n 1 1 1 1 1\n 0.2 (QD[2])\n\n").encode(),
+        "section": soil.encode(),
+        "nan_parameter": soil.replace("0.03\t0.03\t(row 0)", "nan\t0.03\t(row 0)").encode(),
+        "inf_zone": soil.replace(" 1.0 0.5 2.0 0.5 1.0 (z)", " inf 0.5 2.0 0.5 1.0 (z)", 1).encode(),
+        "negative_qd": soil.replace(" 0.1 (QD[1])", " -0.1 (QD[1])").encode(),
+        "share_above_one": soil.replace(" 1.0 0.5 2.0 0.5 1.0 (z)", " 1.0 0.5 2.0 1e308 1.0 (z)", 1).encode(),
+        "crlf": soil.replace("\n", "\r\n").encode(),
     }
+    routing = ("[routing_model]\n20 (routing subbasin with tributaries 10\n0 1 (tracer/flow index and tributary"
+               " subbasin)\n0.5 1.5 2.5 0 0 0\n")
     yield "routing_storage", {
-        "section": b"[routing_model]\n20 (routing subbasin with tributaries 10\n0 1 (tracer/flow index and tributary"
-                   b" subbasin)\n0.5 1.5 2.5 0 0 0\n",
+        "section": routing.encode(),
+        "nan_queue": routing.replace("0.5 1.5", "nan 1.5").encode(),
+        "negative_queue": routing.replace("0.5 1.5", "-0.5 1.5").encode(),
+        "infinite_queue": routing.replace("2.5 0", "-inf 0").encode(),
+        "huge_queue": routing.replace("2.5 0", "1e309 0").encode(),
     }
     row = "(TG code and Q value)\n"
+    snow = ("[snow_model]\n2 (n)\n1\t0.5" + row + "1\t0" + row + "1\t0" + row + "2\t1" + row + "2\t1" + row
+            + "2\t1" + row + "\n")
     yield "snow_storage", {
-        "section": ("[snow_model]\n2 (n)\n1\t0.5" + row + "1\t0" + row + "1\t0" + row + "2\t1" + row + "2\t1" + row
-                    + "2\t1" + row + "\n").encode(),
+        "section": snow.encode(),
+        "nan_outflow": snow.replace("1\t0.5", "1\tnan", 1).encode(),
+        "negative_outflow": snow.replace("1\t0.5", "1\t-0.5", 1).encode(),
+        "infinite_outflow": snow.replace("2\t1", "2\tinf", 1).encode(),
     }
     reservoir_rule = example_section("luxembourg", "luxembourg.ctl", "abstraction_rule_reservoir_1")
     yield "reservoir_part", {

@@ -4,9 +4,10 @@
 
 namespace zentrova {
 
-void ExchangeRootZone(double oldDepth, double newDepth, RootZoneCell& cell) {
-  if (!(oldDepth >= 0.0) || !(newDepth >= 0.0)) return;
+double ExchangeRootZone(double oldDepth, double newDepth, RootZoneCell& cell) {
+  if (!(oldDepth >= 0.0) || !(newDepth >= 0.0)) return 0.0;
   const double oldCapacity = cell.capacity;
+  double fromSaturatedZone = 0.0;
   const double newCapacity =
       oldCapacity * std::max(newDepth, kSmallestRootDepth) / std::max(oldDepth, kSmallestRootDepth);
   cell.capacity = newCapacity;
@@ -23,7 +24,8 @@ void ExchangeRootZone(double oldDepth, double newDepth, RootZoneCell& cell) {
       s = (s * oldCapacity + taken * b) / newCapacity;
       a -= taken;
     } else {
-      s = ((s - 1.0) * oldCapacity + (b - 1.0) * a + newCapacity) / newCapacity;
+      fromSaturatedZone = newCapacity - oldCapacity - a;
+      s = (s * oldCapacity + b * a + fromSaturatedZone) / newCapacity;
       a = 0.0;
       b = 1.0;
     }
@@ -33,6 +35,7 @@ void ExchangeRootZone(double oldDepth, double newDepth, RootZoneCell& cell) {
     const double saturated = (cell.saturatedPartition - 1.0) * oldCapacity / newCapacity + 1.0;
     cell.saturatedPartition = std::clamp(saturated, 0.0, 1.0);
   }
+  return fromSaturatedZone;
 }
 
 }  // namespace zentrova

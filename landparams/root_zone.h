@@ -24,13 +24,15 @@ struct RootZoneCell {
 // root zone is proportional to the root depth: it becomes capacity x
 // newDepth / oldDepth. Capacity given up goes below the root zone with its
 // water; capacity gained is taken from below with its water, and when the
-// soil below holds too little, it is used up and the rest counts as filled.
-// The unsaturated part of the column keeps its volume (its fraction scales
-// with the old over the new capacity), the saturated part staying within
-// 0..1. A depth below kSmallestRootDepth counts as that depth, so that a
-// root depth that falls to 0 and grows again gets its capacity back. Nothing
-// changes when oldDepth or newDepth is below 0 (nodata), and the saturated
-// part stays when the new capacity is 0.
-void ExchangeRootZone(double oldDepth, double newDepth, RootZoneCell& cell);
+// soil below holds too little, it is used up and the roots reach into the
+// saturated zone: the rest of the new capacity is filled from there. The
+// unsaturated part of the column keeps its volume (its fraction scales with
+// the old over the new capacity), the saturated part staying within 0..1. A
+// depth below kSmallestRootDepth counts as that depth, so that a root depth
+// that falls to 0 and grows again gets its capacity back. Nothing changes
+// when oldDepth or newDepth is below 0 (nodata), and the saturated part
+// stays when the new capacity is 0. Returns the water taken from the
+// saturated zone (mm).
+double ExchangeRootZone(double oldDepth, double newDepth, RootZoneCell& cell);
 
 }  // namespace zentrova

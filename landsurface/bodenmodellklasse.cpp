@@ -7,6 +7,8 @@
 #include "core/exit_codes.h"
 #include "core/lake_cells.h"
 #include "core/linear_storage.h"
+#include "core/state_grid_check.h"
+#include "core/strings.h"
 #include "landparams/multilayer_landuse_class.h"
 #include "landparams/soiltype_class.h"
 #include "landsurface/soil_balance.h"
@@ -300,6 +302,16 @@ void bodenmodellklasse::CreateStateGrids() {
       &saturatedSoilPartition, &soilStorageOld, &directFlow,       &interflow,            &peakflow};
   if (storageReadFlag == 1) {
     for (int g = kGridSD; g <= kGridSSP; ++g) ReadGridFile(stateGridFiles[g].fileName, *grids[g], 0, true, true, 0.0);
+    // The deficit of a saturated cell is negative, and so is the partition
+    // of a cell whose capillary reach ends above the groundwater; the
+    // stores, the inactive capacity and its relative content cannot be.
+    constexpr ValueRange kPartition{-ValueRange::kNoBound, 1.0};
+    const std::array<ValueRange, kGridSSP + 1> ranges{ValueRange{}, kNotNegative, kNotNegative,
+                                                      kShare,       kNotNegative, kPartition};
+    for (int g = kGridSUZ; g <= kGridSSP; ++g) {
+      CheckStateGrid(*log, CellDomain(), *grids[g], kGridNames[g],
+                     PrefixDirectory(InitialStateDirectory, stateGridFiles[g].fileName), ranges[g]);
+    }
   } else {
     const Matrix2D* reference = ReferenceGrid();
     for (int g = kGridSD; g <= kGridSSP; ++g) *grids[g] = Matrix2D(nrows, ncols);
@@ -317,6 +329,7 @@ void bodenmodellklasse::CreateStateGrids() {
   directFlow = ZeroInDomain();
   interflow = directFlow;
   peakflow = directFlow;
+  saturatedZoneToRootZone = directFlow;
 
   // The pool order: the six state grids, "soil_storage_old", direct flow, interflow, peakflow.
   std::array<FileAndCode, kPoolGrids> files;
@@ -422,7 +435,8 @@ std::optional<std::string> bodenmodellklasse::GetStorageFileName() const {
 
 SoilGridsOfDailyUpdate bodenmodellklasse::GetDailyUpdateGrids() {
   if (flowControlParameter == 0 || firstGridEntry == 0) return {};
-  return {&soilStorageOld, &saturatedSoilPartition, &inactiveFieldCapacity, &inactiveSoilMoisture};
+  return {&soilStorageOld, &saturatedSoilPartition, &inactiveFieldCapacity, &inactiveSoilMoisture,
+          &saturatedZoneToRootZone};
 }
 
 int bodenmodellklasse::SubbasinOf(double zoneValue) const {
@@ -440,8 +454,12 @@ bool bodenmodellklasse::IsLakeCellOn(int row, int col) const {
   return lakeModel.LakesOn() && IsLakeCell((*lakeModel.lakeCodes)[row][col], nodata_value);
 }
 
-bool bodenmodellklasse::IsGlacierOrLakeCell(int row, int col) const {
-  return IsGlacierCell(row, col) || IsLakeCellOn(row, col);
+double bodenmodellklasse::GlacierFraction(int row, int col) const {
+  return glacierGrid != nullptr ? std::clamp((*glacierGrid)[row][col], 0.0, 1.0) : 0.0;
+}
+
+double bodenmodellklasse::SoilShare(int row, int col) const {
+  return IsLakeCellOn(row, col) ? 0.0 : 1.0 - GlacierFraction(row, col);
 }
 
 double bodenmodellklasse::RootDepth(int row, int col, bool nodataAware) const {

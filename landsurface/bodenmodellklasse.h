@@ -46,6 +46,9 @@ struct SoilGridsOfDailyUpdate {
   Matrix2D* saturatedSoilPartition = nullptr;   // "saturated_soil_partition"
   Matrix2D* inactiveFieldCapacity = nullptr;    // "inaktive_field_capacity"
   Matrix2D* inactiveSoilMoisture = nullptr;     // "inaktive_soil_moisture"
+  // Water (mm) a growing root zone took from the saturated zone; the next
+  // soil step takes it out of the subbasin's saturated zone.
+  Matrix2D* saturatedZoneToRootZone = nullptr;
 };
 
 // The parameters of a subbasin after conversion.
@@ -122,10 +125,11 @@ class bodenmodellklasse : public teilmodellklasse {
   int GetMethod() const { return method; }
   int GetLakeFlowControlParameter() const { return lakeModel.flowControlParameter; }
   // The glacier fraction grid of the snow model's glacier model (or none).
-  // Its cells with a fraction above 0 hold no soil, and a subbasin with such
-  // a cell is a glacier subbasin: the snow model writes its glacier runoff
-  // into SubbasinRunoff before each step, and the step adds the direct flow
-  // and interflow of the subbasin's ice-free cells to it.
+  // Only the ice-free share of a cell (1 - its fraction) holds soil, and a
+  // subbasin with a cell of a fraction above 0 is a glacier subbasin: the
+  // snow model writes its glacier runoff into SubbasinRunoff before each
+  // step, and the step adds the direct flow and interflow of the subbasin's
+  // ice-free shares to it, and what percolates beyond its full saturated zone.
   void SetGlacierGrid(const Matrix2D* glacierFraction);
 
  protected:
@@ -135,9 +139,13 @@ class bodenmodellklasse : public teilmodellklasse {
 
   // The infiltration model's excess grid, added to the direct flow.
   void SetInfiltrationExcess(Matrix2D* grid) { infiltrationExcess = grid; }
-  // A cell on a glacier (fraction above 0) or a lake ("lake_codes", lakes on).
-  bool IsGlacierOrLakeCell(int row, int col) const;
+  // The share of a cell that holds soil: 0 on a lake ("lake_codes", lakes
+  // on), else 1 less its glacier fraction (0..1).
+  double SoilShare(int row, int col) const;
+  // A cell with a glacier fraction above 0.
   bool IsGlacierCell(int row, int col) const;
+  // The glacier fraction of a cell within 0..1 (0 without glaciers).
+  double GlacierFraction(int row, int col) const;
   // A lake cell (core/lake_cells.h) while lakes are on.
   bool IsLakeCellOn(int row, int col) const;
   // The largest root depth over the layers (m); with nodataAware, layers
@@ -225,13 +233,13 @@ class bodenmodellklasse : public teilmodellklasse {
   void LookUpSlopeStability();
 
   // Step.
-  void StepGlacierOrLakeCell(const DomainCell& c, StepSums& sums);
-  void StepCell(std::size_t k, StepSums& sums);
+  void StepCellWithoutSoil(const DomainCell& c, StepSums& sums);
+  void StepCell(std::size_t k, double share, StepSums& sums);
   void StepSubbasins();
   void AddStatisticsRows();
   template <class ValueOf>
   void AddSubbasinValues(zonalstatistic* file, ValueOf valueOf);
-  void AddCellValues(zonalstatistic* file, const Matrix2D& grid);
+  void AddCellValues(zonalstatistic* file, const Matrix2D& grid, double withoutSoil);
 
   // Storage section.
   void ReadStoredZones(StorageSectionReader& in);
@@ -267,6 +275,9 @@ class bodenmodellklasse : public teilmodellklasse {
   Matrix2D directFlow;
   Matrix2D interflow;
   Matrix2D peakflow;
+  // Water the daily update's root-zone exchange took from the saturated zone
+  // (mm), until the next step takes it from the subbasin's mean deficit.
+  Matrix2D saturatedZoneToRootZone;
   int firstGridEntry = 0;  // the ten grids at consecutive pool entries from here
 
   // Slope stability: all seven grids or none.

@@ -100,7 +100,8 @@ void infiltrationsmodellklasse::ComputeExcess() {
     const DomainCell& c = cells[k];
     const int i = c.row;
     const int j = c.col;
-    if (IsGlacierOrLakeCell(i, j)) {
+    const double share = SoilShare(i, j);
+    if (share <= 0.0) {
       // No soil: the water input stays whole (on a lake it joins the lake).
       excess[i][j] = 0.0;
       saturation[i][j] = 0.0;
@@ -118,8 +119,9 @@ void infiltrationsmodellklasse::ComputeExcess() {
     }
   });
   if (!statistics->IsOff()) {
-    ForEachZoneCell(*log, *subbasinCells,
-                    [this](int i, int j, int subbasin) { statistics->AddCellValue(i, j, subbasin, excess[i][j], 1.0); });
+    ForEachZoneCell(*log, *subbasinCells, [this](int i, int j, int subbasin) {
+      statistics->AddCellValue(i, j, subbasin, SoilShare(i, j) * excess[i][j], 1.0);
+    });
   }
   statistics->EndStep(stepDate.year, stepDate.month, stepDate.day, stepDate.hour);
   UpdateGridOutput(firstEntry, 1);

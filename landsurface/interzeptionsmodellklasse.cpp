@@ -5,6 +5,8 @@
 
 #include "core/DiagLog.h"
 #include "core/exit_codes.h"
+#include "core/state_grid_check.h"
+#include "core/strings.h"
 #include "core/zonalstatistic.h"
 #include "landparams/landuse_class.h"
 #include "landparams/multilayer_landuse_class.h"
@@ -108,7 +110,7 @@ void interzeptionsmodellklasse::CreateLayerGrids() {
   for (int k = 0; k <= layerCount; ++k) {
     Layer& l = L(k);
     fresh(l.storage);
-    if (readFlag == 1) ReadStorageGrid(l);
+    if (readFlag == 1) ReadStorageGrid(l, k);
     l.storageIndex = next();
     RegisterGrid(l.storageIndex, l.storageFile, &l.storage, nullptr, 0, LayerGridName("interception_storage", k),
                  storageWrite);
@@ -130,16 +132,18 @@ void interzeptionsmodellklasse::CreateLayerGrids() {
   }
 }
 
-void interzeptionsmodellklasse::ReadStorageGrid(Layer& layer) {
+void interzeptionsmodellklasse::ReadStorageGrid(Layer& layer, int k) {
   ReadGridFile(layer.storageFile, layer.storage, 0, false, true, 0.0);
-  // A store of the domain without a value, or below 0, starts empty.
+  CheckStateGrid(*log, CellDomain(), layer.storage, LayerGridName("interception_storage", k),
+                 PrefixDirectory(InitialStateDirectory, layer.storageFile), kNotNegative, NodataState::kAllowed);
+  // A store of the domain without a value starts empty.
   const Matrix2D& reference = *ReferenceGrid();
   for (int r = 1; r <= nrows; ++r) {
     for (int c = 1; c <= ncols; ++c) {
       double& s = layer.storage[r][c];
       if (reference[r][c] == nodata_value) {
         s = nodata_value;
-      } else if (!(s >= 0.0)) {
+      } else if (s == nodata_value) {
         s = 0.0;
       }
     }

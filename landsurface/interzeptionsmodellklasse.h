@@ -62,7 +62,8 @@ class interzeptionsmodellklasse : public teilmodellklasse {
   void ReadSection();
   void LinkGrids();
   void CreateLayerGrids();
-  void ReadStorageGrid(Layer& layer);
+  // The storage grid of layer k, for a warm start.
+  void ReadStorageGrid(Layer& layer, int k);
   void EnsureDomain();
   void Cell(int row, int col);
   void InactiveCell(int row, int col);

@@ -89,12 +89,14 @@ struct RootZone {
 // Capillary rise from the saturated zone into the root zone over one step.
 // lcap: capillary reach (mm); sbOld: SB as the last soil step left it (-);
 // nfk: mm. In reach, the water evaporated since the last step (SBold - SB)
-// is replaced on the part in contact, the newly reached part is filled, and
-// the inactive part joins the root zone; out of reach, a rising water table
-// fills the part of the inactive store it reaches, which leaves the store. A
-// cell without capillary reach (root depth 0) counts as in full contact but
-// keeps its inactive store: the store is never negative. A cell without
-// root-zone store (nFK 0) takes nothing up.
+// is replaced on the part in contact and the newly reached part is filled,
+// both from the saturated zone; the inactive part joins the saturated zone
+// with its water. Out of reach, the part of the inactive store that a rising
+// water table reaches joins the saturated zone with its water; the part in
+// contact is then 0. A cell without capillary reach (root depth 0) counts as
+// in full contact but keeps its inactive store: the store is never negative.
+// A cell without root-zone store (nFK 0) takes nothing up. Water moved to
+// the saturated zone lowers SD, water taken from it raises SD.
 inline RootZone CapillaryRise(RootZone z, double lcap, double sbOld, double nfk) {
   double kap = 0.0;
   if (lcap > z.sd && z.sd <= kSaturatedDeficit) {
@@ -113,15 +115,16 @@ inline RootZone CapillaryRise(RootZone z, double lcap, double sbOld, double nfk)
     const double m = lcap > 0.0 ? 1.0 - z.sd / lcap : 1.0;
     const double x = nfk > 0.0 ? 1.0 - z.nfkia / nfk : 1.0;
     if (lcap > 0.0 && m > x) {
-      z.sd += (1.0 - z.sbia) * (z.nfkia + m * nfk);
+      const double reached = z.nfkia + m * nfk;
+      z.sd -= z.sbia * reached;
       z.nfkia = -m * nfk;
     }
-    z.ssp = m;
+    z.ssp = std::clamp(m, 0.0, 1.0);
     return z;
   }
   z.sd += kap;
   if (nfk > 0.0) z.sb += kap / nfk;
-  z.sd += (1.0 - z.sbia) * z.nfkia;
+  z.sd -= z.sbia * z.nfkia;
   z.nfkia = 0.0;
   z.sbia = 1.0;
   return z;
@@ -141,21 +144,24 @@ inline InputSplit SplitWaterInput(double p, double pgrenz, double sb, double nfk
 }
 
 // Overflow of a root zone above saturation: into the inactive part while
-// that has a capacity of 1 mm or more, beyond it into the drainage store.
+// that has a capacity of 1 mm or more, beyond it into the drainage store; an
+// inactive part filled up joins the saturated zone with its water.
 struct Overflow {
-  double sb;          // -
-  double sbia;        // -
-  double nfkia;       // mm
-  double toDrainage;  // mm
+  double sb;               // -
+  double sbia;             // -
+  double nfkia;            // mm
+  double toDrainage;       // mm
+  double toSaturatedZone;  // mm
 };
 inline Overflow RootZoneOverflow(double sb, double sbia, double nfkia, double nfk) {
-  Overflow o{sb, sbia, nfkia, 0.0};
+  Overflow o{sb, sbia, nfkia, 0.0, 0.0};
   if (sb <= 1.0) return o;
   if (nfkia >= 1.0) {
     o.sbia += (sb - 1.0) * nfk / nfkia;
     o.sb = 1.0;
     if (o.sbia > 1.0) {
       o.toDrainage = (o.sbia - 1.0) * nfkia;
+      o.toSaturatedZone = nfkia;
       o.sbia = 1.0;
       o.nfkia = 0.0;
     }

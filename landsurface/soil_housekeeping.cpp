@@ -43,10 +43,15 @@ void bodenmodellklasse::AddSubbasinValues(zonalstatistic* file, ValueOf valueOf)
   file->EndStep(stepDate.year, stepDate.month, stepDate.day, stepDate.hour);
 }
 
-void bodenmodellklasse::AddCellValues(zonalstatistic* file, const Matrix2D& grid) {
+// A cell with a share without soil counts that share with the value the
+// grid holds on cells without soil.
+void bodenmodellklasse::AddCellValues(zonalstatistic* file, const Matrix2D& grid, double withoutSoil) {
   if (file == nullptr || file->IsOff()) return;
   file->BeginStep();
-  for (const DomainCell& c : cells) file->AddCellValue(c.row, c.col, c.subbasin, grid[c.row][c.col], 1.0);
+  for (const DomainCell& c : cells) {
+    const double share = SoilShare(c.row, c.col);
+    file->AddCellValue(c.row, c.col, c.subbasin, share * grid[c.row][c.col] + (1.0 - share) * withoutSoil, 1.0);
+  }
   file->EndStep(stepDate.year, stepDate.month, stepDate.day, stepDate.hour);
 }
 
@@ -57,10 +62,10 @@ void bodenmodellklasse::AddStatisticsRows() {
   AddSubbasinValues(statistics[kQB].get(), [&](int i) { return of(i).QB + of(i).QBB; });
   AddSubbasinValues(statistics[kQBB].get(), [&](int i) { return of(i).QBB; });
   AddSubbasinValues(statistics[kQg].get(), [&](int i) { return subbasinRunoff[0][i]; });
-  AddCellValues(statistics[kSUZ].get(), drainageStorage);
-  AddCellValues(statistics[kSIF].get(), interflowStorage);
+  AddCellValues(statistics[kSUZ].get(), drainageStorage, 0.0);
+  AddCellValues(statistics[kSIF].get(), interflowStorage, 0.0);
   AddSubbasinValues(statistics[kSD].get(), [&](int i) { return of(i).SDmean; });
-  AddCellValues(statistics[kSB].get(), *soilStorage);
+  AddCellValues(statistics[kSB].get(), *soilStorage, 1.0);
 }
 
 void bodenmodellklasse::FlushStatistics() {
@@ -86,7 +91,7 @@ void bodenmodellklasse::ReleaseModule() {
     for (int g = kPoolPeakflow; g >= 0; --g) ReleaseGrid(firstGridEntry + g);
     for (Matrix2D* grid : {&peakflow, &interflow, &directFlow, &saturationDeficit, &drainageStorage,
                            &interflowStorage, &inactiveFieldCapacity, &inactiveSoilMoisture, &saturatedSoilPartition,
-                           &soilStorageOld, &subbasinRunoff}) {
+                           &soilStorageOld, &saturatedZoneToRootZone, &subbasinRunoff}) {
       grid->reset();
     }
     parameters.clear();

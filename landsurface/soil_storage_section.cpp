@@ -15,7 +15,6 @@ namespace {
 
 constexpr std::size_t kZoneFields = 5;
 constexpr std::size_t kShareField = 3;  // zoneFZT.rel
-constexpr double kUnbounded = StorageSectionReader::kUnbounded;
 
 __attribute__((format(printf, 2, 3))) void Append(std::string& text, const char* format, ...) {
   char piece[512];
@@ -130,7 +129,7 @@ void bodenmodellklasse::ReadStoredZones(StorageSectionReader& in) {
       for (std::size_t f = 0; f < kZoneFields; ++f) {
         const std::string what =
             std::string(kFields[f]) + " of zone " + std::to_string(k) + " of subbasin " + std::to_string(i);
-        const std::optional<double> value = in.ReadNumberIfAny(what, 0.0, f == kShareField ? 1.0 : kUnbounded);
+        const std::optional<double> value = in.ReadNumberIfAny(what, f == kShareField ? kShare : kNotNegative);
         if (!value) StorageMismatchError("number of fields for zonal statistics QD", kZoneFields, static_cast<double>(f));
         fields[f] = *value;
       }
@@ -138,7 +137,7 @@ void bodenmodellklasse::ReadStoredZones(StorageSectionReader& in) {
       in.SkipRestOfLine();
     }
     SubbasinSoilState& s = state[static_cast<std::size_t>(i)];
-    s.QD = in.ReadNumber("QD[" + std::to_string(i) + "]", 0.0);
+    s.QD = in.ReadNumber("QD[" + std::to_string(i) + "]", kNotNegative);
     in.SkipRestOfLine();
   }
 }

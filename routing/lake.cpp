@@ -7,6 +7,7 @@
 #include "core/DiagLog.h"
 #include "core/exit_codes.h"
 #include "core/lake_cells.h"
+#include "core/value_range.h"
 #include "core/write_error.h"
 
 namespace zentrova {
@@ -121,6 +122,16 @@ void Lake::SetLevel(double v, const std::vector<double>& V) {
 }
 
 void Lake::InitialState(std::vector<double>& V) const {
+  // The water the lake starts from, as an earlier run left it on its cells.
+  for (const Cell& c : cells) {
+    const double p = Ponding(c);
+    if (!(p >= 0.0) && p != geometry.nodata) {
+      Fail(exit_code::kLakeCells, "FATAL: lake " + std::to_string(number) + " cannot start from the ponding storage " +
+                                      "grid: the water of the lake cell at row " + std::to_string(c.row) + ", col " +
+                                      std::to_string(c.col) + " must be " + kNotNegative.Text() +
+                                      " mm or nodata (read: " + MessageNumber(p) + ")");
+    }
+  }
   std::fill(V.begin(), V.end(), 0.0);
   for (const Cell& c : cells) {
     const double p = Ponding(c);

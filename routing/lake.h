@@ -78,7 +78,8 @@ class Lake {
   // the concentrations V[1..m].
   void SetLevel(double v, const std::vector<double>& V);
   // The volume of the level of the first wet cell (row by row) and its
-  // concentrations; all 0 when no cell holds water.
+  // concentrations; all 0 when no cell holds water. A cell whose ponding
+  // storage is below 0 (and not nodata) ends the run (226).
   void InitialState(std::vector<double>& V) const;
   // ETR, PREC and QGW over the wet cells of a step of `seconds`.
   LakeFluxes StepFluxes(double seconds) const;

@@ -556,14 +556,14 @@ void routingclass::ReadQueueBlock(StorageSectionReader& in, int& position, int f
   in.SkipRestOfLine();
   ++position;
   std::vector<double>& q = flows->Q[static_cast<std::size_t>(flowIndex)];
-  for (int p = 1; p <= nSub + table.storageCount; ++p) q[static_cast<std::size_t>(p)] = in.ReadNumber("a queue value", 0.0);
+  for (int p = 1; p <= nSub + table.storageCount; ++p) q[static_cast<std::size_t>(p)] = in.ReadNumber("a queue value", kNotNegative);
 }
 
 void routingclass::ReadStorageBlock(StorageSectionReader& in, int& position, wqtab& table) {
   for (int e = 1; e <= table.N; ++e) {
-    for (int i = 1; i <= nSub; ++i) table.Qaus[e][i] = in.ReadNumber("a retention outflow (Qaus)", 0.0);
+    for (int i = 1; i <= nSub; ++i) table.Qaus[e][i] = in.ReadNumber("a retention outflow (Qaus)", kNotNegative);
     in.SkipRestOfLine();
-    table.qvzuq[static_cast<std::size_t>(e)] = in.ReadNumber("a flood share (qvzuq)", 0.0, 1.0);
+    table.qvzuq[static_cast<std::size_t>(e)] = in.ReadNumber("a flood share (qvzuq)", kShare);
     in.SkipRestOfLine();
     position += 2;
   }
@@ -599,7 +599,7 @@ void routingclass::ReadStorageState(StorageSectionReader& in, int& position) {
   }
   in.SkipRestOfLine();
   for (auto& r : reservoirs) {
-    for (double& v : r->MutableState()) v = in.ReadNumber("a reservoir volume or concentration", 0.0);
+    for (double& v : r->MutableState()) v = in.ReadNumber("a reservoir volume or concentration", kNotNegative);
     in.SkipRestOfLine();
     // The lake's water stands on its cells: without readgrids the stored
     // volume goes there; with it the lake keeps the ponding grid it read.

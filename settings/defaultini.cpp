@@ -208,6 +208,7 @@ void defaultini::ReleaseModule() {
   landuseLayers.clear();
   landuseLayerCount = 0;
   WriteEndStartTimes();
+  WriteEndRootZoneCapacity();
   vegetation = VegetationGrids();
   variableReadCodes.clear();
   if (gridMemory != nullptr) {

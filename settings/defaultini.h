@@ -189,11 +189,12 @@ class defaultini : public modelobject {
   virtual double CalcGridMaximum(int index);
   virtual void MakeMultiLayerLanduseGrids();
   // Every step, with the vegetation parameter grids of every land-use layer
-  // and the soil model's four grids of the root-zone exchange (none while
+  // and the soil model's five grids of the root-zone exchange (none while
   // the soil model is off).
   virtual void updateMultiLayerParameterGrids(const ModelDate& date, double timeIntervalMinutes,
                                               Matrix2D* soilStorageOld, Matrix2D* saturatedSoilPartition,
-                                              Matrix2D* inactiveFieldCapacity, Matrix2D* inactiveSoilMoisture);
+                                              Matrix2D* inactiveFieldCapacity, Matrix2D* inactiveSoilMoisture,
+                                              Matrix2D* saturatedZoneToRootZone);
   virtual void generateMultiLayerParameterGrids(int layerCount);
   virtual bool IsCouplingActive() const { return coupling.mode != 0; }
   virtual void GetCouplingParameters();
@@ -277,6 +278,7 @@ class defaultini : public modelobject {
   void FillLayerAtStart(int k, int julianDay);
   void WriteLayerGrids(int k, bool startTimesMadeHere);
   void WriteEndStartTimes();
+  void WriteEndRootZoneCapacity();
   // Vegetation parameter grids: every step and day end.
   void SumDailyTemperature(double timeIntervalMinutes);
   void UpdateMovingMean();

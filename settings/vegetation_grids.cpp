@@ -409,6 +409,16 @@ void defaultini::WriteLayerGrids(int k, bool startTimesMadeHere) {
   write(v.roughnessLength.indexes[At(k)]);
 }
 
+// The usable field capacity of the root zone as the root-zone exchange left
+// it: with the relative soil moisture at the end it gives the water of the
+// root zone.
+void defaultini::WriteEndRootZoneCapacity() {
+  const VegetationGrids& v = vegetation;
+  if (v.availableSoilMoistureIndex <= 0) return;
+  const GridMemoryEntry& entry = (*gridMemory)[v.availableSoilMoistureIndex];
+  WriteGrid(entry.fileName + "_End", *entry.grid, WriteAsciiGrids, WriteDoubleGrids);
+}
+
 void defaultini::WriteEndStartTimes() {
   const VegetationGrids& v = vegetation;
   if (v.multipleStartTimes1Index <= 0) return;

@@ -67,10 +67,13 @@ struct SoilModelGrids {
   Matrix2D* saturatedSoilPartition = nullptr;  // "saturated_soil_partition"
   Matrix2D* inactiveFieldCapacity = nullptr;   // "inaktive_field_capacity"
   Matrix2D* inactiveSoilMoisture = nullptr;    // "inaktive_soil_moisture"
+  // Where a growing root zone that the soil below cannot fill takes water
+  // from the saturated zone, the water taken (mm), for the soil step.
+  Matrix2D* saturatedZoneToRootZone = nullptr;
 
   bool Present() const {
     return soilStorageOld != nullptr && saturatedSoilPartition != nullptr && inactiveFieldCapacity != nullptr &&
-           inactiveSoilMoisture != nullptr;
+           inactiveSoilMoisture != nullptr && saturatedZoneToRootZone != nullptr;
   }
 };
 
@@ -114,8 +117,10 @@ struct VegetationGrids {
   const Matrix2D* temperature = nullptr;  // linked at the first step
   int MovingAverageDayCount = 0;          // day ends so far, at most 7
 
-  // The root zone's usable field capacity, linked at the first exchange.
+  // The root zone's usable field capacity, linked at the first exchange;
+  // the exchange changes it, so it is written as "<file>_End" at the release.
   Matrix2D* availableSoilMoisture = nullptr;
+  int availableSoilMoistureIndex = 0;
 
   std::vector<std::unique_ptr<Matrix3D>> stacks;  // the stacks made here
 

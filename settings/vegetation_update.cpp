@@ -32,7 +32,8 @@ std::size_t At(int i) { return static_cast<std::size_t>(i); }
 
 void defaultini::updateMultiLayerParameterGrids(const ModelDate& date, double timeIntervalMinutes,
                                                 Matrix2D* soilStorageOld, Matrix2D* saturatedSoilPartition,
-                                                Matrix2D* inactiveFieldCapacity, Matrix2D* inactiveSoilMoisture) {
+                                                Matrix2D* inactiveFieldCapacity, Matrix2D* inactiveSoilMoisture,
+                                                Matrix2D* saturatedZoneToRootZone) {
   VegetationGrids& v = vegetation;
   if (v.DynamicPhenologyUsed) SumDailyTemperature(timeIntervalMinutes);
   if (EndsDay(date.hour, min_to_int_end_hours)) {
@@ -45,8 +46,8 @@ void defaultini::updateMultiLayerParameterGrids(const ModelDate& date, double ti
       const int previousDay = static_cast<int>(DayOfYear(actualDate.day, actualDate.month, actualDate.year));
       actualDate = date;
       if (v.DynamicPhenologyUsed) UpdateDynamicPhenology(previousDay, landuseLayerCount);
-      UpdateParametersAtDayEnd(
-          date, SoilModelGrids{soilStorageOld, saturatedSoilPartition, inactiveFieldCapacity, inactiveSoilMoisture});
+      UpdateParametersAtDayEnd(date, SoilModelGrids{soilStorageOld, saturatedSoilPartition, inactiveFieldCapacity,
+                                                    inactiveSoilMoisture, saturatedZoneToRootZone});
     }
     if (v.DynamicPhenologyUsed) {
       Matrix2D& average = *v.temperatureAVG;
@@ -118,10 +119,11 @@ void defaultini::UpdateParametersAtDayEnd(const ModelDate& date, const SoilModel
     double* fillingBelow = (*soil.inactiveSoilMoisture)[r];
     double* saturated = (*soil.saturatedSoilPartition)[r];
     double* fillingOld = (*soil.soilStorageOld)[r];
+    double* fromSaturatedZone = (*soil.saturatedZoneToRootZone)[r];
     for (int c = first; c <= last; ++c) {
       if (!(zone[c] > nodata_value)) continue;
       RootZoneCell cell{capacity[c], filling[c], capacityBelow[c], fillingBelow[c], saturated[c]};
-      ExchangeRootZone(depths[At(c)].oldDepth, depths[At(c)].newDepth, cell);
+      fromSaturatedZone[c] += ExchangeRootZone(depths[At(c)].oldDepth, depths[At(c)].newDepth, cell);
       capacity[c] = cell.capacity;
       filling[c] = cell.filling;
       capacityBelow[c] = cell.capacityBelow;
@@ -208,6 +210,7 @@ void defaultini::LinkRootZoneGrids() {
                  "and the soil below it when the root depth changes");
     }
     v.availableSoilMoisture = (*gridMemory)[index].grid;
+    v.availableSoilMoistureIndex = index;
   }
   if (soilStorage == nullptr) {
     GridNeeded(*log, "soil_storage",

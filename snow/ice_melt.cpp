@@ -1,5 +1,7 @@
 #include "snow/ice_melt.h"
 
+#include "snow/degree_day.h"
+
 namespace zentrova::snow {
 namespace {
 
@@ -15,9 +17,8 @@ double RadiationIndexFactor(const GlacierParameters& p, double A, double radiati
 
 double GlacierSnowMelt(const GlacierParameters& p, double T, double oldSnow, double radiation, double Asnow) {
   if (!(T > p.T0) || !(oldSnow > 0.0)) return 0.0;
-  const double excess = T - p.T0;
-  if (MeltsByDegreeDay(p.method)) return p.DDFsnow * excess / p.stepsPerDay;
-  return RadiationIndexFactor(p, Asnow, radiation) * excess;
+  if (MeltsByDegreeDay(p.method)) return DegreeDayMelt(p.DDFsnow, T, p.T0, p.stepsPerDay);
+  return RadiationIndexFactor(p, Asnow, radiation) * (T - p.T0);
 }
 
 bool IsFirnCell(const GlacierParameters& p, const GlacierCellInput& c) {
@@ -28,12 +29,18 @@ IceFirnMelt GlacierIceFirnMelt(const GlacierParameters& p, const GlacierCellInpu
   IceFirnMelt m;
   const double excess = c.T - p.T0;
   const bool degreeDay = MeltsByDegreeDay(p.method);
-  const double iceFactor = degreeDay ? p.DDFice / p.stepsPerDay : RadiationIndexFactor(p, c.Aice, c.radiation);
-  const double firnFactor = degreeDay ? p.DDFfirn / p.stepsPerDay : RadiationIndexFactor(p, c.Asnow, c.radiation);
   const bool ice = IsDynamicGlacier(p.method) ? !(c.firnTotal > 0.0) : c.glacier == kIceValue;
   const bool firn = IsDynamicGlacier(p.method) ? c.firnTotal > 0.0 : c.glacier == kFirnValue;
-  if (ice) m.ice = c.debris * iceFactor * excess - snowMelt;
-  if (firn) m.firn = firnFactor * excess - snowMelt;
+  if (ice) {
+    const double melt = degreeDay ? DegreeDayMelt(c.debris * p.DDFice, c.T, p.T0, p.stepsPerDay)
+                                  : c.debris * RadiationIndexFactor(p, c.Aice, c.radiation) * excess;
+    m.ice = melt - snowMelt;
+  }
+  if (firn) {
+    const double melt = degreeDay ? DegreeDayMelt(p.DDFfirn, c.T, p.T0, p.stepsPerDay)
+                                  : RadiationIndexFactor(p, c.Asnow, c.radiation) * excess;
+    m.firn = melt - snowMelt;
+  }
   return m;
 }
 

@@ -192,6 +192,7 @@ void schneemodellklasse::ReleaseModule() {
       free_matrix(g->grid);
     }
     free_matrix(landuseAlbedo);
+    free_matrix(snowOnGlacier);
     glaciers.reset();
     firnStack.reset();
     glacierShare.clear();

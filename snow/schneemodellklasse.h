@@ -343,6 +343,9 @@ class schneemodellklasse : public teilmodellklasse {
   // glaciers, the firn total (level 0 of "firn_WE_stack") and the mass
   // balance since the start and at the last evaluation date (mm).
   OwnedGrid meltFromFirn, meltFromIce, firnTotal, massBalance, oldMassBalance;
+  // The water leaving the snow cover of a cell's glacier share for the
+  // snow-on-glacier storage (mm per step): 0 on firn, where it is firn melt.
+  Matrix2D snowOnGlacier;
   // Statistics over the subbasins (their accumulators need a zone table
   // that outlives them).
   std::array<bool, kStatisticCount> overSubbasins{};

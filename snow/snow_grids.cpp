@@ -1,9 +1,13 @@
 // The grids and statistics files the snow model creates, the maximum
 // deposition and the elevation order of the slides.
 #include <algorithm>
+#include <array>
+#include <utility>
 
 #include "core/DiagLog.h"
 #include "core/exit_codes.h"
+#include "core/state_grid_check.h"
+#include "core/strings.h"
 #include "snow/schneemodellklasse.h"
 
 namespace zentrova {
@@ -93,11 +97,19 @@ void schneemodellklasse::CreateGrid(OwnedGrid& g, const std::string& internalNam
 void schneemodellklasse::CreateGrids() {
   const bool read = readGridFlag == 1;
   const bool slideGrids = traits.temperatureGrids;
-  CreateGrid(solid, "snowstorage_solid", read, true, 0.0, false);
-  CreateGrid(liquid, "snowstorage_liquid", read, true, 0.0, false);
-  CreateGrid(total, "snow_storage_total", read, true, 0.0, false);
-  CreateGrid(daysSnow, "days_snow", read, true, 0.0, false);
-  CreateGrid(snowAge, "snow_age", read, true, 0.0, false);
+  // The snow stores (mm) and the day counts of the cover, none below 0.
+  const std::array<std::pair<OwnedGrid*, const char*>, 5> stores{{{&solid, "snowstorage_solid"},
+                                                                  {&liquid, "snowstorage_liquid"},
+                                                                  {&total, "snow_storage_total"},
+                                                                  {&daysSnow, "days_snow"},
+                                                                  {&snowAge, "snow_age"}}};
+  for (const auto& [g, internalName] : stores) {
+    CreateGrid(*g, internalName, read, true, 0.0, false);
+    if (read) {
+      CheckStateGrid(*log, CellDomain(), g->grid, internalName, PrefixDirectory(InitialStateDirectory, g->fileName),
+                     kNotNegative);
+    }
+  }
   if (slideGrids) {
     if (traits.slides) CheckSlideShares();
     CreateGrid(snowTemp, "snowtemp", read, false, nodata_value, true);

@@ -11,6 +11,8 @@
 #include "core/DiagLog.h"
 #include "core/exit_codes.h"
 #include "core/grid_format.h"
+#include "core/state_grid_check.h"
+#include "core/strings.h"
 #include "snow/schneemodellklasse.h"
 
 namespace zentrova {
@@ -324,6 +326,7 @@ void schneemodellklasse::ComputeGlacierShares() {
 void schneemodellklasse::CreateGlacierGrids() {
   CreateGrid(meltFromFirn, "melt_from_firn", false, false, 0.0, false);
   CreateGrid(meltFromIce, "melt_from_ice", false, false, 0.0, false);
+  snowOnGlacier = matrix(1, nrows, 1, ncols);
   if (!DynamicGlaciers()) return;
   if (glacierReadGridFlag == 1) {
     ReadFirnState();
@@ -342,6 +345,9 @@ void schneemodellklasse::RegisterFirnStack() {
 
 void schneemodellklasse::ReadFirnState() {
   firn_levels = ReadStack(firnTotal.fileName, firnStack);
+  // Firn (mm of water) of every year, none below 0; no firn outside the glaciers.
+  CheckStateStack(*log, CellDomain(), firnStack, "firn_WE_stack",
+                  PrefixDirectory(InitialStateDirectory, firnTotal.fileName), kNotNegative, NodataState::kAllowed);
   firnTotal.grid = matrix(1, nrows, 1, ncols);
   for (int i = 1; i <= nrows; ++i) {
     for (int j = 1; j <= ncols; ++j) firnTotal.grid[i][j] = firnStack[i][j][0];

@@ -54,11 +54,17 @@ double schneemodellklasse::StepGlacierCell(int row, int col, const StepFactors& 
   outflow.grid[row][col] = released.outflow;
   meltOutflow.grid[row][col] = released.meltOutflow;
 
-  // 2. On firn the water leaving the snow cover is firn melt.
+  // 2. On firn the water leaving the snow cover of the glacier share is firn
+  // melt; the ice-free share of a partly glacierized cell keeps it as the
+  // outflow of its snow cover.
+  snowOnGlacier[row][col] = outflow.grid[row][col];
   if (snow::IsFirnCell(glacierParameters, c)) {
     meltFromFirn.grid[row][col] = outflow.grid[row][col];
-    outflow.grid[row][col] = 0.0;
-    meltOutflow.grid[row][col] = 0.0;
+    snowOnGlacier[row][col] = 0.0;
+    if (c.glacier >= 1.0) {
+      outflow.grid[row][col] = 0.0;
+      meltOutflow.grid[row][col] = 0.0;
+    }
   }
 
   // 3. Ice and firn melt once the snow is gone.
@@ -117,7 +123,7 @@ void schneemodellklasse::AddGlacierStatistics() {
     }
     const double firnMelt = meltFromFirn.grid[i][j];
     const double iceMelt = meltFromIce.grid[i][j];
-    const double snowMelt = outflow.grid[i][j];
+    const double snowMelt = snowOnGlacier[i][j];
     sum.firn += firnMelt * f * a;
     sum.ice += iceMelt * f * a;
     sum.snow += snowMelt * f * a;
@@ -186,8 +192,9 @@ bool schneemodellklasse::IsMassBalanceDate(const ModelDate& date) const {
          kHoursPerDay + kLastStepTolerance;
 }
 
-// The year's snow turns into firn, the glaciers change their extent, and
-// the mass balance starts anew from the evaluation date.
+// The year's snow on the glacier share of a cell turns into firn (the snow of
+// its ice-free share stays snow), the glaciers change their extent, and the
+// mass balance starts anew from the evaluation date.
 void schneemodellklasse::EvaluateMassBalance() {
   const ActiveDomain& d = domain;
   for (int i = 1; i <= nrows; ++i) {
@@ -202,7 +209,8 @@ void schneemodellklasse::EvaluateMassBalance() {
         sum += levels[l];
       }
       levels[0] = firnTotal.grid[i][j] = sum;
-      total.grid[i][j] = solid.grid[i][j] = liquid.grid[i][j] = 0.0;
+      const double iceFree = 1.0 - GlacierFractionOf(i, j);
+      for (OwnedGrid* g : {&total, &solid, &liquid}) g->grid[i][j] *= iceFree;
     }
   }
   if (regionNumber == 0) UpdateGlacierGeometry();

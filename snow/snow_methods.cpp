@@ -5,6 +5,7 @@
 
 #include "core/air_pressure.h"
 #include "core/vapour_pressure.h"
+#include "snow/degree_day.h"
 
 namespace zentrova::snow {
 namespace {
@@ -329,10 +330,11 @@ SnowCallResult CalcSnowCall(const SnowParameters& p, double rmf, const SnowForci
       }
       return r;
     }
-    const double excess = (T - p.T0) / p.stepsPerDay;
     switch (p.traits.melt) {
-      case MeltKind::DegreeDay: r.melt = w * p.C0 * excess; break;
-      case MeltKind::TemperatureWind: r.melt = w * (p.C1 + p.C2 * f.windSpeed) * excess; break;
+      case MeltKind::DegreeDay: r.melt = DegreeDayMelt(w * p.C0, T, p.T0, p.stepsPerDay); break;
+      case MeltKind::TemperatureWind:
+        r.melt = DegreeDayMelt(w * (p.C1 + p.C2 * f.windSpeed), T, p.T0, p.stepsPerDay);
+        break;
       case MeltKind::Combination: r.melt = w * CombinationMelt(p, rmf, f, T); break;
       case MeltKind::EnergyBalance:
         if (balanceKnown) {

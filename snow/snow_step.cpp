@@ -182,7 +182,8 @@ void schneemodellklasse::UpdatePermafrost(int row, int col, double swe) {
 
 // The capacity the thaw depth takes from the root zone goes with its water
 // into the soil below it; the next day end hands it back to the root depth
-// of the vegetation.
+// of the vegetation. The thaw depth only lowers the root depth, so nothing
+// comes from the saturated zone here.
 void schneemodellklasse::MoveRootZoneCapacity(int row, int col, double oldDepth, double newDepth) {
   const RootZoneGrids& g = rootZone;
   if (g.capacity == nullptr || !((*g.capacity)[row][col] >= 0.0)) return;

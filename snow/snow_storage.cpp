@@ -78,7 +78,7 @@ void schneemodellklasse::ReadStorageSection(StorageSectionReader& in) {
       const int position = in.ReadInt("subbasin code");
       if (position != i) StorageMismatchError("subbasin code", i, position);
       (*outflows)[static_cast<std::size_t>(i)] =
-          in.ReadNumber(std::string(label) + " of subbasin " + std::to_string(i), 0.0);
+          in.ReadNumber(std::string(label) + " of subbasin " + std::to_string(i), kNotNegative);
       in.SkipRestOfLine();
     }
   }

@@ -171,7 +171,7 @@ evar.asc    real soil evaporation grid
 0           its write code
 evar.stat 0   its statistics file and code
 evsnow.asc  snow evaporation grid
-0           its write code
+13          its write code (13: the sum over the run and the last step)
 evsnow.stat 4001   its statistics file and code
 eip.asc     potential interception evaporation grid
 0           its write code

@@ -8,7 +8,9 @@
 # result the water balance of a subbasin needs goes to out/: zone
 # statistics of every step and the state grids at the end of the run as
 # binary doubles (see "A year of the whole model and its water balance" in
-# the README).
+# the README). The root depths of the land uses follow the seasons as in
+# luxembourg.ctl, so the root zone grows into and gives soil to the store
+# below it.
 
 $set $base = examples/luxembourg/
 $set $time = 1440
@@ -193,9 +195,9 @@ soil_storage.asc   soil_storage   0   0.6   file, identifier, fill code, initial
 
 [landuse_table]
 3           number of land uses
-1 grassland 0.20 80 80 75 70 65 60 60 60 65 70 75 80   110 140 270 330   1.0 2.0 3.0 1.5   0.02 0.04 0.06 0.03   0.6 0.8 0.9 0.7   0.3 0.3 0.3 0.3
-2 arable    0.18 90 90 80 70 60 55 55 60 70 80 90 90   100 160 220 280   0.5 3.0 4.0 0.5   0.02 0.10 0.20 0.02   0.2 0.8 0.9 0.2   0.5 0.5 0.5 0.5
-3 forest    0.12 70 70 65 60 55 50 50 50 55 60 65 70   100 140 280 320   3.0 6.0 6.0 4.0   1.00 1.20 1.20 1.00   0.9 0.9 0.9 0.9   1.1 1.1 1.1 1.1
+1 grassland 0.20 80 80 75 70 65 60 60 60 65 70 75 80   110 140 270 330   1.0 2.0 3.0 1.5   0.02 0.04 0.06 0.03   0.6 0.8 0.9 0.7   0.2 0.3 0.4 0.3
+2 arable    0.18 90 90 80 70 60 55 55 60 70 80 90 90   100 160 220 280   0.5 3.0 4.0 0.5   0.02 0.10 0.20 0.02   0.2 0.8 0.9 0.2   0.2 0.6 0.8 0.2
+3 forest    0.12 70 70 65 60 55 50 50 50 55 60 65 70   100 140 280 320   3.0 6.0 6.0 4.0   1.00 1.20 1.20 1.00   0.9 0.9 0.9 0.9   1.0 1.2 1.2 1.0
 
 [soil_table]
 2           number of soil types: code, name, field capacity (vol%), total pore volume (vol%), ksat (m/s, low: heavy rain exceeds the infiltration), suction (mm)

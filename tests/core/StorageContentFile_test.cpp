@@ -153,8 +153,7 @@ TEST_F(SectionReader, FileThatCannotBeOpenedEndsTheRunWith64) {
 struct RefusedValue {
   const char* name;
   const char* text;
-  double low;
-  double high;
+  ValueRange range;
   const char* cause;
   int line;
 };
@@ -168,25 +167,23 @@ TEST_P(RefusedValues, EndTheRunWith71NamingSectionLineAndCause) {
   StorageSectionReader& in = Reader(std::string("[s]\n0.5 (first)\n") + c.text);
   in.ReadNumber("first");
   in.SkipRestOfLine();
-  const auto [code, console] = Failure([&] { in.ReadNumber("a queue value", c.low, c.high); });
+  const auto [code, console] = Failure([&] { in.ReadNumber("a queue value", c.range); });
   EXPECT_EQ(code, exit_code::kStorageContent);
   const std::string where = "error reading a queue value in the storage content file " + dir.file("s.ftz") +
                             ", section [s], line " + std::to_string(c.line) + ": ";
   EXPECT_NE(console.find(where + c.cause), std::string::npos) << console;
 }
 
-constexpr double kNone = StorageSectionReader::kUnbounded;
-
 INSTANTIATE_TEST_SUITE_P(
     Cases, RefusedValues,
-    testing::Values(RefusedValue{"NotANumber", "nan (q)\n", -kNone, kNone, "\"nan\" is not a finite number", 3},
-                    RefusedValue{"Infinite", "\n\ninf\n", -kNone, kNone, "\"inf\" is not a finite number", 5},
-                    RefusedValue{"MinusInfinite", "-inf(q)\n", -kNone, kNone, "\"-inf\" is not a finite number", 3},
-                    RefusedValue{"Word", "1.5x\n", -kNone, kNone, "\"1.5x\" is no number", 3},
-                    RefusedValue{"FileEnds", "\n", -kNone, kNone, "the file ends inside the section", 4},
-                    RefusedValue{"Negative", "-0.001 (q)\n", 0.0, kNone,
-                                 "the value -0.001 is outside its range of 0 or more", 3},
-                    RefusedValue{"AboveOne", "1.5\n", 0.0, 1.0, "the value 1.5 is outside its range of 0 to 1", 3}),
+    testing::Values(RefusedValue{"NotANumber", "nan (q)\n", {}, "\"nan\" is not a finite number", 3},
+                    RefusedValue{"Infinite", "\n\ninf\n", {}, "\"inf\" is not a finite number", 5},
+                    RefusedValue{"MinusInfinite", "-inf(q)\n", {}, "\"-inf\" is not a finite number", 3},
+                    RefusedValue{"Word", "1.5x\n", {}, "\"1.5x\" is no number", 3},
+                    RefusedValue{"FileEnds", "\n", {}, "the file ends inside the section", 4},
+                    RefusedValue{"Negative", "-0.001 (q)\n", kNotNegative, "the value must be 0 or more (read: -0.001)",
+                                 3},
+                    RefusedValue{"AboveOne", "1.5\n", kShare, "the value must be from 0 to 1 (read: 1.5)", 3}),
     [](const testing::TestParamInfo<RefusedValue>& p) { return std::string(p.param.name); });
 
 TEST_F(SectionReader, WholeNumbersAreWholeWords) {

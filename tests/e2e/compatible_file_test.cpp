@@ -8,6 +8,7 @@
 
 #include "e2e/bad_run_input.h"
 #include "e2e/meteo_input.h"
+#include "e2e/warm_start_input.h"
 #include "support/test_support.h"
 
 namespace zentrova {
@@ -32,6 +33,12 @@ std::vector<BadRunInput> Cases() {
          test::SetGlacierTemperature(b, 9, test::WriteGridList(b, 3, true), "none");
        },
        0, "end of simulation reached successfully!", test::kGlacierBasin},
+      // A warm start from a routing section in the older layout, and from a
+      // storage content file with CR LF line ends.
+      {"StoredRoutingSectionOfTheOlderLayout", test::StartingFromStoredState(test::OlderRoutingLayout), 0,
+       "end of simulation reached successfully!"},
+      {"StorageContentFileWithCrLf", test::StartingFromStoredState(test::DosLineEnds), 0,
+       "end of simulation reached successfully!"},
   };
 }
 

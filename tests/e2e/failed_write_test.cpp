@@ -2,6 +2,7 @@
 // going on to a normal end with the output lost.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,8 +14,22 @@ namespace {
 using test::BadRunInput;
 using test::ExampleBasin;
 
+// The storage content file named in a directory that does not exist.
+std::function<void(ExampleBasin&)> StorageFileInNoDirectory(bool routingOn) {
+  return [=](ExampleBasin& b) {
+    b.Replace("storage.ftz   storage content file", b.file("none/storage.ftz") + "   storage content file");
+    if (!routingOn) b.SwitchOff("[routing_model]");
+  };
+}
+
 std::vector<BadRunInput> Cases() {
   return {
+      // The warm-start state would be lost: routing, which creates the file,
+      // ends the run as the soil model does when it writes first.
+      {"RoutingStorageContentFile", StorageFileInNoDirectory(true), 64,
+       "/none/storage.ftz for writing the section [routing_model]"},
+      {"SoilStorageContentFile", StorageFileInNoDirectory(false), 64,
+       "/none/storage.ftz for writing the section [soil_model]"},
   };
 }
 

@@ -9,6 +9,7 @@
 
 #include "e2e/bad_run_input.h"
 #include "e2e/meteo_input.h"
+#include "e2e/warm_start_input.h"
 #include "support/test_support.h"
 
 namespace zentrova {
@@ -16,9 +17,48 @@ namespace {
 
 using test::BadRunInput;
 using test::ExampleBasin;
+using test::InState;
 using test::kGlacierBasin;
 using test::Replacing;
 using test::ReplacingInCorrections;
+using test::StartingFromStoredState;
+
+double Negative(double) { return -0.5; }
+double Zero(double) { return 0.0; }
+double One(double) { return 1.0; }
+
+// The snow model of the winter example on, starting from its state grids:
+// the solid snow storage holds a negative value.
+void NegativeSnowStorage(ExampleBasin& b) {
+  b.SetSection("[snow_model]", ExampleBasin("winter.ctl").Section("[snow_model]"));
+  b.Replace("0                        readgrid", "1                        readgrid");
+  test::StateGridBeside(b, "snow_solid.asc", Negative);
+}
+
+// The soil model starting from its state grids (read flag 1) and the
+// storage content file of the example's one step: the drainage storage of
+// the state grids is negative.
+void NegativeSoilStateGrid(ExampleBasin& b) {
+  StartingFromStoredState([](const std::string& state) { return state; })(b);
+  b.Replace("3           read control parameter", "1           read control parameter");
+  test::StateGridBeside(b, "sd.asc", Zero);
+  test::StateGridBeside(b, "suz.asc", Negative);
+  for (const char* grid : {"sif.asc", "nfkia.asc", "ssp.asc"}) test::StateGridBeside(b, grid, Zero);
+  test::StateGridBeside(b, "sbia.asc", One);
+}
+
+// The interception storage of layer 0 read for a warm start is negative.
+void NegativeInterceptionStorage(ExampleBasin& b) {
+  b.Replace("0           1: read the storage grids", "1           1: read the storage grids");
+  test::StateGridBeside(b, "si.asc", Negative);
+}
+
+// The lake starts from the water of its ponding grid (readgrids 1), which
+// is negative on its cells.
+void NegativePondingOfTheLake(ExampleBasin& b) {
+  b.Replace("0           readgrids:", "1           readgrids:");
+  test::StateGridBeside(b, "ponding_storage.asc", Negative);
+}
 
 // The glacier example with a glacier fraction of 1.5 in row 1, column 10.
 void GlacierFractionAboveOne(ExampleBasin& b) {
@@ -69,6 +109,30 @@ std::vector<BadRunInput> Cases() {
       {"GlacierFractionAboveOne", GlacierFractionAboveOne, 80,
        "glacier fraction of the GlacierizedCells-grid must be from 0 to 1; at row 1 and col 10 it is 1.5",
        kGlacierBasin},
+      // The storage content file of a warm start (71): a value no run can write.
+      {"StoredNegativeRetentionOutflow",
+       StartingFromStoredState(test::NegatingTheLineWith("(wqtab[local tributary 1].Qaus[subchannel 2]")), 71,
+       "error reading a retention outflow (Qaus) in the storage content file"},
+      {"StoredFloodShareAboveOne",
+       StartingFromStoredState(InState("0 (wqtab[local tributary 1].qvzuq[subchannel 1])",
+                                       "2 (wqtab[local tributary 1].qvzuq[subchannel 1])")),
+       71, "the value must be from 0 to 1 (read: 2)"},
+      {"StoredNegativeReservoirVolume", StartingFromStoredState(test::NegatingTheLineWith(" (reservoir 1)")), 71,
+       "error reading a reservoir volume or concentration in the storage content file"},
+      {"StoredNegativeDirectFlow", StartingFromStoredState(InState("0.000000 (QD[1])", "-0.5 (QD[1])")), 71,
+       "error reading QD[1] in the storage content file"},
+      {"StoredNegativeGlacierOutflow",
+       StartingFromStoredState(InState("1\t0.000000(TG code and Qfirn_slr", "1\t-0.5(TG code and Qfirn_slr"), kGlacierBasin),
+       71, "error reading Qfirn_slr of subbasin 1 in the storage content file", kGlacierBasin},
+      // State grids read for a warm start: the grid reader's code (22), or
+      // the lakes' code for a lake cell (226).
+      {"NegativeSoilStateGrid", NegativeSoilStateGrid, 22,
+       "state grid unsaturated_zone_storage read from "},
+      {"NegativeSnowStorage", NegativeSnowStorage, 22, "state grid snowstorage_solid read from "},
+      {"NegativeInterceptionStorage", NegativeInterceptionStorage, 22,
+       "state grid interception_storage0 read from "},
+      {"NegativePondingOfTheLake", NegativePondingOfTheLake, 226,
+       "lake 1 cannot start from the ponding storage grid: the water of the lake cell at row "},
   };
 }
 

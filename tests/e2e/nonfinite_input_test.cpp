@@ -9,15 +9,18 @@
 
 #include "e2e/bad_run_input.h"
 #include "e2e/meteo_input.h"
+#include "e2e/warm_start_input.h"
 
 namespace zentrova {
 namespace {
 
 using test::BadRunInput;
 using test::ExampleBasin;
+using test::InState;
 using test::kGlacierBasin;
 using test::Replacing;
 using test::ReplacingInCorrections;
+using test::StartingFromStoredState;
 
 std::vector<BadRunInput> Cases() {
   return {
@@ -94,6 +97,14 @@ std::vector<BadRunInput> Cases() {
                    "286000 5554000 1 1 1 1 1 1 1 1 1 nan 1 1");
        },
        48, "scenario-data row 1, column 12 in temperature: read error!", test::kGlacierBasin},
+      // The storage content file of a warm start: 71, naming the section and the line.
+      {"StoredQueueValueNan", StartingFromStoredState(InState("tributary subbasin)\n", "tributary subbasin)\nnan ")),
+       71, "section [routing_model], line 4: \"nan\" is not a finite number"},
+      {"StoredSoilParameterInf", StartingFromStoredState(InState("20\t20\t20\t30\t(m:", "inf\t20\t20\t30\t(m:")), 71,
+       "error reading m in the storage content file"},
+      {"StoredGlacierOutflowNan",
+       StartingFromStoredState(InState("1\t0.000000(TG code and Qice_slr", "1\tnan(TG code and Qice_slr"), kGlacierBasin),
+       71, "error reading Qice_slr of subbasin 1 in the storage content file", kGlacierBasin},
   };
 }
 

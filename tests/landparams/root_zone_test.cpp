@@ -10,6 +10,7 @@ struct ExchangeCase {
   double oldDepth, newDepth;
   RootZoneCell before;  // capacity, filling, capacity below, filling below, saturated part
   RootZoneCell after;
+  double fromSaturatedZone = 0.0;  // mm
 };
 
 void PrintTo(const ExchangeCase& c, std::ostream* os) { *os << c.name; }
@@ -21,8 +22,11 @@ class RootZoneExchange : public ::testing::TestWithParam<ExchangeCase> {};
 const ExchangeCase kCases[] = {
     // Deeper roots, enough capacity below: S = (0.6 * 100 + 100 * 0.4) / 200.
     {"DeeperFromAmpleSoilBelow", 0.5, 1.0, {100, 0.6, 150, 0.4, 0.2}, {200, 0.5, 50, 0.4, 0.6}},
-    // Deeper roots, 50 mm below only: S = ((0.6 - 1) * 100 + (0.4 - 1) * 50 + 200) / 200.
-    {"DeeperUsesUpTheSoilBelow", 0.5, 1.0, {100, 0.6, 50, 0.4, 0.2}, {200, 0.65, 0, 1, 0.6}},
+    // Deeper roots, 50 mm below only: the roots reach into the saturated
+    // zone for the other 50 mm, S = (0.6 * 100 + 0.4 * 50 + 50) / 200.
+    {"DeeperUsesUpTheSoilBelow", 0.5, 1.0, {100, 0.6, 50, 0.4, 0.2}, {200, 0.65, 0, 1, 0.6}, 50.0},
+    // Nothing below: all of the 100 mm more come from the saturated zone.
+    {"DeeperWithoutSoilBelow", 0.5, 1.0, {100, 0.6, 0, 1, 0.2}, {200, 0.8, 0, 1, 0.6}, 100.0},
     // Shallower roots: 50 mm with filling 0.6 join 50 mm with 0.4 below.
     {"ShallowerGivesCapacityDown", 1.0, 0.5, {100, 0.6, 50, 0.4, 0.8}, {50, 0.6, 100, 0.5, 0.6}},
     // The unsaturated 80 mm do not fit into 50 mm: the saturated part stays 0.
@@ -44,17 +48,18 @@ const ExchangeCase kCases[] = {
 TEST_P(RootZoneExchange, MovesCapacityWithItsWater) {
   const ExchangeCase& c = GetParam();
   RootZoneCell cell = c.before;
-  ExchangeRootZone(c.oldDepth, c.newDepth, cell);
+  const double fromSaturatedZone = ExchangeRootZone(c.oldDepth, c.newDepth, cell);
+  EXPECT_NEAR(fromSaturatedZone, c.fromSaturatedZone, 1e-12);
   EXPECT_NEAR(cell.capacity, c.after.capacity, 1e-12);
   EXPECT_NEAR(cell.filling, c.after.filling, 1e-12);
   EXPECT_NEAR(cell.capacityBelow, c.after.capacityBelow, 1e-12);
   EXPECT_NEAR(cell.fillingBelow, c.after.fillingBelow, 1e-12);
   EXPECT_NEAR(cell.saturatedPartition, c.after.saturatedPartition, 1e-12);
-  // The water of root zone and soil below stays, except where the soil below is used up.
-  if (c.after.capacityBelow > 0.0) {
-    EXPECT_NEAR(cell.capacity * cell.filling + cell.capacityBelow * cell.fillingBelow,
-                c.before.capacity * c.before.filling + c.before.capacityBelow * c.before.fillingBelow, 1e-9);
-  }
+  // The water of root zone and soil below stays, with what came from the saturated zone.
+  EXPECT_NEAR(cell.capacity * cell.filling + cell.capacityBelow * cell.fillingBelow,
+              c.before.capacity * c.before.filling + c.before.capacityBelow * c.before.fillingBelow +
+                  fromSaturatedZone,
+              1e-9);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RootZoneExchange, ::testing::ValuesIn(kCases),

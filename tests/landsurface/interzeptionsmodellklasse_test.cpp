@@ -268,14 +268,33 @@ TEST(InterceptionModel, StorageGridsAreReadWithTheReadFlag) {
   InterceptionWorld w(1, 2, 2);
   for (const char* file : {"si.grd", "si_Layer_1.grd"}) {
     test::WriteFile(w.dir.file(file),
-                    "ncols 2\nnrows 2\nxllcorner 0\nyllcorner 0\ncellsize 100\nnodata_value -9999\n0.3 -9999\n0.1 -2\n");
+                    "ncols 2\nnrows 2\nxllcorner 0\nyllcorner 0\ncellsize 100\nnodata_value -9999\n0.3 -9999\n0.1 0\n");
   }
   w.settings.InitialStateDirectory = w.dir.path() + "/";
   interzeptionsmodellklasse& m = w.Build(Section(1));
   EXPECT_EQ(w.at("interception_storage1"), 0.3);
   EXPECT_EQ(w.at("interception_storage1", 1, 2), 0.0);  // nodata in the domain starts empty
-  EXPECT_EQ(w.at("interception_storage1", 2, 2), 0.0);
+  EXPECT_EQ(w.at("interception_storage1", 2, 1), 0.1);
   m.ReleaseModule();
+}
+
+// A store below 0 is no state a run can have written: the warm start ends
+// with the code of a grid that cannot be read, naming grid, value and cell.
+TEST(InterceptionModel, NegativeStorageOfAWarmStartEndsTheRun) {
+  InterceptionWorld w(1, 2, 2);
+  const std::string header = "ncols 2\nnrows 2\nxllcorner 0\nyllcorner 0\ncellsize 100\nnodata_value -9999\n";
+  test::WriteFile(w.dir.file("si.grd"), header + "0.3 0\n0.1 0\n");
+  test::WriteFile(w.dir.file("si_Layer_1.grd"), header + "0.3 0\n0.1 -2\n");
+  w.settings.InitialStateDirectory = w.dir.path() + "/";
+  w.ControlFile(Section(1));
+  const test::Built<interzeptionsmodellklasse> b = BuildModel<interzeptionsmodellklasse>(w.settings);
+  EXPECT_EQ(b.errorCode, exit_code::kGridRead);
+  const std::vector<std::string> fatal = EntriesOfLevel(w.log, 0);
+  ASSERT_EQ(fatal.size(), 1u);
+  EXPECT_NE(fatal[0].find("state grid interception_storage1 read from " + w.dir.file("si_Layer_1.grd") +
+                          ": the value at row 2, col 2 must be 0 or more or nodata (read: -2)"),
+            std::string::npos)
+      << fatal[0];
 }
 
 }  // namespace

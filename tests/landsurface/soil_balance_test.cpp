@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace zentrova::soil {
 namespace {
@@ -61,18 +62,24 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // In reach and saturated: filled to saturation, the deficit grows by the water taken up.
         CapillaryCase{"Saturated", {0.05, 0.6, 0.0, 0.0, 1.0}, 10.0, 0.6, 100.0, {40.05, 1.0, 1.0, 0.0, 1.0}},
-        // The inactive part joins the root zone: its deficit (1 - SBia) nFKia goes to SD.
+        // The inactive part joins the saturated zone with its 5 mm of water.
         CapillaryCase{"SaturatedWithInactivePart", {0.05, 0.6, 0.0, 10.0, 0.5}, 10.0, 0.6, 100.0,
-                      {45.05, 1.0, 1.0, 0.0, 1.0}},
+                      {35.05, 1.0, 1.0, 0.0, 1.0}},
         // M = 0.5 with SSP above: the evaporated water nFK M (SBold - SB) is replaced.
         CapillaryCase{"ContactShrinks", {5.0, 0.6, 0.8, 0.0, 1.0}, 10.0, 0.7, 100.0, {10.0, 0.65, 0.5, 0.0, 1.0}},
         // SSP 0.2 < M: k0 = 2, kap = 0.3 (40 - 2) / 0.8 + 2 = 16.25.
         CapillaryCase{"ContactGrows", {5.0, 0.6, 0.2, 0.0, 1.0}, 10.0, 0.7, 100.0, {21.25, 0.7625, 0.5, 0.0, 1.0}},
-        // Out of reach, M = -1 above X = -1.5: kap = 0.6 (250 - 100) = 90, nFKia = 100.
+        // SSP 0 < M = 0.5: kap = 0.5 x 40 = 20. Out of reach the part in
+        // contact is 0, never M below 0 (SSP -1 would have raised 27.5 mm).
+        CapillaryCase{"BackInReachFromNoContact", {5.0, 0.6, 0.0, 0.0, 1.0}, 10.0, 0.7, 100.0,
+                      {25.0, 0.8, 0.5, 0.0, 1.0}},
+        // Out of reach, M = -1 above X = -1.5: the rising water table reaches
+        // 250 - 100 = 150 mm of the inactive store, whose 60 mm join the
+        // saturated zone; nFKia = 100, SSP 0.
         CapillaryCase{"OutOfReachInactive", {20.0, 0.6, 0.0, 250.0, 0.4}, 10.0, 0.6, 100.0,
-                      {110.0, 0.6, -1.0, 100.0, 0.4}},
+                      {-40.0, 0.6, 0.0, 100.0, 0.4}},
         // Out of reach, M = -1 not above X = -0.5: nothing moves.
-        CapillaryCase{"OutOfReach", {20.0, 0.6, 0.0, 150.0, 0.4}, 10.0, 0.6, 100.0, {20.0, 0.6, -1.0, 150.0, 0.4}},
+        CapillaryCase{"OutOfReach", {20.0, 0.6, 0.0, 150.0, 0.4}, 10.0, 0.6, 100.0, {20.0, 0.6, 0.0, 150.0, 0.4}},
         // No capillary reach: M = 1 = X, nothing moves.
         CapillaryCase{"NoReach", {20.0, 0.6, 0.3, 0.0, 1.0}, 0.0, 0.6, 100.0, {20.0, 0.6, 1.0, 0.0, 1.0}},
         // No capillary reach (root depth 0) with an inactive store: M = 1 is
@@ -86,19 +93,23 @@ INSTANTIATE_TEST_SUITE_P(
 // Water held by a cell's root zone and inactive part less its deficit (mm).
 double CellWater(const RootZone& z, double nfk) { return z.sb * nfk + z.sbia * z.nfkia - z.sd; }
 
-// The rules of the inactive part do not conserve water: joining the root
-// zone loses nFKia, a shrinking contact out of reach loses the capacity it
-// takes away, an overflow beyond the inactive part loses its content. From a cold start nFKia stays 0 and neither rule acts.
-TEST(SoilBalance, RulesOfTheInactivePartLoseItsCapacity) {
-  const RootZone join{0.05, 0.6, 0.0, 10.0, 0.5};
-  EXPECT_NEAR(CellWater(join, 100.0) - CellWater(CapillaryRise(join, 10.0, 0.6, 100.0), 100.0), 10.0, 1e-12);
-  const RootZone shrink{20.0, 0.6, 0.0, 250.0, 0.4};
-  EXPECT_NEAR(CellWater(shrink, 100.0) - CellWater(CapillaryRise(shrink, 10.0, 0.6, 100.0), 100.0), 150.0, 1e-12);
-  const RootZone cold{5.0, 0.6, 0.2, 0.0, 1.0};
-  EXPECT_NEAR(CellWater(cold, 100.0), CellWater(CapillaryRise(cold, 10.0, 0.7, 100.0), 100.0), 1e-12);
-  // An overflow that fills the inactive part: the part's content leaves with its capacity.
+// What leaves the inactive part joins the saturated zone: the water of root
+// zone, inactive part and saturated zone stays the same when the part joins
+// in reach, when a rising water table reaches it out of reach, in every
+// other case of the capillary rise, and when an overflow fills it up.
+TEST(SoilBalance, RulesOfTheInactivePartKeepItsWater) {
+  for (const CapillaryCase& c : std::vector<CapillaryCase>{
+           {"join", {0.05, 0.6, 0.0, 10.0, 0.5}, 10.0, 0.6, 100.0, {}},
+           {"reached", {20.0, 0.6, 0.0, 250.0, 0.4}, 10.0, 0.6, 100.0, {}},
+           {"contact", {5.0, 0.6, 0.2, 30.0, 0.7}, 10.0, 0.7, 100.0, {}},
+           {"noReach", {20.0, 0.6, 0.3, 50.0, 0.4}, 0.0, 0.6, 100.0, {}}}) {
+    EXPECT_NEAR(CellWater(CapillaryRise(c.in, c.lcap, c.sbOld, c.nfk), c.nfk), CellWater(c.in, c.nfk), 1e-12)
+        << c.name;
+  }
+  // An overflow that fills the inactive part: its 50 mm join the saturated zone.
   const Overflow o = RootZoneOverflow(1.2, 0.8, 50.0, 100.0);
-  EXPECT_NEAR((1.2 * 100.0 + 0.8 * 50.0) - (o.sb * 100.0 + o.sbia * o.nfkia + o.toDrainage), 50.0, 1e-9);
+  EXPECT_NEAR(o.toSaturatedZone, 50.0, 1e-12);
+  EXPECT_NEAR(o.sb * 100.0 + o.sbia * o.nfkia + o.toDrainage + o.toSaturatedZone, 1.2 * 100.0 + 0.8 * 50.0, 1e-9);
 }
 
 TEST(SoilBalance, WaterInputAndOverflow) {
@@ -122,6 +133,8 @@ TEST(SoilBalance, WaterInputAndOverflow) {
   EXPECT_EQ(beyondInactive.sbia, 1.0);
   EXPECT_EQ(beyondInactive.nfkia, 0.0);
   EXPECT_NEAR(beyondInactive.toDrainage, 10.0, 1e-9);
+  EXPECT_EQ(beyondInactive.toSaturatedZone, 50.0);
+  EXPECT_EQ(intoInactive.toSaturatedZone, 0.0);
 }
 
 TEST(SoilBalance, InterflowStore) {

@@ -38,8 +38,9 @@ TEST(SoilStep, BaseFlowRecessionOfBevenAndKirkby) {
   }
 }
 
-// For any index grid and weights, the weighted mean of the cell deficits
-// after the deficit update is the subbasin's mean deficit.
+// For any index grid and weights, the weighted mean of the cell deficits at
+// the end of a step is the subbasin's mean deficit, from which a warm start
+// goes on.
 TEST(SoilStep, CellDeficitsAverageToTheSubbasinMean) {
   SoilWorld world(3, 4, {1, 1, 1, 2, 1, 1, 2, 2, 1, 2, 2, 2});
   Matrix2D area = world.Uniform(1.0);
@@ -59,8 +60,8 @@ TEST(SoilStep, CellDeficitsAverageToTheSubbasinMean) {
   ASSERT_EQ(b.thrown, 0) << world.w.log.console();
   const Matrix2D& sd = *test::PoolGrid(world, "saturation_deficite");
   for (int k = 1; k <= 3; ++k) {
-    const std::vector<SubbasinSoilState> before = b.model->GetSubbasinStates();
     b.model->RunTimeStep(Step(k));
+    const std::vector<SubbasinSoilState>& after = b.model->GetSubbasinStates();
     for (int zone = 1; zone <= 2; ++zone) {
       double sum = 0.0, weight = 0.0;
       for (int i = 1; i <= 3; ++i) {
@@ -70,7 +71,7 @@ TEST(SoilStep, CellDeficitsAverageToTheSubbasinMean) {
           weight += area[i][j];
         }
       }
-      EXPECT_NEAR(sum / weight, before[static_cast<std::size_t>(zone)].SDmean, 1e-12) << zone;
+      EXPECT_NEAR(sum / weight, after[static_cast<std::size_t>(zone)].SDmean, 1e-12) << zone;
     }
   }
 }
@@ -153,10 +154,11 @@ TEST(SoilStep, MethodOtherThanTwoHasNoDelayedBaseFlow) {
 }
 
 // The storage of a subbasin: root zone, inactive part, drainage and
-// interflow stores less the saturation deficit, the direct flow on its way
-// through the flow travel time zones and the contents e/(1-e) Q of the two
-// linear storages.
-double SubbasinStorage(const SoilWorld& world, const infiltrationsmodellklasse& soil, int zone, double dt) {
+// interflow stores (of the share of each cell that has soil) less the
+// saturation deficit, the direct flow on its way through the flow travel
+// time zones and the contents e/(1-e) Q of the two linear storages.
+double SubbasinStorage(const SoilWorld& world, const infiltrationsmodellklasse& soil, int zone, double dt,
+                       const Matrix2D* soilShare = nullptr) {
   const auto grid = [&](const char* name) -> const Matrix2D& { return *test::PoolGrid(world, name); };
   const Matrix2D& area = *test::PoolGrid(world, "RelCellArea");
   double cells = 0.0, weight = 0.0;
@@ -164,7 +166,8 @@ double SubbasinStorage(const SoilWorld& world, const infiltrationsmodellklasse& 
     for (int j = 1; j <= world.w.settings.ncols; ++j) {
       if (world.w.zoneGrid[i][j] != zone) continue;
       const double w = area[i][j];
-      cells += w * (world.soilStorage[i][j] * world.nfk[i][j] +
+      cells += w * (soilShare != nullptr ? (*soilShare)[i][j] : 1.0) *
+               (world.soilStorage[i][j] * world.nfk[i][j] +
                     grid("inaktive_soil_moisture")[i][j] * grid("inaktive_field_capacity")[i][j] +
                     grid("unsaturated_zone_storage")[i][j] + grid("interflow_storage")[i][j]);
       weight += w;
@@ -256,23 +259,135 @@ TEST(SoilStep, WaterBalanceClosesInEverySubbasin) {
                 (*test::PoolGrid(world, "peakflow"))[2][2], 0.0);
 }
 
+// Lake cells and glacier shares have no soil, the other shares keep their
+// water: input to the soil - its runoff = storage change, in an ordinary
+// subbasin with a lake cell and in a glacier subbasin with a whole and a
+// half glacier cell, while inactive stores join the saturated zone in and
+// out of capillary reach and when they fill up, and a root zone that grew
+// at a day end takes its water from the saturated zone.
+TEST(SoilStep, WaterBalanceClosesWithLakesGlaciersAndInactiveStores) {
+  const int rows = 3, cols = 4;
+  SoilWorld world(rows, cols, {1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2});
+  Matrix2D area = world.Uniform(1.0);
+  Matrix2D lakes = world.Uniform(-9999.0);
+  lakes[1][2] = 1.0;
+  Matrix2D pond = world.Uniform(0.0);
+  Matrix2D pondTop = world.Uniform(0.0);
+  Matrix2D maxPond = world.Uniform(1.0);
+  Matrix2D glacier = world.Uniform(0.0);
+  glacier[3][1] = 1.0;
+  glacier[3][3] = 0.5;
+  for (int i = 1; i <= rows; ++i) {
+    for (int j = 1; j <= cols; ++j) {
+      world.topography[i][j] = 3.0 + 1.5 * ((i * 3 + j) % 4);
+      area[i][j] = 0.8 + 0.1 * ((i + 2 * j) % 3);
+      world.nfk[i][j] = 50.0 + 20.0 * ((i + j) % 3);
+      world.soilStorage[i][j] = 0.4 + 0.15 * ((i * j) % 4);
+      world.conductivity[i][j] = (1.0 + (i + j) % 2) * 2e-6;
+    }
+  }
+  world.Add("RelCellArea", area);
+  world.Add("lake_codes", lakes);
+  world.Add("ponding_storage", pond);
+  world.Add("ponding_storage_top", pondTop);
+  world.Add("max_ponding_storage", maxPond);
+  SoilControl control;
+  control.codes = {1, 2};
+  SubbasinRow a;
+  a.Rrueck = 0.6;  // capillary reach 30 mm at 0.5 m
+  a.alpha = 0.05;
+  a.SDini = 0.2;
+  a.SUZini = 2.0;
+  a.QBBini = 0.3;
+  SubbasinRow full = a;  // the glacier subbasin's saturated zone starts full
+  full.SDini = 0.0;
+  control.rows = {a, full};
+  control.infiltration = 1;
+  control.extra = "[lake_model]\n1 flow control\n1 method\n0.08 albedo\n0.001 z0\n0 readgrids\n";
+  test::Built<infiltrationsmodellklasse> b = world.Build(control);
+  ASSERT_EQ(b.thrown, 0) << world.w.log.console();
+  b.model->SetGlacierGrid(&glacier);
+  // Inactive stores below the root zones, partly filled.
+  const SoilGridsOfDailyUpdate soil = b.model->GetDailyUpdateGrids();
+  Matrix2D& inactiveCapacity = *soil.inactiveFieldCapacity;
+  Matrix2D& inactiveMoisture = *soil.inactiveSoilMoisture;
+  Matrix2D share = world.Uniform(1.0);
+  for (int i = 1; i <= rows; ++i) {
+    for (int j = 1; j <= cols; ++j) {
+      inactiveCapacity[i][j] = 10.0 + 40.0 * ((i + j) % 3);
+      inactiveMoisture[i][j] = 0.5 + 0.1 * ((i + 2 * j) % 4);
+      share[i][j] = lakes[i][j] >= 1.0 ? 0.0 : 1.0 - glacier[i][j];
+    }
+  }
+  // Cell (3, 4) lies 36.5 mm above the water table, out of the 30 mm of
+  // capillary reach, with more inactive store than the soil between them.
+  inactiveCapacity[3][4] = 120.0;
+  Matrix2D& fromSaturatedZone = *soil.saturatedZoneToRootZone;
+  Matrix2D& runoff = *b.model->GetSubbasinRunoff();
+  std::array<double, 3> input{}, out{}, start{};
+  double lakeInput = 0.0, spilled = 0.0;
+  for (int zone = 1; zone <= 2; ++zone) start[zone] = SubbasinStorage(world, *b.model, zone, 60.0, &share);
+  for (int k = 1; k <= 30; ++k) {
+    if (k == 10) {
+      // A day end deepened the roots of cell (2, 3) beyond what the soil
+      // below held: 6 mm came from the saturated zone.
+      fromSaturatedZone[2][3] = 6.0;
+      world.soilStorage[2][3] = std::min(1.0, world.soilStorage[2][3]) - 6.0 / world.nfk[2][3];
+      world.nfk[2][3] += 12.0;
+      world.soilStorage[2][3] = (world.soilStorage[2][3] * (world.nfk[2][3] - 12.0) + 12.0) / world.nfk[2][3];
+    }
+    for (int i = 1; i <= rows; ++i) {
+      for (int j = 1; j <= cols; ++j) world.precipitation[i][j] = k <= 8 ? 2.0 + ((k + i * j) % 5) : 0.0;
+    }
+    for (int zone = 1; zone <= 2; ++zone) {
+      double sum = 0.0, weight = 0.0;
+      for (int i = 1; i <= rows; ++i) {
+        for (int j = 1; j <= cols; ++j) {
+          if (world.w.zoneGrid[i][j] != zone) continue;
+          sum += area[i][j] * share[i][j] * world.precipitation[i][j];
+          weight += area[i][j];
+        }
+      }
+      input[zone] += sum / weight;
+    }
+    lakeInput += world.precipitation[1][2];
+    runoff[0][2] = 0.0;  // the snow model's glacier runoff
+    b.model->RunTimeStep(Step(k));
+    for (int zone = 1; zone <= 2; ++zone) out[zone] += runoff[0][zone];
+    spilled += b.model->GetSubbasinStates()[2].QB;
+  }
+  for (int zone = 1; zone <= 2; ++zone) {
+    const double change = SubbasinStorage(world, *b.model, zone, 60.0, &share) - start[zone];
+    EXPECT_GT(out[zone], 0.05 * input[zone]);
+    EXPECT_NEAR(input[zone] - out[zone], change, 1e-9 * input[zone]) << "subbasin " << zone;
+  }
+  EXPECT_NEAR(pond[1][2], lakeInput, 1e-12);  // the lake's water
+  EXPECT_GT(spilled, 0.01 * input[2]);
+}
+
 // The glacier grid of the snow model: "ice_firn" (nodata off the glaciers)
 // or "GlacierizedCells" (fractions, 0 off the glaciers). Cell 3 is a glacier
-// cell either way; cell 2, of the same subbasin, has soil; subbasin 1 none.
-TEST(SoilStep, GlacierSubbasinAddsItsIceFreeCellsToTheSnowModelsRunoff) {
+// cell either way, wholly (1) or half (0.5); cell 2, of the same subbasin,
+// has soil; subbasin 1 none. The saturated zone of the glacier subbasin
+// starts 30 mm below saturation: no base flow yet.
+TEST(SoilStep, GlacierSubbasinAddsItsIceFreeSharesToTheSnowModelsRunoff) {
   for (const double offGlacier : {-9999.0, 0.0}) {
     SCOPED_TRACE(offGlacier);
     SoilWorld world(1, 3, {1, 2, 2});
     Matrix2D glacier = world.Uniform(offGlacier);
-    glacier[1][3] = offGlacier == 0.0 ? 0.5 : 1.0;
+    const double fraction = offGlacier == 0.0 ? 0.5 : 1.0;
+    glacier[1][3] = fraction;
     SoilControl control;
     control.codes = {1, 2};
     control.rows.assign(2, SubbasinRow{});
     control.rows[1].SUZini = 40.0;  // interflow from the first step
+    control.rows[1].QBBini = 0.2;   // the delayed base flow drains without input
     test::Built<infiltrationsmodellklasse> b = world.Build(control);
     ASSERT_EQ(b.thrown, 0) << world.w.log.console();
     b.model->SetGlacierGrid(&glacier);
     Matrix2D& runoff = *b.model->GetSubbasinRunoff();
+    const Matrix2D& interflow = *test::PoolGrid(world, "interflow");
+    const double eQBB = std::exp(-60.0 / (50.0 * 60.0));
     world.SetEverywhere(world.precipitation, 3.0);
     for (int k = 1; k <= 3; ++k) {
       runoff[0][2] = 7.0;  // as the snow model writes it before each step
@@ -281,18 +396,47 @@ TEST(SoilStep, GlacierSubbasinAddsItsIceFreeCellsToTheSnowModelsRunoff) {
       EXPECT_TRUE(g.glacier);
       EXPECT_FALSE(b.model->GetSubbasinStates()[1].glacier);
       EXPECT_EQ(g.QB, 0.0);
-      EXPECT_EQ(g.QBB, 0.0);
-      EXPECT_EQ(g.SDmean, 0.0);
+      EXPECT_GT(g.SDmean, 0.0);
+      EXPECT_EQ(g.qbbIn, 0.0);
+      EXPECT_NEAR(g.QBB, 0.2 * std::pow(eQBB, k), 1e-12);
       EXPECT_GT(g.QImean, 0.0);
-      // Half of the subbasin has soil: its mean interflow is half that of cell 2.
-      EXPECT_NEAR(g.QImean, (*test::PoolGrid(world, "interflow"))[1][2] / 2.0, 1e-12);
-      EXPECT_DOUBLE_EQ(runoff[0][2], 7.0 + g.QD + g.QImean);
+      // The glacier share has no interflow: the mean is that of cell 2 and
+      // of the ice-free share of cell 3.
+      EXPECT_NEAR(g.QImean, (interflow[1][2] + (1.0 - fraction) * interflow[1][3]) / 2.0, 1e-12);
+      EXPECT_DOUBLE_EQ(runoff[0][2], 7.0 + g.QD + g.QImean + g.QB + g.QBB);
     }
-    // The glacier cell holds no soil; the other cell of the subbasin computes.
-    EXPECT_EQ(world.soilStorage[1][3], 1.0);
-    EXPECT_EQ((*test::PoolGrid(world, "inaktive_field_capacity"))[1][3], 1.0);
+    // A whole glacier cell holds no soil; a half one keeps the soil of its
+    // ice-free half.
+    EXPECT_EQ(world.soilStorage[1][3] == 1.0, fraction == 1.0);
+    EXPECT_EQ((*test::PoolGrid(world, "inaktive_field_capacity"))[1][3] == 1.0, fraction == 1.0);
     EXPECT_GT(world.soilStorage[1][2], 0.5);
   }
+}
+
+// A glacier subbasin without base flow keeps what percolates into its
+// saturated zone until the zone is full (mean deficit 0); beyond, the
+// percolation runs off.
+TEST(SoilStep, FullSaturatedZoneOfAGlacierSubbasinSpillsItsPercolation) {
+  // Cell 1 lies 120 mm above the water table, which stands 120 mm above
+  // the surface of cell 2: only cell 1 percolates.
+  SoilWorld world(1, 2, {1, 1});
+  Matrix2D glacier = world.Uniform(0.0);
+  glacier[1][2] = 0.5;
+  world.topography[1][1] = 2.0;
+  world.topography[1][2] = 10.0;
+  world.SetEverywhere(world.soilStorage, 1.0);
+  SoilControl control;
+  control.method = 1;
+  control.rows[0].SDini = 0.0;
+  test::Built<infiltrationsmodellklasse> b = world.Build(control);
+  ASSERT_EQ(b.thrown, 0) << world.w.log.console();
+  b.model->SetGlacierGrid(&glacier);
+  world.SetEverywhere(world.precipitation, 2.0);
+  b.model->RunTimeStep(Step(1));
+  const SubbasinSoilState& s = b.model->GetSubbasinStates()[1];
+  EXPECT_GT(s.percMean, 0.0);
+  EXPECT_EQ(s.SDmean, 0.0);
+  EXPECT_NEAR(s.QB, s.percMean, 1e-12);
 }
 
 TEST(SoilStep, LakeCellsHaveNoSoilButWeigh) {
@@ -312,7 +456,7 @@ TEST(SoilStep, LakeCellsHaveNoSoilButWeigh) {
   EXPECT_EQ(b.model->GetLakeFlowControlParameter(), 1);
   b.model->RunTimeStep(Step(1));
   EXPECT_EQ((*test::PoolGrid(world, "interflow_storage"))[1][2], 0.0);
-  EXPECT_EQ((*test::PoolGrid(world, "saturation_deficite"))[1][2], 0.0);
+  EXPECT_EQ(world.soilStorage[1][2], 1.0);
   // Half of the subbasin's weight adds nothing to the interflow mean.
   const double eQI = b.model->GetSubbasinParameters()[1].eQI;
   EXPECT_NEAR(b.model->GetSubbasinStates()[1].QImean, 0.5 * (1.0 - eQI) * 10.0, 1e-12);
@@ -345,8 +489,8 @@ TEST(SoilStep, WaterInputOfLakeCellsReachesThePondingStorage) {
   EXPECT_EQ(pond[1][2], 5.0);
   EXPECT_EQ(pond[1][3], 5.0);
   EXPECT_EQ(pondTop[1][1], 0.0);
-  EXPECT_EQ((*test::PoolGrid(world, "saturation_deficite"))[1][1], 0.0);
-  EXPECT_NE((*test::PoolGrid(world, "saturation_deficite"))[1][2], 0.0);  // land
+  EXPECT_EQ(world.soilStorage[1][1], 1.0);
+  EXPECT_LT(world.soilStorage[1][2], 1.0);  // land
 }
 
 // A cell without root-zone store keeps SB at 1 and sends its input to the

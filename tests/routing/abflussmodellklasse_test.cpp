@@ -402,7 +402,7 @@ INSTANTIATE_TEST_SUITE_P(
         ImpossibleStoredValue{"RetentionOutflowNegative", "[subchannel 1])\n", "[subchannel 1])\n-",
                               "a retention outflow (Qaus) in the storage content file "},
         ImpossibleStoredValue{"FloodShareNegative", "1..2])\n", "1..2])\n-",
-                              "line 9: the value -0.00789453 is outside its range of 0 to 1"},
+                              "line 9: the value must be from 0 to 1 (read: -0.00789453)"},
         ImpossibleStoredValue{"FloodShareAboveOne", "1..2])\n", "1..2])\n1",
                               "a flood share (qvzuq) in the storage content file "},
         ImpossibleStoredValue{"FloodShareInfinite", "1..2])\n", "1..2])\n-inf ", "\"-inf\" is not a finite"}),

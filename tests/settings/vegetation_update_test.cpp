@@ -91,7 +91,9 @@ TEST_F(VegetationUpdate, LimitsHoldAtEveryDayEnd) {
 // The soil model's grids of the exchange, the same value in every cell.
 struct SoilModelState {
   explicit SoilModelState(double saturated) {
-    for (Matrix2D* g : {&storageOld, &saturatedPart, &capacityBelow, &fillingBelow}) *g = Matrix2D(6, 8);
+    for (Matrix2D* g : {&storageOld, &saturatedPart, &capacityBelow, &fillingBelow, &fromSaturatedZone}) {
+      *g = Matrix2D(6, 8);
+    }
     for (int r = 1; r <= 6; ++r) {
       for (int c = 1; c <= 8; ++c) {
         saturatedPart[r][c] = saturated;
@@ -100,7 +102,7 @@ struct SoilModelState {
       }
     }
   }
-  Matrix2D storageOld, saturatedPart, capacityBelow, fillingBelow;
+  Matrix2D storageOld, saturatedPart, capacityBelow, fillingBelow, fromSaturatedZone;
 };
 
 TEST_F(VegetationUpdate, RootZoneFollowsTheDeepestRootsOfTheCell) {
@@ -110,7 +112,8 @@ TEST_F(VegetationUpdate, RootZoneFollowsTheDeepestRootsOfTheCell) {
   ASSERT_EQ(StartUp(control), 0) << run.console();
   SoilModelState soil(0.8);
   const auto step = [&](long day) {
-    Step(Day(day), 1440.0, &soil.storageOld, &soil.saturatedPart, &soil.capacityBelow, &soil.fillingBelow);
+    Step(Day(day), 1440.0, &soil.storageOld, &soil.saturatedPart, &soil.capacityBelow, &soil.fillingBelow,
+         &soil.fromSaturatedZone);
   };
   const auto expectCell = [&](int column, double capacity, double filling, double below, double fillingBelow,
                               double saturated) {
@@ -129,12 +132,17 @@ TEST_F(VegetationUpdate, RootZoneFollowsTheDeepestRootsOfTheCell) {
   // Forest alone: 0.3 to 0.4 m, 100 mm x 4 / 3; 33.3 mm come up with filling 0.4.
   expectCell(kForestAlone, 400.0 / 3.0, 0.55, 150.0 - 100.0 / 3.0, 0.4, 0.85);
 
+  EXPECT_EQ(soil.fromSaturatedZone[kRow][kForestAlone], 0.0);
+
   // The snow model lowers the root depth to the thaw depth of 0.2 m: the day
   // end restores 0.4 m and the root zone doubles; the 116.7 mm below do not
-  // cover the 133.3 mm more: ((0.55 - 1) x 133.3 + (0.4 - 1) x 116.7 + 266.7) / 266.7.
+  // cover the 133.3 mm more, so the roots reach into the saturated zone for
+  // 16.7 mm: (0.55 x 133.3 + 0.4 x 116.7 + 16.7) / 266.7.
   Grid("root_depth1")[kRow][kForestAlone] = 0.2;
   step(3);
   expectCell(kForestAlone, 800.0 / 3.0, (800.0 / 3.0 - 60.0 - 70.0) / (800.0 / 3.0), 0.0, 1.0, 0.925);
+  EXPECT_NEAR(soil.fromSaturatedZone[kRow][kForestAlone], 800.0 / 3.0 - 400.0 / 3.0 - 350.0 / 3.0, 1e-9);
+  EXPECT_EQ(soil.fromSaturatedZone[kRow][kForestOverGrass], 0.0);
   // Unchanged roots leave the root zone as it was.
   expectCell(kForestOverGrass, 75.0, 0.6, 175.0, 75.0 / 175.0, 1.0 - 0.2 * 100.0 / 75.0);
   // Cells outside the domain are not touched.
@@ -145,7 +153,8 @@ TEST_F(VegetationUpdate, ExchangeWithoutTheRootZoneCapacityEndsWith33) {
   ASSERT_EQ(StartUp(Control()), 0) << run.console();
   SoilModelState soil(0.5);
   EXPECT_EQ(test::ThrownCode([&] {
-              Step(Day(2), 1440.0, &soil.storageOld, &soil.saturatedPart, &soil.capacityBelow, &soil.fillingBelow);
+              Step(Day(2), 1440.0, &soil.storageOld, &soil.saturatedPart, &soil.capacityBelow, &soil.fillingBelow,
+                   &soil.fromSaturatedZone);
             }),
             33);
   EXPECT_TRUE(Logged("could not find grid with label \"available_soil_moisture\". \nThis grid must be present"))

@@ -77,9 +77,10 @@ class VegetationBasin {
   // One step of the application: the update, then the step date that the
   // per-step output of the settings object keeps.
   void Step(const ModelDate& date, double minutes = 1440.0, Matrix2D* soilStorageOld = nullptr,
-            Matrix2D* saturatedPart = nullptr, Matrix2D* capacityBelow = nullptr, Matrix2D* fillingBelow = nullptr) {
+            Matrix2D* saturatedPart = nullptr, Matrix2D* capacityBelow = nullptr, Matrix2D* fillingBelow = nullptr,
+            Matrix2D* fromSaturatedZone = nullptr) {
     settings().updateMultiLayerParameterGrids(date, minutes, soilStorageOld, saturatedPart, capacityBelow,
-                                              fillingBelow);
+                                              fillingBelow, fromSaturatedZone);
     settings().actualDate = date;
   }
 

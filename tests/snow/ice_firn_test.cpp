@@ -216,28 +216,36 @@ TEST(IceFirn, ColdStartFirnFollowsTheElevation) {
   EXPECT_EQ(w.Pool("OldGlacierMassBalance")[1][1], 0.0);
 }
 
-// Warm start of the dynamic glaciers: the firn stack of the file sets the
-// number of layers.
-TEST(IceFirn, FirnAndMassBalanceReadFromTheirFiles) {
-  SnowWorld w(2, 2);
+// The dynamic glaciers (method 12) of the 2 x 2 world started from the
+// files of an earlier run: the firn stack (levels, then per cell the values
+// of levels 0..levels, one a line) and the two mass balance grids.
+auto BuildFromStoredFirn(SnowWorld& w, int levels, const std::string& cells, const Matrix2D& now,
+                         const Matrix2D& old) {
   AddDynamicGlacier(w);
-  std::string stack =
-      "stack_ncols\t2\nnrows\t2\nxll\t0\nyll\t0\ncs\t100\nnodata\t-9999\ncnt\t0\nmin\t0\nmax\t0\nsum\t0\n"
-      "average\t0\nnumlevels\t5\n";
-  for (int cell = 0; cell < 4; ++cell) {
-    for (int l = 0; l <= 5; ++l) stack += std::to_string(l == 0 ? 15 : l) + "\n";
-  }
-  test::WriteFile(w.world.dir.file("firn.stk"), stack);
-  Matrix2D now = w.Grid(1.0), old = w.Grid(2.0);
-  old[1][1] = 7.0;
-  now[1][2] = 3.0;
+  test::WriteFile(w.world.dir.file("firn.stk"),
+                  "stack_ncols\t2\nnrows\t2\nxll\t0\nyll\t0\ncs\t100\nnodata\t-9999\ncnt\t0\nmin\t0\nmax\t0\n"
+                  "sum\t0\naverage\t0\nnumlevels\t" + std::to_string(levels) + "\n" + cells);
   test::WriteFile(w.world.dir.file("gmb.asc"), test::GridText(now, 2, 2));
   test::WriteFile(w.world.dir.file("gmb_old.asc"), test::GridText(old, 2, 2));
   IceFirnSection ice;
   ice.method = "12";
   ice.readGrid = 1;
   w.Add("global_radiation", 100.0);
-  const auto b = w.Build(SnowSection{}, ice.Text());
+  return w.Build(SnowSection{}, ice.Text());
+}
+
+// Warm start of the dynamic glaciers: the firn stack of the file sets the
+// number of layers.
+TEST(IceFirn, FirnAndMassBalanceReadFromTheirFiles) {
+  SnowWorld w(2, 2);
+  std::string cells;
+  for (int cell = 0; cell < 4; ++cell) {
+    for (int l = 0; l <= 5; ++l) cells += std::to_string(l == 0 ? 15 : l) + "\n";
+  }
+  Matrix2D now = w.Grid(1.0), old = w.Grid(2.0);
+  old[1][1] = 7.0;
+  now[1][2] = 3.0;
+  const auto b = BuildFromStoredFirn(w, 5, cells, now, old);
   ASSERT_EQ(b.thrown, 0) << w.world.log.console();
   GridMemoryEntry& firn = PoolEntry(w, "firn_WE_stack");
   EXPECT_EQ(firn.levels, 5);
@@ -247,6 +255,22 @@ TEST(IceFirn, FirnAndMassBalanceReadFromTheirFiles) {
   EXPECT_EQ(w.Pool("OldGlacierMassBalance")[1][1], 7.0);
   EXPECT_EQ(w.Pool("GlacierMassBalance")[1][2], 3.0);
   EXPECT_EQ(w.Pool("OldGlacierMassBalance")[2][2], 2.0);
+}
+
+// Firn below 0 is no state a run can leave: the warm start ends with the
+// code of a grid that cannot be read (22), naming the stack, the value, the
+// cell and the level. Nodata (no firn) is a state.
+TEST(IceFirn, NegativeFirnOfAWarmStartEndsTheRun) {
+  SnowWorld w(2, 2);
+  const auto b = BuildFromStoredFirn(w, 2, "3\n1\n2\n-9999\n-9999\n-9999\n1\n1\n0\n1\n2\n-0.5\n", w.Grid(1.0),
+                                     w.Grid(1.0));
+  EXPECT_EQ(b.thrown, exit_code::kGridRead);
+  const std::vector<std::string> fatal = EntriesOfLevel(w.world.log, 0);
+  ASSERT_EQ(fatal.size(), 1u);
+  EXPECT_NE(fatal[0].find("state grid firn_WE_stack read from " + w.world.dir.file("firn.stk") +
+                          ": the value at row 2, col 2, level 2 must be 0 or more or nodata (read: -0.5)"),
+            std::string::npos)
+      << fatal[0];
 }
 
 // A date that never occurs switches the yearly update off, with a warning.
