@@ -100,6 +100,15 @@ bool ReadNumber(TokenScanner& scan, T& value, bool stopAtLineEnd = false) {
   }
 }
 
+// The next token of the line is a value column: a number, finite or not (a
+// row holding "nan" is refused when it is read, not cut short here).
+bool IsValueColumn(TokenScanner& scan) {
+  if (!scan.SkipWhiteSpace(true)) return false;
+  const std::string_view token = scan.NextToken();
+  double value = 0.0;
+  return ParseDouble(token, value) || IsNonFiniteNumber(token);
+}
+
 }  // namespace
 
 TableFileBuffer::TableFileBuffer(const std::string& fileName, unsigned long byteBudget) {
@@ -144,12 +153,12 @@ long TableFileBuffer::Open(const std::string& fileName, unsigned long byteBudget
     if (!ReadNumber(scan, field, true)) {
       if (scan.ReadFailed()) throw exit_code::kTableFirstRow;
       state_ = kUnreadable;
+      unreadRow_ = 1;
       return kUnreadable;
     }
   }
   long count = 0;
-  double value = 0.0;
-  while (ReadNumber(scan, value, true)) ++count;
+  while (IsValueColumn(scan)) ++count;
   if (scan.ReadFailed()) throw exit_code::kTableFirstRow;
   valueCount_ = count;
   in.close();
@@ -164,17 +173,25 @@ long TableFileBuffer::Open(const std::string& fileName, unsigned long byteBudget
 
 void TableFileBuffer::FillBuffer() {
   if (state_ == kNotOpened || state_ == kCannotOpen || state_ == kUnreadable) return;
+  if (filled_) rowsBefore_ += rowCount_;
+  filled_ = true;
   currentRow_ = 0;
+  // No more rows follow than the bytes left can hold (every number takes a
+  // character and a separator); one row more lets the block see the end.
+  const long tokensPerRow = kDateFields + valueCount_;
+  const long rows = std::min(capacity_, (fileSize_ - dataOffset_ + 1) / (2 * tokensPerRow) + 1);
   try {
-    dates_.resize(static_cast<std::size_t>(capacity_));
-    values_.resize(static_cast<std::size_t>(capacity_) * static_cast<std::size_t>(valueCount_));
+    dates_.resize(static_cast<std::size_t>(rows));
+    values_.resize(static_cast<std::size_t>(rows) * static_cast<std::size_t>(valueCount_));
   } catch (const std::bad_alloc&) {
     state_ = kUnreadable;
+    unreadRow_ = rowsBefore_ + 1;
     return;
   }
   std::ifstream in(fileName_, std::ios::binary);
   if (!in.is_open() || !in.seekg(dataOffset_)) {
     state_ = kUnreadable;
+    unreadRow_ = rowsBefore_ + 1;
     return;
   }
 
@@ -182,10 +199,11 @@ void TableFileBuffer::FillBuffer() {
   const auto failed = [&](long rowsRead) {
     state_ = kUnreadable;
     rowCount_ = rowsRead;
+    unreadRow_ = rowsBefore_ + rowsRead + 1;
   };
   bool endReached = false;
   long i = 0;
-  for (; i < capacity_; ++i) {
+  for (; i < rows; ++i) {
     if (!scan.SkipWhiteSpace()) {
       endReached = true;
       break;
@@ -220,6 +238,20 @@ void TableFileBuffer::NextRow() {
   }
   FillBuffer();
   if (state_ != kUnreadable && rowCount_ == 0) state_ = kPastEnd;
+}
+
+long TableFileBuffer::GetDataRow() const {
+  switch (state_) {
+    case kMoreBlocks:
+    case kLastBlock:
+      return rowsBefore_ + currentRow_ + 1;
+    case kPastEnd:
+      return rowsBefore_ + rowCount_ + 1;
+    case kUnreadable:
+      return unreadRow_;
+    default:
+      return 0;
+  }
 }
 
 void TableFileBuffer::SetRow(long index) {

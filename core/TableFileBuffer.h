@@ -5,10 +5,12 @@
 // From the first data row on the file is a sequence of white-space separated
 // numbers: per row four integers and then the values, wherever the line
 // breaks fall. The first data line holds the four date fields; the number of
-// value columns is that of the numbers after them on that line. White space
-// at the end of the file is no row.
+// value columns is that of the numbers after them on that line. A value
+// must be a finite number ("nan" or "inf" makes the table unreadable at its
+// row). White space at the end of the file is no row.
 //
-// One block of rows is kept in memory; its size follows from a byte budget.
+// One block of rows is kept in memory; its size follows from a byte budget
+// (and no more rows are allocated than the rest of the file can hold).
 // The file is open only while a block is read, and the next block is read
 // from the remembered file offset when the caller steps past the last row.
 #pragma once
@@ -59,6 +61,11 @@ class TableFileBuffer {
   // Releases the rows of the block.
   void FreeBuffers();
 
+  // The data row (from 1, counted over the whole file) of the current row;
+  // past the end the row after the last one; in state 5 the row that could
+  // not be read; 0 in the other states.
+  long GetDataRow() const;
+
   int GetState() const { return state_; }
   long GetValueCount() const { return valueCount_; }
   long GetCurrentRow() const { return currentRow_; }
@@ -83,6 +90,9 @@ class TableFileBuffer {
   long rowCount_ = 0;
   long valueCount_ = 0;
   long currentRow_ = -1;
+  long rowsBefore_ = 0;  // data rows of the blocks before the buffered one
+  bool filled_ = false;  // a block was read before
+  long unreadRow_ = 0;   // state 5: the data row that could not be read
   long dataOffset_ = 0;
   long fileSize_ = 0;
   int state_ = kNotOpened;

@@ -1,6 +1,7 @@
 // The part "AL n = MODE ..." of a routing description (first line of the
 // input) and its section "[abstraction_rule_abstraction_n]" (the rest),
-// followed by a few steps of the abstraction. The table of the mode
+// followed by a few steps of the abstraction, which takes at least nothing
+// and at most the flow there is. The table of the mode
 // "from_file" is "table.txt" in the working directory.
 
 #include "core/ControlFileStream.h"
@@ -18,10 +19,12 @@ void Steps(AL_class& al) {
   for (int hour = 0; hour < 3; ++hour) {
     const ModelDate date{hour, 1, 1, 2000};
     if (al.GetMode() == AbstractionMode::InternFromReservoir) {
-      al.ReservoirRuleAbstraction(nullptr, date, 5e5 * hour);
+      fuzz::Require(fuzz::FiniteAndNotNegative(al.ReservoirRuleAbstraction(nullptr, date, 5e5 * hour)),
+                    "abstraction from the reservoir");
     } else {
       double sum = 0.0;
-      al.AbstractionTimeStep(nullptr, sum, 10.0 * hour, date);
+      const double taken = al.AbstractionTimeStep(nullptr, sum, 10.0 * hour, date);
+      fuzz::Require(fuzz::FiniteAndNotNegative(taken) && taken <= 10.0 * hour, "abstraction");
     }
   }
 }

@@ -1,5 +1,6 @@
 // The time-series table of an abstraction of the mode "from_file", read
-// on the start date, and the steps that take its rows.
+// on the start date, and the steps that take its rows (at least nothing, at
+// most the flow there is).
 #include "fuzz_input.h"
 #include "routing/AL_class.h"
 #include "routing_element.h"
@@ -19,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     al.AbstractionTimeStep(nullptr, sum, 100.0, ModelDate{0, 0, 0, 0});  // the start-up routing
     for (int hour = 0; hour < 4; ++hour) {
       sum = 0.0;
-      al.AbstractionTimeStep(nullptr, sum, 100.0, ModelDate{hour, 1, 1, 2000});
+      const double taken = al.AbstractionTimeStep(nullptr, sum, 100.0, ModelDate{hour, 1, 1, 2000});
+      fuzz::Require(fuzz::FiniteAndNotNegative(taken) && taken <= 100.0, "abstraction from the table");
     }
   });
   return 0;

@@ -3,6 +3,9 @@
 #pragma once
 
 #include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -84,6 +87,16 @@ class WorkIn {
  private:
   std::filesystem::path previous;
 };
+
+// A result the reader must never give (a non-finite or negative volume or
+// flow) aborts the harness, so that libFuzzer reports the input.
+inline void Require(bool sound, const char* what) {
+  if (sound) return;
+  std::fprintf(stderr, "unsound result: %s\n", what);
+  std::abort();
+}
+
+inline bool FiniteAndNotNegative(double v) { return std::isfinite(v) && v >= 0.0; }
 
 // Runs the reader; a FATAL ends it with a thrown int, which is no finding.
 // Any other exception leaves the harness and is reported by libFuzzer.

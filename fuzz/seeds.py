@@ -54,6 +54,7 @@ def seeds():
     }
     yield "table_file_buffer", {
         "table": b"title\nYY MM DD HH a b\n2000 1 1 0 1.5 2\n2000 1 1 1 -9999 3\n2000 1 1 2\n 4 5\n",
+        "not_finite": b"2000 1 1 0 nan inf\n2000 1 1 1 -inf 1e308\n",
     }
     stations = ("temperature\nYY MM DD HH 300 400 500\nx x x x 1000 2000 3000\ny y y y 100 200 300\n"
                 "names a b c\n1999 12 31 23 1 2 3\n2000 1 1 0 1 2 3\n2000 1 1 1 4 -9999 6\n2000 1 1 2 7 8 9\n")
@@ -159,28 +160,57 @@ def seeds():
         "infinite_outflow": snow.replace("2\t1", "2\tinf", 1).encode(),
     }
     reservoir_rule = example_section("luxembourg", "luxembourg.ctl", "abstraction_rule_reservoir_1")
-    yield "reservoir_part", {
-        "example": (example_part("luxembourg", "luxembourg.ctl", "SP") + "\n" + reservoir_rule).encode(),
-        "one_row": b"SP 2 file = plain.txt V0 = 0 C0 =\n1\n0 5\nWeekDays = 67\nstart_hour = 8\nstop_hour = 24\n",
+    reservoir = example_part("luxembourg", "luxembourg.ctl", "SP") + "\n" + reservoir_rule
+    outside = {
+        "volume_nan": ("V0 = 5e6", "V0 = nan"),
+        "volume_huge": ("V0 = 5e6", "V0 = 1.7976931348623157e308"),
+        "sub_step_tiny": ("dTmin = 600", "dTmin = 1e-300"),
+        "release_inf": ("2e6   2    1", "2e6   inf    1"),
+        "release_negative": ("2e6   2    1", "2e6   -2    1"),
+        "key_negative": ("2e6   2    1", "-2e6   2    1"),
+        "slope_beyond_doubles": ("2e6   2    1", "1e-300   1e308    1"),
     }
+    yield "reservoir_part", dict({
+        "example": reservoir.encode(),
+        "one_row": b"SP 2 file = plain.txt V0 = 0 C0 =\n1\n0 5\nWeekDays = 67\nstart_hour = 8\nstop_hour = 24\n",
+    }, **variants(reservoir, outside))
     discharge_rule = "3\n0 0\n10 1\n20 3\nTargetCap = 2.5\nWeekDays = 12345\nstart_hour = 8\nstop_hour = 18\n"
-    yield "abstraction_part", {
+    outside = {
+        "amount_inf": ("10 1\n", "10 inf\n"),
+        "amount_negative": ("10 1\n", "10 -1\n"),
+        "discharge_huge": ("20 3\n", "1e308 3\n"),
+        "target_cap_nan": ("TargetCap = 2.5", "TargetCap = nan"),
+    }
+    yield "abstraction_part", dict({
         "intern": (example_part("luxembourg", "luxembourg.ctl", "AL") + "\n").encode(),
         "extern": b"AL 2 = extern out2.txt 0.5 0.8 10 mm\n",
+        "extern_not_finite": b"AL 2 = extern out2.txt nan -inf inf m3/s\n",
+        "intern_negative": b"AL 3 = intern -5 -0.5 -1e308 mm\n",
         "from_file": b"AL 5 = from_file input_file = table.txt col = 1 out = out5.txt\n",
         "extern_with_rule": ("AL 7 = extern_with_rule out7.txt\n" + discharge_rule).encode(),
         "intern_with_rule": ("AL 6 = intern_with_rule\n" + discharge_rule).encode(),
         "from_reservoir": ("AL 1 = intern_with_rule_from_reservoir\n" + reservoir_rule
                            + "TargetCap = 100 100\nWeekDays = 67 12345\nstart_hour = 8 0\nstop_hour = 24 12\n").encode(),
+    }, **variants("AL 6 = intern_with_rule\n" + discharge_rule, outside))
+    table = "YY MM DD HH a b\n1999 12 31 23 9 9\n2000 1 1 0 7 0.5\n2000 1 1 1 7 -9999\n2000 1 1 2 7 -2\n2000 1 1 3 7 1\n"
+    outside = {
+        "value_nan": ("7 0.5\n", "7 nan\n"),
+        "value_inf": ("7 -2\n", "7 inf\n"),
+        "value_huge": ("7 1\n", "7 1.7976931348623157e308\n"),
+        "value_below_doubles": ("7 1\n", "7 -1e400\n"),
     }
-    yield "abstraction_table", {
-        "hourly": b"YY MM DD HH a b\n1999 12 31 23 9 9\n2000 1 1 0 7 0.5\n2000 1 1 1 7 -9999\n2000 1 1 2 7 -2\n"
-                  b"2000 1 1 3 7 1\n",
+    yield "abstraction_table", dict({"hourly": table.encode()}, **variants(table, outside))
+    outside = {
+        "release_nan": ("2e6   2    1", "2e6   nan    1"),
+        "key_inf": ("2e6   2    1", "inf   2    1"),
+        "release_negative": ("2e6   2    1", "2e6   -2    1"),
+        "slope_beyond_doubles": ("2e6   2    1", "1e-300   1e308    1"),
     }
-    yield "operating_rule", {
+    yield "operating_rule", dict({
         "reservoir": b"\x00" + reservoir_rule.encode(),
         "abstraction": b"\x01" + discharge_rule.encode(),
-    }
+        "target_cap_inf": b"\x01" + discharge_rule.replace("TargetCap = 2.5", "TargetCap = -inf").encode(),
+    }, **variants(reservoir_rule, outside, b"\x00"))
     ice_firn = "[ice_firn]\n" + example_section("glacier", "glacier.ctl", "ice_firn")
     static = ice_firn.replace("11          glacier method", "1           glacier method", 1)
     outside = {

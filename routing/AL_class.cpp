@@ -10,6 +10,7 @@
 #include "core/signals.h"
 #include "core/strings.h"
 #include "core/write_error.h"
+#include "routing/number_text.h"
 #include "routing/table_dates.h"
 #include "routing/routing_flows.h"
 
@@ -88,9 +89,9 @@ std::string AL_class::WordAt(std::size_t& position, const std::string& what) con
 double AL_class::NumberAt(std::size_t& position, const std::string& what) const {
   const std::string word = WordAt(position, what);
   double value = 0.0;
-  if (!ParseDouble(word, value) || !std::isfinite(value)) {
-    Fail(exit_code::kControlFile, "error in control file, " + what + " of " + Describe() + " is not a number: \"" +
-                                      word + "\"");
+  if (!ParseDouble(word, value)) {
+    Fail(exit_code::kControlFile, "error in control file, " + what + " of " + Describe() + " " + NoNumberText(word) +
+                                      ": \"" + word + "\"");
   }
   return value;
 }
@@ -180,10 +181,7 @@ void AL_class::OpenInputTable(const ModelDate& start) {
     Fail(exit_code::kAbstractionFileOpen, "error opening " + inputFileName + " for abstraction " +
                                               std::to_string(number) + " " + Where());
   }
-  if (!HasRows(table)) {
-    Fail(exit_code::kInflowEnd, "error reading " + inputFileName + " for " + Describe() +
-                                    ": no data row can be read");
-  }
+  CheckTableReadable();
   if (column < 0 || column >= table.GetValueCount()) {
     Fail(exit_code::kRoutingDescriptions, "the column " + std::to_string(column) + " of " + Describe() +
                                               " is not in " + inputFileName + ", whose value columns are 0.." +
@@ -191,15 +189,10 @@ void AL_class::OpenInputTable(const ModelDate& start) {
                                               " (0 = the first column after the four date columns)");
   }
   table.MoveRow(-1);
-  tableRow = 0;
   do {
     table.NextRow();
-    ++tableRow;
   } while (HasRows(table) && !(RowDate(table) == start));
-  if (table.GetState() == TableFileBuffer::kUnreadable) {
-    Fail(exit_code::kInflowEnd, "error reading " + inputFileName + " for " + Describe() + " at data row " +
-                                           std::to_string(tableRow) + ": a value is no number");
-  }
+  CheckTableReadable();
   if (!HasRows(table)) {
     Fail(exit_code::kRoutingDescriptions, "starting date " + DateText(start) + " in " + inputFileName +
                                               " not found. (" + Describe() + ")");
@@ -217,23 +210,21 @@ void AL_class::CreateOutputFile() {
                                               std::to_string(number) + " " + Where());
   }
   if (!out.Write(head.data(), head.size()) || !out.Close()) FatalWriteError(*context.log, outputFileName, 1);
-  const std::size_t rowValues = kDateFields + 1 + static_cast<std::size_t>(context.tracerCount);
-  outputCapacity = std::max<std::size_t>(1, kOutputBufferBytes / (rowValues * sizeof(double)));
-  outputRows.assign(outputCapacity, std::vector<double>(rowValues, 0.0));
-  rowsUsed = 0;
+  const std::size_t values = 1 + static_cast<std::size_t>(context.tracerCount);
+  outputRows.Reset(values, kOutputBufferBytes / ((RowBuffer::kDateFields + values) * sizeof(double)));
 }
 
 void AL_class::BufferAbstractionRow(const ModelDate& d, std::span<const double> values) {
   if (!WritesFile()) return;
-  if (rowsUsed == outputCapacity) FlushAbstractionBuffer(1);
-  std::vector<double>& row = outputRows[rowsUsed++];
-  std::size_t k = 0;
-  for (long field : {d.year, d.month, d.day, d.hour}) row[k++] = static_cast<double>(field);
-  for (std::size_t v = 0; v < values.size() && k < row.size(); ++v) row[k++] = values[v];
+  if (outputRows.Full()) FlushAbstractionBuffer(1);
+  const std::span<double> row = outputRows.Add(d);
+  for (std::size_t v = 0; v < values.size() && RowBuffer::kDateFields + v < row.size(); ++v) {
+    row[RowBuffer::kDateFields + v] = values[v];
+  }
 }
 
 void AL_class::FlushAbstractionBuffer(int flag) {
-  if (!WritesFile() || flag <= 0 || rowsUsed == 0) return;
+  if (!WritesFile() || flag <= 0 || outputRows.Empty()) return;
   IgnoreCtrlC();
   *context.log << "flushing to disk: " << outputFileName << " (" << static_cast<long>(kOutputBufferBytes)
                << " buffersize)" << "[end-entry]";
@@ -243,18 +234,9 @@ void AL_class::FlushAbstractionBuffer(int flag) {
     Fail(exit_code::kAbstractionFileAppend, "error opening " + outputFileName + " for abstraction " +
                                                 std::to_string(number) + " " + Where());
   }
-  std::string text;
-  char buffer[64];
-  for (std::size_t r = 0; r < rowsUsed; ++r) {
-    const std::vector<double>& row = outputRows[r];
-    for (std::size_t k = 0; k < row.size(); ++k) {
-      std::snprintf(buffer, sizeof buffer, k == 0 ? "%2.0f" : k < kDateFields ? "\t%2.0f" : "\t%g", row[k]);
-      text += buffer;
-    }
-    text += "\n";
-  }
+  const std::string text = outputRows.Text();
   const bool written = out.Write(text.data(), text.size()) && out.Close();
-  rowsUsed = 0;
+  outputRows.Clear();
   InstallCtrlCHandler();
   if (!written) FatalWriteError(*context.log, outputFileName, 2);
 }
@@ -269,35 +251,39 @@ void AL_class::ConnectInternalInflow(int receiving, int own, double area, double
   ownArea = inflowArea;
 }
 
+void AL_class::CheckTableReadable() const {
+  if (table.GetState() != TableFileBuffer::kUnreadable) return;
+  Fail(exit_code::kInflowEnd, "error reading from " + inputFileName + " for " + Describe() +
+                                  (table.GetDataRow() == 0 ? std::string(": no data row can be read")
+                                                           : " at data row " + std::to_string(table.GetDataRow()) +
+                                                                 ": a value is missing or no finite number"));
+}
+
 double AL_class::TableAbstraction(const ModelDate& d) {
   if (d.month > 0) {
+    CheckTableReadable();
     if (!HasRows(table)) {
-      Fail(exit_code::kInflowEnd,
-           "error reading from " + inputFileName + " for " + Describe() + " at data row " +
-               std::to_string(tableRow) +
-               (table.GetState() == TableFileBuffer::kUnreadable ? ": a value is no number"
-                                                                 : ": the table ends before the model period"));
+      Fail(exit_code::kInflowEnd, "error reading from " + inputFileName + " for " + Describe() + " at data row " +
+                                      std::to_string(table.GetDataRow()) + ": the table ends before the model period");
     }
     if (!(RowDate(table) == d)) {
       const ModelDate row = RowDate(table);
       Fail(exit_code::kInflowDate, "error comparing dates in " + inputFileName + " for " + Describe() +
-                                       " at data row " + std::to_string(tableRow) + ":\n     read: " +
+                                       " at data row " + std::to_string(table.GetDataRow()) + ":\n     read: " +
                                        DateText(row) + ",\nshould be: " + DateText(d));
     }
   }
   double flow = table.GetValue(column);
   if (flow < 0.0) {
     if (!warnedNegative) {
-      Warn("the abstraction of " + Describe() + " in " + inputFileName + " at data row " + std::to_string(tableRow) +
-           " is " + std::to_string(flow) + " m3/s (below 0 or missing); such values count as 0 (given once)");
+      Warn("the abstraction of " + Describe() + " in " + inputFileName + " at data row " +
+           std::to_string(table.GetDataRow()) + " is " + std::to_string(flow) +
+           " m3/s (below 0 or missing); such values count as 0 (given once)");
       warnedNegative = true;
     }
     flow = 0.0;
   }
-  if (d.month > 0) {
-    table.NextRow();
-    ++tableRow;
-  }
+  if (d.month > 0) table.NextRow();
   return FlowToMM(flow, referenceArea, context.dt);
 }
 

@@ -41,6 +41,7 @@
 #include "core/TableFileBuffer.h"
 #include "routing/SP_class.h"
 #include "routing/operating_rule.h"
+#include "routing/row_buffer.h"
 
 namespace zentrova {
 
@@ -74,7 +75,6 @@ struct AbstractionContext {
 class AL_class final : public ReservoirAbstraction {
  public:
   static constexpr std::size_t kOutputBufferBytes = 2097152;
-  static constexpr int kDateFields = 4;
 
   AL_class() = default;
   AL_class(const AL_class&) = delete;
@@ -154,6 +154,8 @@ class AL_class final : public ReservoirAbstraction {
   void ReadLimits(std::size_t& position);
   void ReadFileParams(std::size_t& position);
   void OpenInputTable(const ModelDate& start);
+  // A table that cannot be read is fatal (39), naming its data row.
+  void CheckTableReadable() const;
   void CreateOutputFile();
   void WarnAboutRuleLines() const;
   // The amount of the table row of the step [mm per step].
@@ -181,14 +183,11 @@ class AL_class final : public ReservoirAbstraction {
   std::string inputFileName;
   int column = 0;
   TableFileBuffer table;
-  long tableRow = 0;  // data row of the current row, from 1
   bool warnedNegative = false;
 
   // output file and its buffer of rows (date fields, flow, concentrations)
   std::string outputFileName;
-  std::vector<std::vector<double>> outputRows;
-  std::size_t outputCapacity = 0;
-  std::size_t rowsUsed = 0;
+  RowBuffer outputRows;
 
   // internal connection
   int receivingColumn = -1;

@@ -13,6 +13,7 @@
 #include "core/strings.h"
 #include "core/units.h"
 #include "core/write_error.h"
+#include "routing/number_text.h"
 
 namespace zentrova {
 namespace {
@@ -28,12 +29,6 @@ constexpr const char* kBalanceHeader =
     "dV[m3]\tdV[mm]\tdV[m3s]\tAbstr[m3]\tAbstr[mm]\tAbstr[m3s]\tErr[m3]\tErr[mm]\tErr[m3s]";
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-std::string Number(double v) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%g", v);
-  return buffer;
-}
 
 }  // namespace
 
@@ -79,22 +74,19 @@ double SP_class::ReadNumberAt(std::size_t& position, const std::string& key) con
   while (end < partEnd && !IsBlank((*part)[end])) ++end;
   const std::string token = part->substr(position, end - position);
   double value = 0.0;
-  if (!ParseDouble(token, value) || !std::isfinite(value)) {
-    Fail(exit_code::kControlFile, "error in control file, a value of \"" + key + " =\" of " + Describe() +
-                                      " is not a number: \"" + token + "\"");
+  if (!ParseDouble(token, value)) {
+    Fail(exit_code::kControlFile, "error in control file, a value of \"" + key + " =\" of " + Describe() + " " +
+                                      NoNumberText(token) + ": \"" + token + "\"");
   }
   position = end;
   return value;
 }
 
-void SP_class::ReadReservoirParams(int n, const std::string& description, std::size_t position) {
+void SP_class::ReadReservoirParams(int n, const std::string& description, std::size_t begin, std::size_t end) {
   number = n;
   part = &description;
-  partBegin = position;
-  partEnd = description.size();
-  for (const char* keyword : {"TG", "OL", "SUMTRIB", "ZL", "AL", "SP"}) {
-    partEnd = std::min(partEnd, description.find(keyword, position));
-  }
+  partBegin = begin;
+  partEnd = std::min(end, description.size());
   const auto missing = [&](const char* key) {
     Fail(exit_code::kReservoirKey,
          std::string("for reservoir ") + std::to_string(n) + ": no \"" + key + " =\" found! (" + Describe() + ")");
@@ -103,10 +95,10 @@ void SP_class::ReadReservoirParams(int n, const std::string& description, std::s
   std::size_t at = FindKey("file");
   if (at == std::string::npos) missing("file");
   while (at < partEnd && IsBlank(description[at])) ++at;
-  std::size_t end = at;
-  while (end < partEnd && !IsBlank(description[end])) ++end;
-  if (end == at) missing("file");
-  balanceFileName = description.substr(at, end - at);
+  std::size_t nameEnd = at;
+  while (nameEnd < partEnd && !IsBlank(description[nameEnd])) ++nameEnd;
+  if (nameEnd == at) missing("file");
+  balanceFileName = description.substr(at, nameEnd - at);
   PrefixDirectory(context.outputDirectory, balanceFileName);
 
   at = FindKey("V0");
@@ -130,16 +122,14 @@ void SP_class::ReadReservoirParams(int n, const std::string& description, std::s
     dTmin = ReadNumberAt(at, "dTmin");
     if (!(dTmin > 0.0)) {
       Fail(exit_code::kReservoirKey, "error in control file, the sub-step \"dTmin =\" of " + Describe() + " is " +
-                                         Number(dTmin) + " s; it has to be above 0");
+                                         NumberText(dTmin) + " s; it has to be above 0");
     }
   }
   part = nullptr;
 
-  const std::size_t rowValues = kDateFields + kBalanceValues + static_cast<std::size_t>(context.tracerCount);
+  const std::size_t values = kBalanceValues + static_cast<std::size_t>(context.tracerCount);
   // The buffer's rows are sized with one spare value each.
-  balanceCapacity = std::max<std::size_t>(1, kBalanceBufferBytes / ((rowValues + 1) * sizeof(double)));
-  balanceRows.assign(balanceCapacity, std::vector<double>(rowValues, 0.0));
-  rowsUsed = 0;
+  balanceRows.Reset(values, kBalanceBufferBytes / ((RowBuffer::kDateFields + values + 1) * sizeof(double)));
 }
 
 // ------------------------------------------------------------ rule
@@ -179,7 +169,7 @@ double SP_class::RuleRelease(const RoutingFlows* flows, std::span<ReservoirAbstr
   const double S = dt * kSecondsPerMinute;
   if (!(S / dTmin <= kMaxSubSteps)) {
     Fail(exit_code::kReservoirKey, "error in control file, the sub-step \"dTmin =\" of " + Describe() + " (" +
-                                       Number(dTmin) + " s) divides the time step into more than " +
+                                       NumberText(dTmin) + " s) divides the time step into more than " +
                                        std::to_string(static_cast<long>(kMaxSubSteps)) + " sub-steps");
   }
   const auto nsub = static_cast<long>(S / dTmin);
@@ -310,10 +300,9 @@ void SP_class::OpenBalanceFile() {
 }
 
 void SP_class::BufferBalanceRow(const ModelDate& d) {
-  if (rowsUsed == balanceCapacity) FlushBalanceBuffer(1);
-  std::vector<double>& row = balanceRows[rowsUsed++];
-  std::size_t k = 0;
-  for (long field : {d.year, d.month, d.day, d.hour}) row[k++] = static_cast<double>(field);
+  if (balanceRows.Full()) FlushBalanceBuffer(1);
+  const std::span<double> row = balanceRows.Add(d);
+  std::size_t k = RowBuffer::kDateFields;
   row[k++] = LevelFromVolume(V[0]);  // 0 for a plain reservoir
   row[k++] = lakeArea;
   row[k++] = V[0];
@@ -322,7 +311,7 @@ void SP_class::BufferBalanceRow(const ModelDate& d) {
 }
 
 void SP_class::FlushBalanceBuffer(int flag) {
-  if (flag <= 0 || rowsUsed == 0) return;
+  if (flag <= 0 || balanceRows.Empty()) return;
   IgnoreCtrlC();
   *context.log << "flushing to disk: " << balanceFileName << " (" << static_cast<long>(kBalanceBufferBytes)
                << " buffersize)" << "[end-entry]";
@@ -331,21 +320,9 @@ void SP_class::FlushBalanceBuffer(int flag) {
     InstallCtrlCHandler();
     Fail(exit_code::kReservoirFileAppend, "error opening reservoir file " + balanceFileName);
   }
-  char buffer[64];
-  for (std::size_t r = 0; r < rowsUsed; ++r) {
-    const std::vector<double>& row = balanceRows[r];
-    for (std::size_t k = 0; k < row.size(); ++k) {
-      if (k < static_cast<std::size_t>(kDateFields)) {
-        std::snprintf(buffer, sizeof buffer, k == 0 ? "%2.0f" : "\t%2.0f", row[k]);
-      } else {
-        std::snprintf(buffer, sizeof buffer, "\t%g", row[k]);
-      }
-      out << buffer;
-    }
-    out << "\n";
-  }
+  out << balanceRows.Text();
   out.close();
-  rowsUsed = 0;
+  balanceRows.Clear();
   InstallCtrlCHandler();
   if (!out) FatalWriteError(*context.log, balanceFileName, 2);
 }

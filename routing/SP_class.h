@@ -36,6 +36,7 @@
 #include "core/tracer_info.h"
 #include "routing/lake.h"
 #include "routing/operating_rule.h"
+#include "routing/row_buffer.h"
 
 namespace zentrova {
 
@@ -87,7 +88,6 @@ class SP_class final {
   static constexpr std::size_t kBalanceBufferBytes = 2097152;
   static constexpr int kBalanceTerms = 9;              // Qin .. Err
   static constexpr int kBalanceValues = 3 + 3 * kBalanceTerms;  // W, A, V and every term in three units
-  static constexpr int kDateFields = 4;
 
   // The balance terms, in the order of the balance file.
   enum Term { Qin, Qout, Irrig, QGW, ETR, PREC, dV, Abstr, Err };
@@ -104,11 +104,11 @@ class SP_class final {
   virtual void FlushBalanceBuffer(int flag);
   // Buffers one row of the step's balance; a full buffer is flushed first.
   virtual void BufferBalanceRow(const ModelDate& date);
-  // The keys of the part, read from the description text from position
-  // (which stands behind "SP n") up to the next part of the description
-  // (its next "TG", "OL", "SUMTRIB", "ZL", "AL" or "SP"). A missing "file",
-  // "V0" or "C0" is fatal (35), and so is a "dTmin" not above 0.
-  virtual void ReadReservoirParams(int number, const std::string& description, std::size_t position);
+  // The keys of the part, read from the description text between begin
+  // (behind "SP n") and end (the next part keyword of the description). A
+  // missing "file", "V0" or "C0" is fatal (35), and so is a "dTmin" not
+  // above 0.
+  virtual void ReadReservoirParams(int number, const std::string& description, std::size_t begin, std::size_t end);
   // Reads the section "[abstraction_rule_reservoir_n]" (34 when missing).
   virtual void ReadReservoirRule(ControlFileStream& controlFile);
   // Positions the control file on the line after the section's head line.
@@ -212,11 +212,9 @@ class SP_class final {
   std::size_t partBegin = 0;
   std::size_t partEnd = 0;
 
-  // balance buffer: rows of 4 date fields, the balance values and m
+  // balance buffer: rows of the date, the balance values and m
   // concentrations
-  std::vector<std::vector<double>> balanceRows;
-  std::size_t balanceCapacity = 0;
-  std::size_t rowsUsed = 0;
+  RowBuffer balanceRows;
 };
 
 }  // namespace zentrova

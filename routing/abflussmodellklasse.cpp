@@ -192,7 +192,7 @@ void abflussmodellklasse::CountDescriptions() {
   *log << "number reservoirs              (SP)  : " << totals.SP << "[end-entry]";
 }
 
-bool abflussmodellklasse::JoinDescription(std::string& line, std::string& text) {
+bool abflussmodellklasse::JoinDescription(std::string& line, std::string& text, std::vector<std::size_t>& lineStarts) {
   const auto checkLine = [&](const std::string& piece) {
     if (WithoutLineEnd(piece).size() >= ControlFileStream::kLinePiece) {
       *log << "FATAL: string is too long (max. " << static_cast<int>(kDescriptionLineLength) << " chars):\n" << piece
@@ -206,6 +206,7 @@ bool abflussmodellklasse::JoinDescription(std::string& line, std::string& text) 
   if (!StartsDescription(line)) return false;
   checkLine(line);
   text = WithoutLineEnd(line);
+  lineStarts.clear();
   for (;;) {
     std::string next;
     if (!controlFile.ReadLinePiece(next)) checkLine(next);
@@ -214,6 +215,7 @@ bool abflussmodellklasse::JoinDescription(std::string& line, std::string& text) 
       return true;
     }
     checkLine(next);
+    lineStarts.push_back(text.size());
     text += WithoutLineEnd(next);
     if (text.size() > kDescriptionLength) {
       *log << "FATAL: routing description is too long (max. " << static_cast<int>(kDescriptionLength)
@@ -229,10 +231,11 @@ void abflussmodellklasse::BuildElements() {
   controlFile.ReadLinePiece(line);
   const DescriptionChecks checks{zoneTable, totals.ZL, name};
   std::string text;
-  while (JoinDescription(line, text)) {
+  std::vector<std::size_t> lineStarts;
+  while (JoinDescription(line, text, lineStarts)) {
     const int number = static_cast<int>(elements.size()) + 1;
     *log << "reading routing description " << number << "[end-entry]";
-    const RoutingDescription d = ParseRoutingDescription(text, number, checks, *log);
+    const RoutingDescription d = ParseRoutingDescription(text, lineStarts, number, checks, *log);
     elements.push_back(std::make_unique<routingclass>(log, d, head, *zoneTable, shares, observedInput, startDate,
                                                       ElementSettings()));
     EnterTopology(*elements.back());

@@ -88,9 +88,10 @@ class abflussmodellklasse : public teilmodellklasse {
   void CountDescriptions();
   // Second pass: the joined text of every description and its element.
   void BuildElements();
-  // The next joined description from the current line; false when the
-  // current line starts none.
-  bool JoinDescription(std::string& line, std::string& text);
+  // The next joined description from the current line and where its
+  // second and later lines begin in it; false when the current line starts
+  // none.
+  bool JoinDescription(std::string& line, std::string& text, std::vector<std::size_t>& lineStarts);
   void EnterTopology(const routingclass& element);
   // The settings every routing element receives.
   ElementContext ElementSettings();

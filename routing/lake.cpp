@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <sstream>
 
 #include "core/DiagLog.h"
 #include "core/exit_codes.h"
@@ -30,6 +31,7 @@ Lake::Lake(DiagLog& logRef, const LakeGrids& g, const LakeGeometry& geo, int n, 
   for (const Cell& c : cells) {
     heights.push_back({(*grids.elevation)[c.row][c.col], (*grids.maxPonding)[c.row][c.col]});
   }
+  CheckDepth(ExtentOf(heights), owner);
   table = BuildLevelVolumeTable(heights, cellArea);
   WriteTable();
 }
@@ -87,6 +89,21 @@ void Lake::FindCells(int subbasinCode, const std::string& owner) {
   }
 }
 
+void Lake::CheckDepth(const LakeExtent& e, const std::string& owner) const {
+  const double rows = LevelVolumeRows(e);
+  if (rows <= kMaxLevelVolumeRows) return;
+  const Cell& top = cells[e.topCell];
+  const Cell& bottom = cells[e.bottomCell];
+  std::ostringstream text;
+  text << "FATAL: the waterlevel-volume-table of lake " << number << " of " << owner << " cannot be built: the lake is "
+       << e.top - e.bottom << " m deep, from its top " << e.top << " m a.s.l. (elevation + maximum ponding storage "
+       << (*grids.maxPonding)[top.row][top.col] << " mm at row " << top.row << ", col " << top.col
+       << ") to its bottom " << e.bottom << " m a.s.l. (row " << bottom.row << ", col " << bottom.col
+       << ");\nits table would need " << rows << " rows, at most " << kMaxLevelVolumeRows
+       << " can be kept (a depth of about 4970 m)";
+  Fail(exit_code::kLakeCells, text.str());
+}
+
 void Lake::WriteTable() const {
   const std::string name = LevelVolumeFileName(number);
   std::ofstream out(name, std::ios::trunc);
@@ -95,7 +112,7 @@ void Lake::WriteTable() const {
          "FATAL: error opening " + name + " for writing the waterlevel-volume-relation to disk.");
   }
   out << LevelVolumeFileText(table, number);
-  out.flush();
+  out.close();
   if (!out) FatalWriteError(log, name, 1);
 }
 

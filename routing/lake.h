@@ -60,10 +60,10 @@ class Lake {
  public:
   // Finds the cells of lake `number` of the element of subbasin
   // `subbasinCode`, builds the table and writes "W_V_Table_%02d.dat" to the
-  // working directory. A lake without cells (226), cells with different tops
-  // (213) or outside the subbasin (224), and a table file that cannot be
-  // written (225) are logged and thrown; owner names the reservoir in the
-  // messages.
+  // working directory. A lake without cells or deeper than its table can
+  // keep (226), cells with different tops (213) or outside the subbasin
+  // (224), and a table file that cannot be written (225) are logged and
+  // thrown; owner names the reservoir in the messages.
   Lake(DiagLog& log, const LakeGrids& grids, const LakeGeometry& geometry, int number, int subbasinCode,
        const std::string& owner);
 
@@ -96,6 +96,8 @@ class Lake {
     int col = 0;
   };
   void FindCells(int subbasinCode, const std::string& owner);
+  // A lake whose table would need more rows than can be kept is fatal (226).
+  void CheckDepth(const LakeExtent& extent, const std::string& owner) const;
   [[noreturn]] void Fail(int code, const std::string& text) const;
   void WriteTable() const;
   double Ponding(const Cell& c) const { return (*grids.ponding)[c.row][c.col]; }

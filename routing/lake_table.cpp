@@ -20,44 +20,62 @@ constexpr double kRowTolerance = 1e-9;
 
 int WholeRows(double depth, double step) { return static_cast<int>(std::floor(depth / step + kRowTolerance)); }
 
-std::vector<double> TableLevels(double top, double bottom) {
+// The rows of the three bands of a lake from its top down to its bottom:
+// the fine band over at most kFineDepth, the middle one over at most the
+// next kMiddleDepth, the coarse one over the rest (a last partial step
+// included); at least one fine row.
+struct RowBands {
+  int fineRows = 0;
+  int middleRows = 0;
+  double coarseRows = 0.0;
+  double fine = 0.0;    // depth of the fine band [m]
+  double middle = 0.0;  // depth of the middle band [m]
+};
+
+RowBands BandsOf(double top, double bottom) {
   const double depth = top - bottom;
-  int fineRows = 0, middleRows = 0;
-  double fine = 0.0, middle = 0.0, rest = 0.0;
+  RowBands b;
+  double rest = 0.0;
   if (depth >= kFineDepth) {
-    fineRows = WholeRows(kFineDepth, kFineStep);
-    fine = kFineDepth;
+    b.fineRows = WholeRows(kFineDepth, kFineStep);
+    b.fine = kFineDepth;
     rest = depth - kFineDepth;
   } else {
-    fineRows = WholeRows(depth, kFineStep);
-    fine = depth;
+    b.fineRows = WholeRows(depth, kFineStep);
+    b.fine = depth;
   }
   if (rest >= kMiddleDepth) {
-    middleRows = WholeRows(kMiddleDepth, kMiddleStep);
-    middle = kMiddleDepth;
+    b.middleRows = WholeRows(kMiddleDepth, kMiddleStep);
+    b.middle = kMiddleDepth;
   } else {
-    middleRows = WholeRows(rest, kMiddleStep);
-    middle = rest;
+    b.middleRows = WholeRows(rest, kMiddleStep);
+    b.middle = rest;
   }
-  const int coarseRows = static_cast<int>(std::ceil((rest - middle) / kCoarseStep - kRowTolerance));
-  fineRows = std::max(fineRows, 1);
+  b.coarseRows = std::ceil((rest - b.middle) / kCoarseStep - kRowTolerance);
+  b.fineRows = std::max(b.fineRows, 1);
+  return b;
+}
+
+std::vector<double> TableLevels(double top, double bottom) {
+  const RowBands b = BandsOf(top, bottom);
+  const int coarseRows = static_cast<int>(b.coarseRows);
   std::vector<double> level;
-  level.reserve(static_cast<std::size_t>(fineRows + middleRows + coarseRows) + 1);
-  for (int i = 0; i < fineRows; ++i) level.push_back(top - kFineStep * i);
-  for (int i = 0; i < middleRows; ++i) level.push_back(top - fine - kMiddleStep * i);
-  for (int i = 0; i < coarseRows; ++i) level.push_back(top - fine - middle - kCoarseStep * i);
+  level.reserve(static_cast<std::size_t>(b.fineRows + b.middleRows + coarseRows) + 1);
+  for (int i = 0; i < b.fineRows; ++i) level.push_back(top - kFineStep * i);
+  for (int i = 0; i < b.middleRows; ++i) level.push_back(top - b.fine - kMiddleStep * i);
+  for (int i = 0; i < coarseRows; ++i) level.push_back(top - b.fine - b.middle - kCoarseStep * i);
   level.push_back(bottom);
   return level;
 }
 
-// The pair of rows (i, i + 1) whose values bracket x in a descending column.
+// The pair of rows (i, i + 1) whose values bracket x in a descending
+// column: i + 1 is the first row from 2 on at or below x, the last pair when
+// there is none, the first pair when row 1 is not above x.
 int BracketRow(const std::vector<double>& column, double x) {
   const int rows = static_cast<int>(column.size());
   if (rows <= 2 || !(column[1] > x)) return 0;
-  for (int j = 2; j < rows; ++j) {
-    if (column[static_cast<std::size_t>(j)] <= x) return j - 1;
-  }
-  return rows - 2;
+  const auto below = std::partition_point(column.begin() + 2, column.end(), [x](double c) { return c > x; });
+  return below == column.end() ? rows - 2 : static_cast<int>(below - column.begin()) - 1;
 }
 
 // y at x on the line through (x[i], y[i]) and (x[i+1], y[i+1]); y[i] when
@@ -71,15 +89,33 @@ double Along(const std::vector<double>& xs, const std::vector<double>& ys, doubl
 
 }  // namespace
 
-LevelVolumeTable BuildLevelVolumeTable(const std::vector<LakeCellHeight>& cells, double cellArea) {
-  double top = cells.front().elevation + cells.front().maxPonding / kMillimetresPerMetre;
-  double bottom = cells.front().elevation;
-  for (const LakeCellHeight& c : cells) {
-    top = std::max(top, c.elevation + c.maxPonding / kMillimetresPerMetre);
-    bottom = std::min(bottom, c.elevation);
+LakeExtent ExtentOf(const std::vector<LakeCellHeight>& cells) {
+  LakeExtent e;
+  e.top = cells.front().elevation + cells.front().maxPonding / kMillimetresPerMetre;
+  e.bottom = cells.front().elevation;
+  for (std::size_t k = 0; k < cells.size(); ++k) {
+    const double top = cells[k].elevation + cells[k].maxPonding / kMillimetresPerMetre;
+    if (top > e.top) {
+      e.top = top;
+      e.topCell = k;
+    }
+    if (cells[k].elevation < e.bottom) {
+      e.bottom = cells[k].elevation;
+      e.bottomCell = k;
+    }
   }
+  return e;
+}
+
+double LevelVolumeRows(const LakeExtent& extent) {
+  const RowBands b = BandsOf(extent.top, extent.bottom);
+  return b.fineRows + b.middleRows + b.coarseRows + 1.0;
+}
+
+LevelVolumeTable BuildLevelVolumeTable(const std::vector<LakeCellHeight>& cells, double cellArea) {
+  const LakeExtent extent = ExtentOf(cells);
   LevelVolumeTable t;
-  t.level = TableLevels(top, bottom);
+  t.level = TableLevels(extent.top, extent.bottom);
   t.volume.assign(t.level.size(), 0.0);
   for (std::size_t i = 0; i + 1 < t.level.size(); ++i) {
     double v = 0.0;

@@ -29,7 +29,25 @@ struct LakeCellHeight {
   double maxPonding = 0.0;
 };
 
-// The table of a lake of at least one cell of area cellArea [m2].
+// The top (the highest elevation + maximum ponding storage) and the bottom
+// (the lowest elevation) of a lake of at least one cell [m a.s.l.], and
+// the cells (indices into the cells) that give them.
+struct LakeExtent {
+  double top = 0.0;
+  double bottom = 0.0;
+  std::size_t topCell = 0;
+  std::size_t bottomCell = 0;
+};
+LakeExtent ExtentOf(const std::vector<LakeCellHeight>& cells);
+
+// The most rows a table keeps: a lake of about 4970 m depth (the deepest
+// lake on Earth needs some 33000).
+inline constexpr double kMaxLevelVolumeRows = 100000.0;
+// The rows of the table of a lake of this extent.
+double LevelVolumeRows(const LakeExtent& extent);
+
+// The table of a lake of at least one cell of area cellArea [m2] whose
+// rows are at most kMaxLevelVolumeRows.
 LevelVolumeTable BuildLevelVolumeTable(const std::vector<LakeCellHeight>& cells, double cellArea);
 
 // The level [m a.s.l.] of volume v [m3], interpolated linearly between two

@@ -1,5 +1,6 @@
 #include "routing/observed_discharge.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/DiagLog.h"
@@ -9,6 +10,7 @@ namespace zentrova {
 namespace {
 
 constexpr unsigned long kObservedBudget = 1000000;  // bytes of rows kept in memory
+constexpr const char* kUnreadableRow = "\nthe row holds fewer values than the first one, or one that is no finite number";
 
 void AddToRecord(FitSums& r, double simulated, double observed) {
   const double d = simulated - observed;
@@ -32,7 +34,7 @@ void AddFitPair(FitSumTable& linear, FitSumTable& logarithmic, int shiftRow, int
 }
 
 void ObservedDischarge::Unreadable(DiagLog& log, const std::string& reason) const {
-  log << "FATAL: error analysing or reading " << path_ << " at row " << dataRow_ << " or before \n"
+  log << "FATAL: error analysing or reading " << path_ << " at row " << table_.GetDataRow() << " or before \n"
       << "(e.g. due to wrong formatting or wrong number of columns or start date not found)" << reason
       << "[end-entry]";
   throw exit_code::kObservedTable;
@@ -50,12 +52,11 @@ ModelDate ObservedDischarge::CurrentDate(DiagLog& log) {
 
 void ObservedDischarge::ReadNextRow(DiagLog& log) {
   table_.NextRow();
-  if (table_.GetState() == TableFileBuffer::kUnreadable) Unreadable(log, "\na value of the row is no number");
+  if (table_.GetState() == TableFileBuffer::kUnreadable) Unreadable(log, kUnreadableRow);
   if (table_.GetState() == TableFileBuffer::kPastEnd) {
     ++endEvents_;
     return;
   }
-  ++dataRow_;
   nextDate_ = CurrentDate(log);
 }
 
@@ -75,15 +76,18 @@ bool ObservedDischarge::Open(DiagLog& log, const std::string& path, const ModelD
         << "[end-entry]";
     return false;
   }
-  dataRow_ = 1;
-  if (table_.GetState() == TableFileBuffer::kUnreadable) Unreadable(log, "");
+  if (table_.GetState() == TableFileBuffer::kUnreadable) {
+    Unreadable(log, table_.GetDataRow() == 0 ? "\nthe table holds no data row" : kUnreadableRow);
+  }
   opened_ = true;
   endEvents_ = 0;
-  const long columns = table_.GetValueCount();
+  // The ring keeps the columns up to the last one a zone compares with.
+  int lastUsed = 0;
   for (int& c : columnOfZone) {
-    if (c > columns) c = 0;
+    if (c > table_.GetValueCount()) c = 0;
+    lastUsed = std::max(lastUsed, c);
   }
-  for (auto& r : ring_) r.assign(static_cast<std::size_t>(columns) + 1, 0.0);
+  for (auto& r : ring_) r.assign(static_cast<std::size_t>(lastUsed) + 1, 0.0);
 
   nextDate_ = CurrentDate(log);
   while (!(nextDate_ == start)) {

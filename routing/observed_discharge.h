@@ -61,7 +61,6 @@ class ObservedDischarge {
   std::string path_;
   bool opened_ = false;
   int endEvents_ = kEndEventsToStop;
-  long dataRow_ = 0;  // data rows read so far
   long lastKey_ = -1;
   ModelDate nextDate_;
   std::array<std::vector<double>, kRingRows> ring_;

@@ -1,11 +1,13 @@
 #include "routing/operating_rule.h"
 
+#include <cmath>
 #include <string_view>
 
 #include "core/ControlFileStream.h"
 #include "core/DiagLog.h"
 #include "core/exit_codes.h"
 #include "core/strings.h"
+#include "routing/number_text.h"
 
 namespace zentrova {
 namespace {
@@ -34,7 +36,8 @@ class RuleReader {
     for (int i = 1; i <= rule_.periods; ++i) FillSlopes(i);
     rule_.largestKey = rule_.key[static_cast<std::size_t>(rule_.rows)];
     if (format_.targetCap) ReadOptionalLine("TargetCap", [&](int i, const std::string& t) {
-      return ParseDouble(t, rule_.targetCap[static_cast<std::size_t>(i)]);
+      double& cap = rule_.targetCap[static_cast<std::size_t>(i)];
+      return ParseDouble(t, cap);
     });
     ReadOptionalLine("WeekDays", [&](int i, const std::string& t) {
       return t.find_first_not_of("1234567") == std::string::npos &&
@@ -126,8 +129,14 @@ class RuleReader {
     const auto js = static_cast<std::size_t>(j);
     rule_.key.push_back(0.0);
     for (std::vector<double>& column : rule_.value) column.push_back(0.0);
+    // Keys are stored volumes or discharges, values rates: finite and not
+    // below 0.
     const auto number = [&](std::size_t k, double& target) {
-      if (!ParseDouble(t[k], target)) Fail(exit_code::kControlFile, row + ": \"" + t[k] + "\" is not a number");
+      if (!ParseDouble(t[k], target)) Fail(exit_code::kControlFile, row + ": \"" + t[k] + "\" " + NoNumberText(t[k]));
+      if (target < 0.0) {
+        Fail(exit_code::kControlFile, row + ": the " + (k == 0 ? std::string("key ") : "value ") + t[k] +
+                                          " is negative; keys and values are 0 or more");
+      }
     };
     number(0, rule_.key[js]);
     for (int i = 1; i <= rule_.periods; ++i) number(static_cast<std::size_t>(i), rule_.value[static_cast<std::size_t>(i)][js]);
@@ -144,6 +153,12 @@ class RuleReader {
     for (std::size_t j = 1; j < static_cast<std::size_t>(rule_.rows); ++j) {
       const double dk = rule_.key[j + 1] - rule_.key[j];
       s[j] = dk == 0.0 ? 0.0 : (v[j + 1] - v[j]) / dk;
+      if (!std::isfinite(s[j])) {
+        line_ = static_cast<int>(j) + 2;  // the line of table row j + 1
+        Fail(exit_code::kControlFile, "table rows " + std::to_string(j) + " and " + std::to_string(j + 1) +
+                                          " of period " + std::to_string(i) +
+                                          " give no finite slope between their keys");
+      }
     }
   }
 

@@ -9,7 +9,8 @@
 //                          ascending); one or two numbers: one period; a
 //                          word that begins with a letter or a bracket
 //                          begins the comment
-//   key v1 .. vP           N table rows, keys ascending
+//   key v1 .. vP           N table rows, keys ascending; keys and values
+//                          are finite and not below 0
 //   TargetCap = c1 .. cP   (abstractions only) largest flow in the
 //                          receiving subbasin [m3/s]
 //   WeekDays = 12345 ..    the digits of the days (1 Monday .. 7 Sunday)
@@ -65,8 +66,8 @@ struct OperatingRuleFormat {
 
 // Reads the rule from the line after the head line of its section. A table
 // that cannot be read is one FATAL entry naming the owner, the section and
-// the row (17: a missing row or a value that is no number; 76: start days
-// or keys out of order).
+// the row (17: a missing row, a value that is no finite number or a
+// negative key or value; 76: start days or keys out of order).
 OperatingRule ReadOperatingRule(ControlFileStream& in, const std::string& section, const OperatingRuleFormat& format,
                                 DiagLog& log);
 

@@ -7,6 +7,7 @@
 #include "core/DiagLog.h"
 #include "core/exit_codes.h"
 #include "core/strings.h"
+#include "routing/number_text.h"
 
 namespace zentrova {
 namespace {
@@ -21,27 +22,58 @@ bool IsNameChar(char c) {
   return std::isalpha(static_cast<unsigned char>(c)) != 0 || c == '_' || c == '/' || c == '.' || c == '-';
 }
 
+using LineStarts = std::vector<std::size_t>;
+
+// True where a joined line begins: a word ends before it.
+bool IsLineStart(const LineStarts& starts, std::size_t at) {
+  return std::binary_search(starts.begin(), starts.end(), at);
+}
+
 // The next keyword at or after from that stands as a word of its own: no
 // letter, digit or name character before it, and no such character but a
-// digit (its code, "SP1") after it.
-std::size_t FindKeyword(std::string_view text, std::string_view keyword, std::size_t from = 0) {
+// digit (its code, "SP1") after it, within its line.
+std::size_t FindKeyword(std::string_view text, std::string_view keyword, std::size_t from = 0,
+                        const LineStarts& starts = {}) {
   for (std::size_t at = text.find(keyword, from); at != std::string_view::npos; at = text.find(keyword, at + 1)) {
-    const bool wordBefore =
-        at > 0 && (IsNameChar(text[at - 1]) || std::isdigit(static_cast<unsigned char>(text[at - 1])) != 0);
+    const bool wordBefore = at > 0 && !IsLineStart(starts, at) &&
+                            (IsNameChar(text[at - 1]) || std::isdigit(static_cast<unsigned char>(text[at - 1])) != 0);
     const std::size_t after = at + keyword.size();
-    const bool wordAfter = after < text.size() && IsNameChar(text[after]);
+    const bool wordAfter = after < text.size() && !IsLineStart(starts, after) && IsNameChar(text[after]);
     if (!wordBefore && !wordAfter) return at;
   }
   return std::string_view::npos;
 }
+
+// The end of the part that begins at pos: the next part keyword.
+std::size_t PartEnd(const std::string& text, std::size_t pos, const LineStarts& starts) {
+  std::size_t end = text.size();
+  for (std::string_view k : kListKeywords) end = std::min(end, FindKeyword(text, k, pos, starts));
+  return end;
+}
+int CountIn(std::string_view text, std::string_view keyword, const LineStarts& starts) {
+  int n = 0;
+  for (std::size_t at = FindKeyword(text, keyword, 0, starts); at != std::string_view::npos;
+       at = FindKeyword(text, keyword, at + 1, starts)) {
+    ++n;
+  }
+  return n;
+}
+
+KeywordCounts CountAllIn(std::string_view text, const LineStarts& starts) {
+  const int ampersands = static_cast<int>(std::count(text.begin(), text.end(), '&'));
+  return KeywordCounts{CountIn(text, "OL", starts), CountIn(text, "SUMTRIB", starts), ampersands,
+                       CountIn(text, "ZL", starts), CountIn(text, "AL", starts),      CountIn(text, "SP", starts)};
+}
+
 // Characters that end a value after "=".
 bool EndsValue(char c) { return IsBlank(c) || c == ',' || c == ';' || c == '(' || c == ')'; }
 
 // One joined description with a read position, and what its faults name.
 class DescriptionParser {
  public:
-  DescriptionParser(const std::string& text, int number, const DescriptionChecks& checks, DiagLog& log)
-      : text_(text), number_(number), checks_(checks), log_(log) {}
+  DescriptionParser(const std::string& text, const LineStarts& lineStarts, int number,
+                    const DescriptionChecks& checks, DiagLog& log)
+      : text_(text), lineStarts_(lineStarts), number_(number), checks_(checks), log_(log) {}
 
   RoutingDescription Parse();
 
@@ -51,6 +83,16 @@ class DescriptionParser {
     if (tgCode_ != 0) log_ << " of subbasin " << tgCode_;
     log_ << ")" << "[end-entry]";
     throw code;
+  }
+  std::size_t Find(std::string_view keyword, std::size_t from) const {
+    return FindKeyword(text_, keyword, from, lineStarts_);
+  }
+  // True where a joined line begins with a keyword: a value or word before
+  // it ends there.
+  bool KeywordStartsAt(std::size_t pos) const {
+    if (!IsLineStart(lineStarts_, pos)) return false;
+    return std::any_of(kListKeywords.begin(), kListKeywords.end(),
+                       [&](std::string_view k) { return Find(k, pos) == pos; });
   }
   // The integer right after position pos (blanks skipped); pos moves past it.
   int CodeAt(std::size_t& pos, const std::string& part) const;
@@ -72,6 +114,7 @@ class DescriptionParser {
   void ParseReservoirs();
 
   const std::string& text_;
+  const LineStarts& lineStarts_;
   int number_;
   const DescriptionChecks& checks_;
   DiagLog& log_;
@@ -93,7 +136,8 @@ int DescriptionParser::CodeAt(std::size_t& pos, const std::string& part) const {
   const char* last = text_.data() + text_.size();
   int value = 0;
   const auto [end, ec] = std::from_chars(first, last, value);
-  const bool ends = end == last || !(std::isalnum(static_cast<unsigned char>(*end)) || *end == '.');
+  const bool ends = end == last || !(std::isalnum(static_cast<unsigned char>(*end)) || *end == '.') ||
+                    KeywordStartsAt(static_cast<std::size_t>(end - text_.data()));
   if (ec != std::errc() || !ends) {
     Fail(exit_code::kControlFile, "error in control file, the code after \"" + part + "\" cannot be read (\"" +
                                       text_.substr(pos, 20) + "\")");
@@ -111,13 +155,13 @@ double DescriptionParser::ValueAfterEquals(std::size_t& pos, const std::string& 
   std::size_t start = equals + 1;
   while (start < text_.size() && (text_[start] == ' ' || text_[start] == '\t')) ++start;
   std::size_t end = start;
-  while (end < text_.size() && !EndsValue(text_[end])) ++end;
+  while (end < text_.size() && !EndsValue(text_[end]) && !KeywordStartsAt(end)) ++end;
   double value = 0.0;
   if (!ParseDouble(std::string_view(text_).substr(start, end - start), value)) {
     const std::size_t labelStart = text_.find_last_of(" \t", equals == 0 ? 0 : equals - 1);
     const std::size_t from = labelStart == std::string::npos ? pos : labelStart + 1;
     Fail(exit_code::kControlFile, "error in control file, value " + std::to_string(index) + " of \"" + part +
-                                      "\" (" + std::string(TrimWhiteSpace(std::string_view(text_).substr(from, equals - from))) + ") is not a number: \"" +
+                                      "\" (" + std::string(TrimWhiteSpace(std::string_view(text_).substr(from, equals - from))) + ") " + NoNumberText(text_.substr(start, end - start)) + ": \"" +
                                       text_.substr(start, end - start) + "\"");
   }
   pos = end;
@@ -127,7 +171,7 @@ double DescriptionParser::ValueAfterEquals(std::size_t& pos, const std::string& 
 std::string DescriptionParser::WordAt(std::size_t& pos, const std::string& part, std::size_t maxLength) const {
   while (pos < text_.size() && IsBlank(text_[pos])) ++pos;
   std::size_t end = pos;
-  while (end < text_.size() && !IsBlank(text_[end])) ++end;
+  while (end < text_.size() && !IsBlank(text_[end]) && !KeywordStartsAt(end)) ++end;
   if (end == pos || end - pos > maxLength) {
     Fail(exit_code::kControlFile, "error in control file, a word of at most " + std::to_string(maxLength) +
                                       " characters is expected in \"" + part + "\" (\"" +
@@ -145,7 +189,7 @@ ChannelValues DescriptionParser::ChannelValuesAt(std::size_t& pos, const std::st
 }
 
 void DescriptionParser::ParseTG() {
-  std::size_t pos = FindKeyword(text_, "TG") + 2;
+  std::size_t pos = Find("TG", 0) + 2;
   const int code = CodeAt(pos, "TG");
   if (ZoneIndex(code) == 0) Fail(exit_code::kRoutingZoneCode, "there is no subbasin with code " + std::to_string(code));
   tgCode_ = code;
@@ -159,21 +203,14 @@ void DescriptionParser::ParseTG() {
   afterTG_ = pos;
 }
 
-// The end of the part that begins at pos: the next part keyword.
-std::size_t PartEnd(const std::string& text, std::size_t pos) {
-  std::size_t end = text.size();
-  for (std::string_view k : kListKeywords) end = std::min(end, FindKeyword(text, k, pos));
-  return end;
-}
-
 void DescriptionParser::ParseAbstractions() {
   std::size_t at = 0;
-  while ((at = FindKeyword(text_, "AL", at)) != std::string::npos) {
+  while ((at = Find("AL", at)) != std::string::npos) {
     std::size_t pos = at + 2;
     AbstractionPart a;
     a.number = CodeAt(pos, "AL");
     a.position = pos;
-    a.end = PartEnd(text_, pos);
+    a.end = PartEnd(text_, pos, lineStarts_);
     d_.abstractions.push_back(a);
     at = pos;
   }
@@ -181,11 +218,12 @@ void DescriptionParser::ParseAbstractions() {
 
 void DescriptionParser::ParseReservoirs() {
   std::size_t at = 0;
-  while ((at = FindKeyword(text_, "SP", at)) != std::string::npos) {
+  while ((at = Find("SP", at)) != std::string::npos) {
     std::size_t pos = at + 2;
     ReservoirPart r;
     r.number = CodeAt(pos, "SP");
     r.position = pos;
+    r.end = PartEnd(text_, pos, lineStarts_);
     d_.reservoirs.push_back(r);
     at = pos;
   }
@@ -207,7 +245,7 @@ void DescriptionParser::CheckTributary(int code, int localIndex) const {
 void DescriptionParser::ParseTributaries() {
   std::size_t at = afterTG_;
   for (int k = 0; k < d_.counts.OL; ++k) {
-    at = FindKeyword(text_, "OL", at);
+    at = Find("OL", at);
     if (at == std::string::npos) {
       Fail(exit_code::kControlFile, "error in control file, \"OL\" " + std::to_string(k + 1) +
                                         " of the description stands before its \"TG\" values");
@@ -224,7 +262,7 @@ void DescriptionParser::ParseTributaries() {
 
 void DescriptionParser::ParseSumTributaries() {
   std::size_t at = 0;
-  while ((at = FindKeyword(text_, "SUMTRIB", at)) != std::string::npos) {
+  while ((at = Find("SUMTRIB", at)) != std::string::npos) {
     std::size_t pos = at + 7;
     ChannelDescription c;
     c.kind = ChannelKind::SumTributary;
@@ -259,8 +297,12 @@ void DescriptionParser::ParseInflowMode(std::size_t& pos, ChannelDescription& c,
     c.mode = InflowMode::Constant;
     const std::string value = WordAt(pos, part, kMaxModeWord);
     if (!ParseDouble(value, c.constant)) {
-      Fail(exit_code::kControlFile, "error in control file, the constant inflow of \"" + part + "\" is not a number: \"" +
-                                        value + "\"");
+      Fail(exit_code::kControlFile, "error in control file, the constant inflow of \"" + part + "\" " +
+                                        NoNumberText(value) + ": \"" + value + "\"");
+    }
+    if (c.constant < 0.0) {
+      Fail(exit_code::kControlFile, "error in control file, the constant inflow of \"" + part + "\" is " + value +
+                                        " m3/s; an inflow is 0 or more");
     }
   } else if (mode == "extern") {
     c.mode = InflowMode::Extern;
@@ -281,7 +323,7 @@ void DescriptionParser::ParseInflowMode(std::size_t& pos, ChannelDescription& c,
 
 void DescriptionParser::ParseInflows() {
   std::size_t at = 0;
-  while ((at = FindKeyword(text_, "ZL", at)) != std::string::npos) {
+  while ((at = Find("ZL", at)) != std::string::npos) {
     std::size_t pos = at + 2;
     ChannelDescription c;
     c.kind = ChannelKind::Inflow;
@@ -302,7 +344,8 @@ void DescriptionParser::ParseInflows() {
 RoutingDescription DescriptionParser::Parse() {
   d_.number = number_;
   d_.text = text_;
-  d_.counts = CountKeywords(text_);
+  d_.lineStarts = lineStarts_;
+  d_.counts = CountAllIn(text_, lineStarts_);
   ParseTG();
   ParseTributaries();
   ParseSumTributaries();
@@ -317,13 +360,7 @@ RoutingDescription DescriptionParser::Parse() {
 
 }  // namespace
 
-int CountKeyword(std::string_view text, std::string_view keyword) {
-  int n = 0;
-  for (std::size_t at = FindKeyword(text, keyword); at != std::string_view::npos; at = FindKeyword(text, keyword, at + 1)) {
-    ++n;
-  }
-  return n;
-}
+int CountKeyword(std::string_view text, std::string_view keyword) { return CountIn(text, keyword, {}); }
 
 KeywordCounts& KeywordCounts::operator+=(const KeywordCounts& o) {
   OL += o.OL;
@@ -335,11 +372,7 @@ KeywordCounts& KeywordCounts::operator+=(const KeywordCounts& o) {
   return *this;
 }
 
-KeywordCounts CountKeywords(std::string_view text) {
-  const int ampersands = static_cast<int>(std::count(text.begin(), text.end(), '&'));
-  return KeywordCounts{CountKeyword(text, "OL"), CountKeyword(text, "SUMTRIB"), ampersands,
-                       CountKeyword(text, "ZL"), CountKeyword(text, "AL"),      CountKeyword(text, "SP")};
-}
+KeywordCounts CountKeywords(std::string_view text) { return CountAllIn(text, {}); }
 
 bool StartsDescription(std::string_view line) { return FindKeyword(line, "TG") != std::string_view::npos; }
 
@@ -350,9 +383,9 @@ bool IsDescriptionLine(std::string_view line) {
   return false;
 }
 
-RoutingDescription ParseRoutingDescription(const std::string& text, int number, const DescriptionChecks& checks,
-                                           DiagLog& log) {
-  return DescriptionParser(text, number, checks, log).Parse();
+RoutingDescription ParseRoutingDescription(const std::string& text, const std::vector<std::size_t>& lineStarts,
+                                           int number, const DescriptionChecks& checks, DiagLog& log) {
+  return DescriptionParser(text, lineStarts, number, checks, log).Parse();
 }
 
 }  // namespace zentrova

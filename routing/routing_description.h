@@ -4,8 +4,12 @@
 // contains no "TG" but at least one of "OL", "SUMTRIB", "ZL", "AL", "SP";
 // its lines are joined without a separator. Keywords are upper-case words
 // anywhere in a line, comments included; within a longer word or a file
-// name ("ALPS", "/data/SP/in.txt") they are no keywords. Parts, in the order of
-// their local channel numbers:
+// name ("ALPS", "/data/SP/in.txt") they are no keywords. Where two lines
+// meet, a keyword at the start of the second begins its part even right
+// after a number: "f=1" followed by a line "OL 40 ..." is the value 1 and the
+// part "OL 40"; otherwise the lines run on as one text (digits at the start
+// of a line continue a number). Parts, in the order of their local channel
+// numbers:
 //   TG code, area A [km2] and area divisor f
 //   OL code, 10 channel values                   a tributary subbasin's channel
 //   SUMTRIB c1&c2&...&cn, 10 channel values      one channel for several subbasins
@@ -35,7 +39,8 @@ inline constexpr int kMaxSumMembers = 9;                     // codes after "&"
 inline constexpr std::size_t kMaxModeWord = 19;
 inline constexpr std::size_t kMaxInflowFileName = 299;
 
-// Occurrences of a keyword standing as a word of its own (see above).
+// Occurrences of a keyword standing as a word of its own (see above) in
+// one line.
 int CountKeyword(std::string_view text, std::string_view keyword);
 
 struct KeywordCounts {
@@ -73,11 +78,13 @@ struct AbstractionPart {
   std::size_t end = 0;
 };
 
-// A reservoir part: its number n (the integer after "SP") and the position
-// in the description text right behind it, where its keys begin.
+// A reservoir part: its number n (the integer after "SP"), the position
+// in the description text right behind it, where its keys begin, and the
+// end of the part (the next part keyword).
 struct ReservoirPart {
   int number = 0;
   std::size_t position = 0;
+  std::size_t end = 0;
 };
 
 struct RoutingDescription {
@@ -90,6 +97,7 @@ struct RoutingDescription {
   std::vector<AbstractionPart> abstractions;  // in the order of the text
   std::vector<ReservoirPart> reservoirs;     // in the order of the text
   std::string text;                          // the joined description
+  std::vector<std::size_t> lineStarts;       // where the second and every later line begin in text
 };
 
 // What the checks of the codes need.
@@ -99,9 +107,10 @@ struct DescriptionChecks {
   std::string moduleName;
 };
 
-// Parses one joined description; a fault is logged as one FATAL entry
-// naming the description and thrown (17 values, 41 zone codes, 42 inflows).
-RoutingDescription ParseRoutingDescription(const std::string& text, int number, const DescriptionChecks& checks,
-                                           DiagLog& log);
+// Parses one joined description whose second and later lines begin at
+// lineStarts; a fault is logged as one FATAL entry naming the description
+// and thrown (17 values, 41 zone codes, 42 inflows).
+RoutingDescription ParseRoutingDescription(const std::string& text, const std::vector<std::size_t>& lineStarts,
+                                           int number, const DescriptionChecks& checks, DiagLog& log);
 
 }  // namespace zentrova

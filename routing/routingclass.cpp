@@ -12,6 +12,8 @@
 #include "core/linear_storage.h"
 #include "core/strings.h"
 #include "core/units.h"
+#include "core/write_error.h"
+#include "routing/number_text.h"
 #include "routing/table_dates.h"
 
 namespace zentrova {
@@ -72,6 +74,10 @@ std::string routingclass::ChannelName(const Channel& c) const {
 
 void routingclass::BuildChannel(Channel& c, const TableHead& head) {
   const ChannelDescription& d = c.description;
+  if (const std::string negative = NegativeChannelValues(d.values); !negative.empty()) {
+    *log << "WARNING: the channel values " << negative << " of " << ChannelName(c)
+         << " are below 0; they take their defaults, as values of 0 do" << "[end-entry]";
+  }
   c.values = WithChannelDefaults(d.values);
   c.table = BuildWQTable(c.values, head);
   if (const int row = FirstBadRow(c.table); row > 0) {
@@ -80,11 +86,21 @@ void routingclass::BuildChannel(Channel& c, const TableHead& head) {
          << " h;\nthe channel values give no flow (check widths, Manning coefficients and slope)" << "[end-entry]";
     throw exit_code::kControlFile;
   }
-  if (!BuildTranslation(c.table)) {
-    *log << "FATAL: error in control file, the travel times of " << ChannelName(c) << " (up to " << c.table.t[1]
-         << " h) are too long for the translation queue of the channel" << "[end-entry]";
+  if (!(TravelSteps(c.table) <= kMaxTravelSteps)) {
+    *log << "FATAL: error in control file, the travel time of " << ChannelName(c)
+         << " at the smallest discharge of its table is " << c.table.t[1] << " h, " << TravelSteps(c.table)
+         << " time steps of " << dt << " min; a channel may take at most " << kMaxTravelSteps
+         << " steps\n(check its length l = " << c.values.length << " m, its slope, widths and Manning coefficients, "
+            "and qmin)" << "[end-entry]";
     throw exit_code::kControlFile;
   }
+  if (const double positions = QueueLength(c.table); positions > kMaxQueueLength) {
+    *log << "FATAL: error in control file, the translation queue of " << ChannelName(c) << " would hold "
+         << positions << " positions (" << nSub << " time sub-intervals per step); at most " << kMaxQueueLength
+         << " can be kept\n(check nSub and the channel values)" << "[end-entry]";
+    throw exit_code::kControlFile;
+  }
+  BuildTranslation(c.table);
   if (d.kind == ChannelKind::Inflow) {
     c.flowIndex = zones.zoneCount + d.code;
     c.initialInflow = d.mode == InflowMode::Constant ? d.constant : 0.0;
@@ -102,8 +118,26 @@ void routingclass::InflowFault(const Channel& c, int code, const std::string& me
 }
 
 double routingclass::InflowValue(const Channel& c) const {
-  const double v = c.inflowTable.GetValue(c.description.column - kFirstValueColumn);
-  return v > kMissingInflow ? v : 0.0;
+  const TableFileBuffer& t = c.inflowTable;
+  const double v = t.GetValue(c.description.column - kFirstValueColumn);
+  if (v <= kMissingInflow) return 0.0;
+  if (v < 0.0) {
+    InflowFault(c, exit_code::kInflowEnd,
+                "the inflow " + NumberText(v) + " m3/s in " + c.inflowPath + " at data row " +
+                    std::to_string(t.GetDataRow()) + ", column " + std::to_string(c.description.column) +
+                    " is negative; an inflow is 0 or more (-9999 and below: missing, counts as 0)");
+  }
+  return v;
+}
+
+void routingclass::CheckInflowTableReadable(const Channel& c) const {
+  const TableFileBuffer& t = c.inflowTable;
+  if (t.GetState() != TableFileBuffer::kUnreadable) return;
+  InflowFault(c, exit_code::kInflowEnd,
+              "error reading from " + c.inflowPath + " for inflow " + std::to_string(c.description.code) +
+                  (t.GetDataRow() == 0 ? std::string(": no data row can be read")
+                                       : ": data row " + std::to_string(t.GetDataRow()) +
+                                             " cannot be read (a value is missing or no finite number)"));
 }
 
 void routingclass::FindInflowStart(Channel& c, const ModelDate& start) {
@@ -114,11 +148,10 @@ void routingclass::FindInflowStart(Channel& c, const ModelDate& start) {
   if (t.GetState() == TableFileBuffer::kCannotOpen) {
     InflowFault(c, exit_code::kInflowOpen, "error opening " + c.inflowPath + " for inflow " + std::to_string(k));
   }
-  if (t.GetState() == TableFileBuffer::kUnreadable) {
-    InflowFault(c, exit_code::kInflowEnd, "error reading from " + c.inflowPath + ": no data row can be read");
-  }
+  CheckInflowTableReadable(c);
   long line = headerLines + 1;
   for (; line < d.row && t.GetState() != TableFileBuffer::kPastEnd; ++line) t.NextRow();
+  CheckInflowTableReadable(c);
   if (t.GetState() != TableFileBuffer::kMoreBlocks && t.GetState() != TableFileBuffer::kLastBlock) {
     InflowFault(c, exit_code::kRoutingDescriptions, "error searching in " + c.inflowPath + " for row " +
                                                         std::to_string(d.row) + "\nactual reached row: " +
@@ -128,6 +161,7 @@ void routingclass::FindInflowStart(Channel& c, const ModelDate& start) {
                                      t.GetState() == TableFileBuffer::kLastBlock)) {
     t.NextRow();
   }
+  CheckInflowTableReadable(c);
   if (!(RowDate(t) == start)) {
     InflowFault(c, exit_code::kRoutingDescriptions,
                 "starting date " + DateText(start) + " in " + c.inflowPath + " not found (search started at row " +
@@ -154,11 +188,11 @@ void routingclass::ReadExternalInflows(const ModelDate& date) {
   for (Channel& c : channels) {
     if (c.description.kind != ChannelKind::Inflow || c.description.mode != InflowMode::Extern) continue;
     TableFileBuffer& t = c.inflowTable;
-    if (t.GetState() == TableFileBuffer::kPastEnd || t.GetState() == TableFileBuffer::kUnreadable) {
+    CheckInflowTableReadable(c);
+    if (t.GetState() == TableFileBuffer::kPastEnd) {
       InflowFault(c, exit_code::kInflowEnd,
                   "error reading from " + c.inflowPath + " (or from its buffer) for inflow " +
-                      std::to_string(c.description.code) +
-                      (t.GetState() == TableFileBuffer::kPastEnd ? "\nreached end of file!" : "\na value is no number!"));
+                      std::to_string(c.description.code) + "\nreached end of file!");
     }
     const ModelDate row = RowDate(t);
     if (!(row == date)) {
@@ -209,7 +243,8 @@ void routingclass::SetSpeicherParams(const RoutingDescription& d, std::size_t k)
   r.outputDirectory = context.outputDirectory;
   auto reservoir = std::make_unique<SP_class>();
   reservoir->InitReservoir(r);
-  reservoir->ReadReservoirParams(d.reservoirs[k].number, d.text, d.reservoirs[k].position);
+  const ReservoirPart& part = d.reservoirs[k];
+  reservoir->ReadReservoirParams(part.number, d.text, part.position, part.end);
   reservoir->BuildLakeLevelVolumeTable();
   reservoir->OpenBalanceFile();
   StartLake(*reservoir);
@@ -304,10 +339,13 @@ void routingclass::WriteWQTables() {
     head.nInt = c.table.rows - 1.0;
     head.qmax = c.table.q[static_cast<std::size_t>(c.table.rows)];
     std::ofstream out(fileName, std::ios::trunc);
-    out << first << FormatWQTable(c.table, c.values, head);
-    if (!out) {
+    if (!out.is_open()) {
       *log << "FATAL: error opening file " << fileName << " (check user rights or disk space)" << "[end-entry]";
+      throw exit_code::kWQTableCreate;
     }
+    out << first << FormatWQTable(c.table, c.values, head);
+    out.close();
+    if (!out) FatalWriteError(*log, fileName, 1);
   }
 }
 

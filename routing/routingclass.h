@@ -73,7 +73,7 @@ class routingclass : public modelobject {
   // and takes the area of the zone grid.
   void CheckSubbasinArea();
   // Writes "wq_table.%.3d" / "wq_tabZL.%.3d" for every channel (working
-  // directory); a file that cannot be created is logged and skipped.
+  // directory); a file that cannot be created (37) or written (18) is fatal.
   void WriteWQTables();
   // Attaches the flow state and fills the queues from the current flows.
   void InitFlowArrays(RoutingFlows& flows);
@@ -139,7 +139,11 @@ class routingclass : public modelobject {
   void BuildChannel(Channel& c, const TableHead& head);
   [[noreturn]] void InflowFault(const Channel& c, int code, const std::string& message) const;
   void FindInflowStart(Channel& c, const ModelDate& start);
+  // The inflow [m3/s] of the current row of the table; -9999 and below
+  // counts as 0, any other negative value is fatal (39).
   double InflowValue(const Channel& c) const;
+  // A table that cannot be read is fatal (39), naming its data row.
+  void CheckInflowTableReadable(const Channel& c) const;
   // The queue of a flow index, filled with a value.
   void FillQueue(int flowIndex, const wqtab& table, double value);
   // u-weighted mean of the sub-interval inflows of a joined channel; returns

@@ -1,10 +1,10 @@
 #include "routing/wqtab.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <utility>
 
 #include "core/linear_storage.h"
 
@@ -87,16 +87,17 @@ bool SpreadFits(double t1, double ttop, double stepHours, double n) { return t1 
 
 // The smallest n >= 2 with SpreadFits: a first guess in closed form, then
 // moved to exactly the smallest such n (the condition holds for every n
-// above its boundary).
+// above its boundary). The travel times span at most kMaxTravelSteps.
 int SubChannelCount(double t1, double ttop, double stepHours) {
   if (t1 <= ttop + stepHours) return 1;
-  const double guess = std::ceil((t1 - ttop) / stepHours);
-  if (!(guess < static_cast<double>(INT_MAX) - 2.0)) return INT_MAX;
-  int n = std::max(2, static_cast<int>(guess));
+  int n = std::max(2, static_cast<int>(std::ceil((t1 - ttop) / stepHours)));
   while (n > 2 && SpreadFits(t1, ttop, stepHours, n - 1)) --n;
   while (!SpreadFits(t1, ttop, stepHours, n)) ++n;
   return n;
 }
+
+// The delay of a row in sub-intervals with N sub-channels.
+double RowDelay(const wqtab& w, int row, int N) { return w.t[row] / N / w.dt * kMinutesPerHour * w.nSub; }
 
 }  // namespace
 
@@ -112,6 +113,20 @@ ChannelValues WithChannelDefaults(ChannelValues v) {
   v.length = Positive(v.length, kDefaultLength);
   v.catchmentArea = Positive(v.catchmentArea, kDefaultCatchmentArea);
   return v;
+}
+
+std::string NegativeChannelValues(const ChannelValues& v) {
+  const std::pair<const char*, double> values[] = {
+      {"kh", v.kh},          {"kv", v.kv},           {"Bm", v.meanWidth}, {"Bf", v.floodWidth},
+      {"Dm", v.meanDepth},   {"Mm", v.manningMean},  {"Mf", v.manningFlood}, {"slope", v.slope},
+      {"L", v.length},       {"Ac", v.catchmentArea}};
+  std::string text;
+  for (const auto& [name, value] : values) {
+    if (!(value < 0.0)) continue;
+    if (!text.empty()) text += ", ";
+    Append(text, "%s %g", name, value);
+  }
+  return text;
 }
 
 ManningFlow SolveManningVelocity(double discharge, double width, double startVelocity, double manning,
@@ -173,25 +188,28 @@ int FirstBadRow(const wqtab& w) {
   return 0;
 }
 
-bool BuildTranslation(wqtab& w) {
-  const double stepHours = w.dt / kMinutesPerHour;
-  w.N = SubChannelCount(w.t[1], w.t[w.rows], stepHours);
+double TravelSteps(const wqtab& w) { return w.t[1] * kMinutesPerHour / w.dt; }
+
+double QueueLength(const wqtab& w) {
+  const int N = SubChannelCount(w.t[1], w.t[w.rows], w.dt / kMinutesPerHour);
+  double largest = 0.0;
+  for (int i = 1; i <= w.rows; ++i) largest = std::max(largest, std::trunc(RowDelay(w, i, N)));
+  return (w.nSub + largest) * N + w.nSub;
+}
+
+void BuildTranslation(wqtab& w) {
+  w.N = SubChannelCount(w.t[1], w.t[w.rows], w.dt / kMinutesPerHour);
   int largest = 0;
   for (int i = 1; i <= w.rows; ++i) {
-    const double d = w.t[i] / w.N / w.dt * kMinutesPerHour * w.nSub;
-    if (!(d < static_cast<double>(INT_MAX) / 4.0)) return false;
-    w.delay[i] = static_cast<int>(d);
+    w.delay[i] = static_cast<int>(RowDelay(w, i, w.N));
     largest = std::max(largest, w.delay[i]);
   }
-  const double count = (static_cast<double>(w.nSub) + largest) * w.N;
-  if (!(count < static_cast<double>(INT_MAX) / 4.0)) return false;
-  w.storageCount = static_cast<int>(count);
+  w.storageCount = (w.nSub + largest) * w.N;
   const auto n = static_cast<std::size_t>(w.N) + 2;
   w.queuePosition.assign(n, 0);
   w.account.assign(n, 0.0);
   w.qvzuq.assign(n, 0.0);
   w.Qaus = Matrix2D(w.N + 1, w.nSub + 1);
-  return true;
 }
 
 int wqtab::FindTableIndex(double mm) const {

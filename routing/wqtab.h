@@ -48,6 +48,9 @@ inline constexpr int kChannelValueCount = 10;
 
 // Values not above 0 take their defaults; the slope becomes its square root.
 ChannelValues WithChannelDefaults(ChannelValues v);
+// The values as written that are below 0, as "kh -2, L -500" (empty when
+// none is): they take their defaults too.
+std::string NegativeChannelValues(const ChannelValues& v);
 
 // The values of the section head that shape every table.
 struct TableHead {
@@ -101,15 +104,28 @@ struct wqtab {
   int FindTableIndex(double mm) const;
 };
 
+// The longest travel time a channel may have at the smallest discharge of
+// its table, in time steps: the routing of the initial discharges repeats
+// every routing step once per step of it, and the translation queue holds
+// nSub positions per step of it.
+inline constexpr double kMaxTravelSteps = 10000.0;
+// The most positions a translation queue can keep (128 MiB of discharges).
+inline constexpr double kMaxQueueLength = 16777216.0;
+
 // Builds the table of a channel (values with their defaults applied).
 // Returns the table even when a row is unusable; FirstBadRow tells.
 wqtab BuildWQTable(const ChannelValues& values, const TableHead& head);
 // The first row whose mean velocity or travel time is not a finite
 // positive number; 0 when every row is usable.
 int FirstBadRow(const wqtab& table);
-// Sub-channels and delays; call only for a table without bad rows. False
-// when the queue would not fit into an int.
-bool BuildTranslation(wqtab& table);
+// The travel time of the smallest discharge (row 1) in time steps.
+double TravelSteps(const wqtab& table);
+// The positions of the translation queue of a table of usable rows whose
+// travel time spans at most kMaxTravelSteps: storage count + nSub.
+double QueueLength(const wqtab& table);
+// Sub-channels, delays and the retention state; call only for a table
+// whose queue length is at most kMaxQueueLength.
+void BuildTranslation(wqtab& table);
 
 // The text of the table file after its first line.
 std::string FormatWQTable(const wqtab& table, const ChannelValues& values, const TableHead& head);

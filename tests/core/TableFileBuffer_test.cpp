@@ -313,6 +313,8 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"LastRowOfOnlyADate", "2000 1 1 0 1 2\n2000 1 1 1\n"},
         MalformedCase{"ValueThatIsNoNumber", "2000 1 1 0 1\n2000 1 1 1 x\n"},
         MalformedCase{"ValueWithTrailingLetters", "2000 1 1 0 1\n2000 1 1 1 2abc\n"},
+        MalformedCase{"ValueThatIsNotFinite", "2000 1 1 0 1\n2000 1 1 1 nan\n"},
+        MalformedCase{"InfiniteValueInTheFirstRow", "2000 1 1 0 -inf 1\n2000 1 1 1 2 3\n"},
         MalformedCase{"FractionalHour", "2000 1 1 0 1\n2000 1 1 0.5 1\n"},
         MalformedCase{"YearBeyondIntegerRange", "2000 1 1 0 1\n99999999999 1 1 1 2\n"},
         MalformedCase{"NulBytesAfterTheData", "2000 1 1 0 1\n" + std::string(50, '\0')}),
@@ -328,6 +330,29 @@ TEST_F(TableFileBufferTest, FailureInALaterBlockIsNotHiddenByTheEnd) {
   ExpectNoRow(t);
   t.NextRow();
   EXPECT_EQ(t.GetState(), TableFileBuffer::kUnreadable);
+}
+
+// The data row of the current row counts over the blocks; past the end it
+// is the row after the last, and a row that cannot be read is named.
+TEST_F(TableFileBufferTest, DataRowsCountOverTheBlocksAndNameTheRowThatCannotBeRead) {
+  std::string content = "header\n";
+  for (int h = 0; h < 5; ++h) content += "2000 1 1 " + std::to_string(h) + " 1\n";
+  TableFileBuffer complete(Table(content), 48);  // two rows per block
+  for (long row = 1; row <= 5; ++row) {
+    EXPECT_EQ(complete.GetDataRow(), row);
+    complete.NextRow();
+  }
+  EXPECT_EQ(complete.GetState(), TableFileBuffer::kPastEnd);
+  EXPECT_EQ(complete.GetDataRow(), 6);
+
+  TableFileBuffer broken(Table(content + "2000 1 1 5 1\n2000 1 1 6 inf\n"), 48);
+  EXPECT_EQ(RemainingRows(broken).size(), 6u);
+  EXPECT_EQ(broken.GetState(), TableFileBuffer::kUnreadable);
+  EXPECT_EQ(broken.GetDataRow(), 7);
+  TableFileBuffer first(Table("2000 1 1 0 1\n2000 1 1 1 NaN\n"), 1000);
+  EXPECT_EQ(first.GetState(), TableFileBuffer::kUnreadable);
+  EXPECT_EQ(first.GetDataRow(), 2);
+  EXPECT_EQ(TableFileBuffer().GetDataRow(), 0);
 }
 
 TEST_F(TableFileBufferTest, HugeTrailingBlankLinesAfterTheData) {

@@ -87,6 +87,7 @@ void ExpectRunEndsAsTheCaseSays(const BadRunInput& c) {
   TempDir cwd;
   ExampleBasin basin(c.controlFile);
   c.edit(basin);
+  if (c.inWorkingDirectory) c.inWorkingDirectory(cwd.path());
   const std::string control = basin.Write();
   const std::map<std::string, std::string> inputs = FilesBelow(basin.out());
   const ProgramRun run = RunZentrova({control}, cwd.path());

@@ -23,6 +23,9 @@ struct BadRunInput {
   std::string message;  // a part of the FATAL line (or of the WARNING, for code 0)
   // The control file the basin starts from (see ExampleBasin).
   std::string controlFile = ExampleBasin::kDefaultControlFile;
+  // Prepares the working directory of the run (given as its path), which
+  // gets the files written without a directory; nothing when empty.
+  std::function<void(const std::string&)> inWorkingDirectory = nullptr;
 };
 
 inline void PrintTo(const BadRunInput& c, std::ostream* os) { *os << c.name; }

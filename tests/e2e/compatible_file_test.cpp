@@ -16,6 +16,7 @@ namespace {
 
 using test::BadRunInput;
 using test::ExampleBasin;
+using test::Replacing;
 
 std::vector<BadRunInput> Cases() {
   return {
@@ -39,6 +40,18 @@ std::vector<BadRunInput> Cases() {
        "end of simulation reached successfully!"},
       {"StorageContentFileWithCrLf", test::StartingFromStoredState(test::DosLineEnds), 0,
        "end of simulation reached successfully!"},
+      // Routing descriptions whose lines end with a number and whose next
+      // lines begin with a part keyword.
+      {"KeywordsAtTheStartOfJoinedDescriptionLines",
+       [](ExampleBasin& b) {
+         b.Replace("TG 20 A=1927 f=1 OL 30", "TG 20 A=1927 f=1\nOL 30");
+         b.Replace("ac=642\n   AL 1", "ac=642\nAL 1");
+         b.Replace("ac=1927\n   ZL 1", "ac=1927\nZL 1");
+         b.Replace("ac=100   the diversion canal\n  SP 1", "ac=100\nSP 1");
+       },
+       0, "reading routing description 3"},
+      {"SumtribAtTheStartOfAJoinedLine", Replacing("TG 10 A=2568 f=1 OL 20", "TG 10 A=2568 f=1\nSUMTRIB 20"), 0,
+       "reading routing description 3"},
   };
 }
 

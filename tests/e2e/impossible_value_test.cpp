@@ -133,6 +133,20 @@ std::vector<BadRunInput> Cases() {
        "state grid interception_storage0 read from "},
       {"NegativePondingOfTheLake", NegativePondingOfTheLake, 226,
        "lake 1 cannot start from the ponding storage grid: the water of the lake cell at row "},
+      // Discharge routing: inflows and the volumes of an operating rule; a
+      // channel value below 0 takes its default, as one of 0 does.
+      {"ConstantInflowNegative", Replacing("ZL 1 = intern", "ZL 1 = constant -5"), 17,
+       "the constant inflow of \"ZL 1\" is -5 m3/s; an inflow is 0 or more\n(routing description 3 of subbasin 10)"},
+      {"InflowTableNegative",
+       [](ExampleBasin& b) {
+         test::WriteFile(b.file("inflow.txt"), "YY MM DD HH Q\n2000 1 1 0 -2\n2000 1 1 1 1\n");
+         b.Replace("ZL 1 = intern", "ZL 1 = extern " + b.file("inflow.txt") + " 1 5");
+       },
+       39, "inflow.txt at data row 1, column 5 is negative; an inflow is 0 or more"},
+      {"ReservoirVolumeKeyNegative", Replacing("0     0    0      stored", "-1e6  0    0  stored"), 17, "line 2 of the section: table row 1 of 5: the key -1e6 is negative; keys and values are 0 or more"},
+      {"ChannelStorageConstantNegative", Replacing("kh=2 kv=10", "kh=-2 kv=10"), 0,
+       "the channel values kh -2 of OL 40 of routing description 1 (subbasin 30) are below 0; they take their "
+       "defaults"},
   };
 }
 

@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "e2e/bad_run_input.h"
 #include "e2e/meteo_input.h"
+#include "e2e/program_run.h"
+#include "support/test_support.h"
 
 namespace zentrova {
 namespace {
@@ -17,6 +20,18 @@ using test::BadRunInput;
 using test::ExampleBasin;
 using test::kGlacierBasin;
 using test::Replacing;
+
+// The example's maximum ponding storage grid (m) with the given depth added
+// on the cells of its lake.
+std::string DeepenedLake(double depth) {
+  const GridFile lakes = ReadAsciiGrid(test::SourceDir() + "/examples/luxembourg/grids/lake_codes.asc");
+  return EditedExampleGrid("max_ponding_storage.asc", [&](int row, int col, const std::string& word) {
+    std::ostringstream value;
+    value.precision(12);
+    value << std::stod(word) + (lakes.at(row, col) >= 1.0 ? depth : 0.0);
+    return value.str();
+  });
+}
 
 std::vector<BadRunInput> Cases() {
   return {
@@ -45,6 +60,19 @@ std::vector<BadRunInput> Cases() {
        },
        49, "precipitation.dat for precipitation, line 2: fewer words than the date and additional columns",
        test::kGlacierBasin},
+      // Discharge routing: the translation queue of a channel, hourly and
+      // daily, and the waterlevel-volume table of a lake 1e7 m deep.
+      {"ChannelLength1e8Hourly", Replacing("l=18000", "l=1e8"), 17,
+       "the travel time of OL 40 of routing description 1 (subbasin 30) at the smallest discharge of its table is "
+       "52473.4 h, 52473.4 time steps of 60 min; a channel may take at most 10000 steps"},
+      {"ChannelLength1e12Daily", Replacing("l=18000", "l=1e12"), 17,
+       "time steps of 1440 min; a channel may take at most 10000 steps\n(check its length l = 1e+12 m", "year.ctl"},
+      {"PondingDepth1e7",
+       [](ExampleBasin& b) {
+         test::WriteFile(b.file("pond.asc"), DeepenedLake(1e7));
+         b.Replace("max_ponding_storage.asc   max_ponding_storage", b.file("pond.asc") + "   max_ponding_storage");
+       },
+       226, "the lake is 1e+07 m deep"},
   };
 }
 

@@ -125,6 +125,47 @@ TEST(Routing, KeywordsWithinWordsAndFileNamesAreNoParts) {
   EXPECT_NEAR(r->RoutedDischarge(1), 2.5, 1e-8);
 }
 
+// Lines that end with a number and lines that begin with a part keyword:
+// where two lines meet, a keyword after a digit begins its part ("f=1" and
+// "OL 10" are no value "1OL"), and the element routes as the same text on
+// one line does.
+TEST(Routing, KeywordsAtTheStartOfJoinedLinesBeginTheirParts) {
+  const std::string inflow = "ZL 1 = constant 2.5" + std::string(kChannel);
+  const std::string taken = "AL 3 = extern out3.txt 0 0.5 1 mm";
+  const std::vector<std::pair<std::string, std::string>> cases{
+      {TG(30, 0.03, OL(10) + inflow + " SUMTRIB 20" + kChannel + " " + taken),
+       "TG 30 A=0.03 f=1\nOL 10" + std::string(kChannel) + "\n" + inflow + "\nSUMTRIB 20" + kChannel + "\n" + taken},
+      // Digits at the start of a line still continue the number before.
+      {TG(30, 0.02, OL(10)), "TG 30 A=0.0\n2 f=1 OL 10" + std::string(kChannel)}};
+  for (const auto& [oneLine, joined] : cases) {
+    std::vector<double> discharges;
+    for (const std::string& descriptions : {oneLine, joined}) {
+      RoutingWorld w({10, 20, 30});
+      w.Routing(Section(descriptions), 1);
+      for (int z = 1; z <= 3; ++z) w.SetRunoff(z, 1.0 + z);
+      auto r = w.Start();
+      ASSERT_TRUE(r) << w.log.console();
+      EXPECT_EQ(w.log.console().find("area in contr.file"), std::string::npos) << w.log.console();
+      for (int step = 0; step < 30; ++step) r->RunTimeStep(test::HourlyStep(step));
+      discharges.push_back(r->RoutedDischarge(3));
+    }
+    EXPECT_GT(discharges[0], 0.0) << oneLine;
+    EXPECT_EQ(discharges[0], discharges[1]) << joined;
+  }
+}
+
+// A keyword inside the balance file name of a reservoir ends no part: the
+// name and the keys after it are the reservoir's.
+TEST(Routing, ReservoirFileNameWithAKeywordInsideIsWhole) {
+  RoutingWorld w({10});
+  w.Routing(Section("TG 10 A=0.01 f=1 SP 1 file = res_OL_SP.txt V0 = 100 C0 = 0\n[abstraction_rule_reservoir_1]\n"
+                    "2\n0 0\n1e7 0"));
+  auto r = w.Start();
+  ASSERT_TRUE(r) << w.log.console();
+  EXPECT_EQ(r->GetElement(1).GetReservoir(1).GetBalanceFileName(), w.dir.file("res_OL_SP.txt"));
+  EXPECT_EQ(r->GetElement(1).GetReservoir(1).GetVolume(), 100.0);
+}
+
 TEST(Routing, JoinedTributariesAddUp) {
   RoutingWorld w({10, 20, 30});
   w.Routing(Section(TG(30, 0.03, "SUMTRIB 10&20" + std::string(kChannel))));
@@ -146,7 +187,7 @@ TEST(Routing, PulseArrivesAfterAboutLengthOverVelocity) {
   const TableHead head{500, 1000, 5, 2, 60};
   wqtab table = BuildWQTable(WithChannelDefaults(ChannelValues{0.01, 0.01, 10, 50, 2, 30, 15, 0.001, 20000, 100}),
                              head);
-  ASSERT_TRUE(BuildTranslation(table));
+  BuildTranslation(table);
   ASSERT_EQ(table.N, 1);
   const double hours = 20000.0 / table.v[table.rows] / 3600.0;
   ASSERT_GT(hours, 2.5);

@@ -53,7 +53,7 @@ class LakeReservoir : public testing::Test {
     c.outputDirectory = dir.path() + "/";
     const std::string description = "SP 1 file = lake.txt V0 = 150 C0 = 0 dTmin = 3600";
     sp.InitReservoir(c);
-    sp.ReadReservoirParams(1, description, 4);
+    sp.ReadReservoirParams(1, description, 4, description.size());
     sp.BuildLakeLevelVolumeTable();
     sp.OpenBalanceFile();
     control.OpenText("[abstraction_rule_reservoir_1]\n2\n0 0\n1e6 100\n");

@@ -32,6 +32,7 @@ TEST_P(LakeTableRows, BandsOfOneTwoAndFiveCentimetres) {
   if (GetParam().levelAtRow400 > 0.0) {
     EXPECT_NEAR(t.level[400], GetParam().levelAtRow400, 1e-9);
   }
+  EXPECT_EQ(LevelVolumeRows(ExtentOf({{100.0, (GetParam().top - 100.0) * 1000.0}})), t.Rows());
   for (int i = 1; i < t.Rows(); ++i) {
     EXPECT_LT(t.level[static_cast<std::size_t>(i)], t.level[static_cast<std::size_t>(i) - 1]) << i;
   }
@@ -43,6 +44,31 @@ INSTANTIATE_TEST_SUITE_P(Depths, LakeTableRows,
                          testing::Values(RowCase{102.5, 251, 0.0}, RowCase{120.0, 1021, 116.0},
                                          RowCase{110.0, 701, 106.0}, RowCase{100.015, 2, 0.0},
                                          RowCase{100.02, 3, 0.0}));
+
+// 400 rows over 4 m, 500 over 10 m and 99099 of 0.05 m over 4954.95 m, with
+// the bottom row: 100000 rows, the most a table keeps, 4968.95 m deep.
+TEST(LakeTable, DeepestLakeThatFitsTheTable) {
+  const LakeExtent deepest = ExtentOf({{100.0, (14.0 + 99099 * 0.05) * 1000.0}});
+  EXPECT_EQ(LevelVolumeRows(deepest), kMaxLevelVolumeRows);
+  const LakeExtent deeper = ExtentOf({{100.0, (14.0 + 99099 * 0.05 + 0.01) * 1000.0}});
+  EXPECT_EQ(LevelVolumeRows(deeper), kMaxLevelVolumeRows + 1.0);
+  // 1e7 m: the rows are counted, not allocated.
+  EXPECT_EQ(LevelVolumeRows(ExtentOf({{100.0, 1e10}})), 400.0 + 500.0 + 199999720.0 + 1.0);
+}
+
+// Levels and volumes between and beyond the rows of a sloping lake: the
+// pair of rows that brackets the value, the top pair above the table and
+// the bottom pair below it.
+TEST(LakeTable, ConversionsFindTheirPairOfRows) {
+  const LevelVolumeTable t = BuildLevelVolumeTable({{100.0, 20000.0}, {110.0, 10000.0}}, 1.0);
+  for (std::size_t i = 0; i + 1 < t.level.size(); i += 97) {
+    const double between = 0.5 * (t.level[i] + t.level[i + 1]);
+    EXPECT_NEAR(VolumeFromLevel(t, between), 0.5 * (t.volume[i] + t.volume[i + 1]), 1e-9) << i;
+    EXPECT_NEAR(LevelFromVolume(t, 0.5 * (t.volume[i] + t.volume[i + 1])), between, 1e-9) << i;
+  }
+  EXPECT_NEAR(VolumeFromLevel(t, 121.0), t.volume[0] + (t.volume[0] - t.volume[1]) / 0.01 * 1.0, 1e-6);
+  EXPECT_NEAR(LevelFromVolume(t, -1.0), 100.0 - 1.0 / (t.volume[t.volume.size() - 2] / (t.level[t.level.size() - 2] - 100.0)), 1e-9);
+}
 
 TEST(LakeTable, TwentyMetresDeepEndsInTheFiveCentimetreBand) {
   const LevelVolumeTable t = OneCellLake(120.0);

@@ -185,6 +185,16 @@ INSTANTIATE_TEST_SUITE_P(
                 exit_code::kLakeCells, "waterlevel-volume-table of lake 1 of reservoir 1 cannot be built: the lake cell at row 2"},
         BadLake{"ElevationIsNodata", [](LakeWorld& w) { w.elevation[1][1] = kNodata; }, exit_code::kLakeCells,
                 "waterlevel-volume-table of lake 1 of reservoir 1 cannot be built: the lake cell at row 1, col 1"},
+        // 1e7 m of maximum ponding storage: 2e8 rows of 0.05 m, counted but
+        // never allocated.
+        BadLake{"DeeperThanTheTableCanKeep",
+                [](LakeWorld& w) {
+                  w.LakeCell(1, 1, 1.0, 200.0, 1e10);
+                  w.LakeCell(2, 2, 1.0, 210.0, 1e10 - 1e4);
+                },
+                exit_code::kLakeCells,
+                "of lake 1 of reservoir 1 cannot be built: the lake is 1e+07 m deep, from its top 1.00002e+07 m a.s.l. "
+                "(elevation + maximum ponding storage 1e+10 mm at row 1, col 1) to its bottom 200 m a.s.l. (row 1, col 1)"},
         BadLake{"TableFileCannotBeCreated",
                 [](LakeWorld& w) { std::filesystem::create_directory(w.dir.file("W_V_Table_01.dat")); },
                 exit_code::kLakeTableFile,

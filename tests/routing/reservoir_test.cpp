@@ -41,8 +41,10 @@ struct Reservoir {
     while (description[pos] == ' ') ++pos;
     const std::size_t digits = description.find_first_not_of("0123456789", pos);
     const int n = std::stoi(description.substr(pos, digits - pos));
+    // The part ends where the description parser ends it: at the next part.
+    const std::size_t end = std::min(description.find(" SP ", digits), description.find(" AL ", digits));
     thrown = test::ThrownCode([&] {
-      sp.ReadReservoirParams(n, description, digits);
+      sp.ReadReservoirParams(n, description, digits, end);
       sp.OpenBalanceFile();
       if (rule.empty()) return;
       control.OpenText("[abstraction_rule_reservoir_" + std::to_string(n) + "]\n" + rule);

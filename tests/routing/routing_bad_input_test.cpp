@@ -3,6 +3,7 @@
 // one FATAL entry and the code it ends with.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <utility>
 #include <vector>
 
@@ -116,6 +117,22 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"ValueNotANumber", Plain("TG 20 A=0.02 f=1 OL 10 kh=abc kv=5 bm=10 bf=50 dm=2 mm=30 mf=15 s=0.001 "
                                           "l=5000 ac=100"),
                  {}, Stage::Build, 17, "value 1 of \"OL 10\" (kh) is not a number: \"abc\""},
+        BadInput{"ValueNotFinite", Plain("TG 20 A=0.02 f=1 OL 10 kh=1 kv=nan bm=10 bf=50 dm=2 mm=30 mf=15 s=0.001 "
+                                         "l=5000 ac=100"),
+                 {}, Stage::Build, 17, "value 2 of \"OL 10\" (kv) is not a finite number: \"nan\""},
+        BadInput{"AreaInfinite", Plain(Reach("TG 20 A=inf f=1")), {}, Stage::Build, 17,
+                 "value 1 of \"TG 20\" (A) is not a finite number: \"inf\"\n(routing description 1 of subbasin 20)"},
+        // 1e8 m of channel: 52 000 hours, steps of the initial routing.
+        BadInput{"TravelTimeOfTooManySteps", Plain("TG 20 A=0.02 f=1 OL 10 kh=1 kv=5 bm=10 bf=50 dm=2 mm=30 mf=15 "
+                                                   "s=0.001 l=1e8 ac=100"),
+                 {}, Stage::Build, 17, "time steps of 60 min; a channel may take at most 10000 steps\n(check its "
+                                       "length l = 1e+08 m"},
+        // 10000 sub-intervals of a 3000 km channel: 1e4 positions per step of
+        // its travel time.
+        BadInput{"QueueLongerThanCanBeKept", "1\n60\n1 1000 20 10000 head\nqstat.txt 2001\nobserved.txt\n0\n0\n"
+                                             "TG 20 A=0.02 f=1 OL 10 kh=1 kv=5 bm=10 bf=50 dm=2 mm=30 mf=15 s=0.001 "
+                                             "l=3e6 ac=100\nend\n",
+                 {}, Stage::Build, 17, "(10000 time sub-intervals per step); at most 1.67772e+07 can be kept"},
         BadInput{"ValueMissing", Plain("TG 20 A=0.02 f=1 OL 10 kh=1 kv=5"), {}, Stage::Build, 17,
                  "value 3 of \"OL 10\" not found"},
         BadInput{"ChannelWithoutFlow", Plain("TG 20 A=0.02 f=1 OL 10 kh=0 kv=0 bm=0 bf=0 dm=0 mm=0 mf=0 s=0 l=0 ac=0"),
@@ -124,6 +141,10 @@ INSTANTIATE_TEST_SUITE_P(
                  Stage::Build, 42, "but the codes ranges from 1 to at least 0!"},
         BadInput{"InflowCodeAboveTheTotal", Plain("TG 20 A=0.02 f=1 ZL 2 = constant 1" + std::string(kChannel)), {},
                  Stage::Build, 42, "there is/are only 1 inflow(s) for the entire basin"},
+        BadInput{"ConstantInflowNotFinite", Plain("TG 20 A=0.02 f=1 ZL 1 = constant -inf" + std::string(kChannel)), {},
+                 Stage::Build, 17, "the constant inflow of \"ZL 1\" is not a finite number: \"-inf\""},
+        BadInput{"ConstantInflowNegative", Plain("TG 20 A=0.02 f=1 ZL 1 = constant -2.5" + std::string(kChannel)), {},
+                 Stage::Build, 17, "the constant inflow of \"ZL 1\" is -2.5 m3/s; an inflow is 0 or more"},
         BadInput{"InflowModeUnknown", Plain("TG 20 A=0.02 f=1 ZL 1 = pumped 1" + std::string(kChannel)), {},
                  Stage::Build, 42, "the modus \"pumped\" is not supported for inflow 1"},
         BadInput{"InflowTableMissing", Plain("TG 20 A=0.02 f=1 ZL 1 = extern inflow.txt 1 5" + std::string(kChannel)),
@@ -133,7 +154,21 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"inflow.txt", "1999 1 1 0 2.0\n1999 1 1 1 2.0\n"}}, Stage::Build, 38, "starting date 1.1.2000, 0. h"},
         BadInput{"InflowTableHoldsNoNumbers",
                  Plain("TG 20 A=0.02 f=1 ZL 1 = extern inflow.txt 1 5" + std::string(kChannel)),
-                 {{"inflow.txt", "2000 1 1 0 2.0\n2000 1 1 1 x\n"}}, Stage::Build, 39, "no data row can be read"},
+                 {{"inflow.txt", "2000 1 1 0 2.0\n2000 1 1 1 x\n"}}, Stage::Build, 39,
+                 "inflow.txt for inflow 1: data row 2 cannot be read"},
+        BadInput{"InflowTableValueNotFinite",
+                 Plain("TG 20 A=0.02 f=1 ZL 1 = extern inflow.txt 1 5" + std::string(kChannel)),
+                 {{"inflow.txt", "Q\n2000 1 1 0 2.0\n2000 1 1 1 2.0\n2000 1 1 2 inf\n"}}, Stage::Build, 39,
+                 "inflow.txt for inflow 1: data row 3 cannot be read (a value is missing or no finite number)"},
+        BadInput{"InflowTableStartsNegative",
+                 Plain("TG 20 A=0.02 f=1 ZL 1 = extern inflow.txt 1 5" + std::string(kChannel)),
+                 {{"inflow.txt", HourlyTable("-3")}}, Stage::Build, 39,
+                 "inflow.txt at data row 1, column 5 is negative; an inflow is 0 or more (-9999 "
+                 "and below: missing, counts as 0) (ZL 1 of routing description 1 (subbasin 20))"},
+        BadInput{"InflowTableTurnsNegative",
+                 Plain("TG 20 A=0.02 f=1 ZL 1 = extern inflow.txt 1 5" + std::string(kChannel)),
+                 {{"inflow.txt", "2000 1 1 0 -9999\n2000 1 1 1 -0.5\n"}}, Stage::Start, 39,
+                 "inflow.txt at data row 2, column 5 is negative"},
         BadInput{"InflowColumnBeyondTheTable",
                  Plain("TG 20 A=0.02 f=1 ZL 1 = extern inflow.txt 1 6" + std::string(kChannel)),
                  {{"inflow.txt", HourlyTable("2.0")}}, Stage::Build, 38, "there is not the required number of columns"},
@@ -169,6 +204,10 @@ INSTANTIATE_TEST_SUITE_P(
                  41, "subbasin 10 flows into two channels"},
         BadInput{"ObservedTableHoldsNoNumbers", Plain(Reach()), {{"observed.txt", "2000 1 1 0 1.0\n2000 1 1 1 one\n"}},
                  Stage::Build, 203, "error analysing or reading"},
+        BadInput{"ObservedTableValueNotFinite", Plain(Reach()),
+                 {{"observed.txt", "2000 1 1 0 1.0\n2000 1 1 1 2.0\n2000 1 1 2 -inf\n"}}, Stage::Build, 203,
+                 "at row 3 or before \n(e.g. due to wrong formatting or wrong number of columns or start date not "
+                 "found)\nthe row holds fewer values than the first one, or one that is no finite number"},
         BadInput{"ObservedTableOutOfDateOrder", Plain(Reach()),
                  {{"observed.txt", "2000 1 1 0 1.0\n2000 1 1 2 1.0\n2000 1 1 1 1.0\n"}}, Stage::Build, 203,
                  "not in ascending order"},
@@ -209,7 +248,13 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"in.txt", HourlyTable("0.5")}}, Stage::Build, 38, "the column 1 of abstraction 1"},
         BadInput{"AbstractionTableHoldsNoNumbers",
                  Plain(Reach() + " AL 1 = from_file input_file = in.txt col = 0 out = o.txt"),
-                 {{"in.txt", "2000 1 1 0 2.0\n2000 1 1 1 x\n"}}, Stage::Build, 39, "no data row can be read"},
+                 {{"in.txt", "2000 1 1 0 2.0\n2000 1 1 1 x\n"}}, Stage::Build, 39,
+                 "at data row 2: a value is missing or no finite number"},
+        BadInput{"AbstractionTableValueNotFinite",
+                 Plain(Reach() + " AL 1 = from_file input_file = in.txt col = 0 out = o.txt"),
+                 {{"in.txt", "2000 1 1 0 0.5\n2000 1 1 1 NaN\n"}}, Stage::Build, 39,
+                 "error reading from in.txt for abstraction 1 (routing description 1, subbasin 20) at data row 2: a "
+                 "value is missing or no finite number"},
         BadInput{"AbstractionTableShorterThanTheRun",
                  Plain(Reach() + " AL 1 = from_file input_file = in.txt col = 0 out = o.txt"),
                  {{"in.txt", "2000 1 1 0 0.001\n"}}, Stage::Start, 39,
@@ -237,6 +282,9 @@ INSTANTIATE_TEST_SUITE_P(
                  Plain(Reach() + " AL 1 = extern_with_rule out.txt") +
                      "[abstraction_rule_abstraction_1]\n2\n0 0\n10 1\nTargetCap = lots\n",
                  {}, Stage::Build, 17, "value 1 of \"TargetCap =\""},
+        BadInput{"AbstractionRuleTargetCapNotFinite",
+                 Plain(Reach() + " AL 1 = intern_with_rule") + "[abstraction_rule_abstraction_1]\n2\n0 0\n10 1\nTargetCap = inf\n",
+                 {}, Stage::Build, 17, "value 1 of \"TargetCap =\" (one per period, 1 in all) cannot be read: \"inf\""},
         BadInput{"AbstractionFromAReservoirThatIsNotThere",
                  Plain(Reach() + " AL 1 = intern_with_rule_from_reservoir"), {}, Stage::Build, 17,
                  "holds no reservoir \"SP\""},
@@ -257,6 +305,19 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"InternalAbstractionWithoutInflow", Plain(Reach() + " AL 1 = intern 0 1 1 mm"), {}, Stage::Start, 303,
                  "Internal abstraction AL 1 is not connected to any internal inflow."}),
     [](const testing::TestParamInfo<BadInput>& p) { return p.param.name; });
+
+// A waterlevel-discharge table that cannot be created (a directory of its
+// name in the working directory) ends the run instead of being skipped.
+TEST(RoutingBadInputs, WaterlevelDischargeTableThatCannotBeCreatedEndsWith37) {
+  RoutingWorld w({10, 20});
+  w.Routing(Plain(Reach()));
+  std::filesystem::create_directory(w.dir.file("wq_table.001"));
+  EXPECT_EQ(w.Build().thrown, exit_code::kWQTableCreate);
+  const std::vector<std::string> fatal = test::EntriesOfLevel(w.log, 0);
+  ASSERT_EQ(fatal.size(), 1u) << w.log.console();
+  EXPECT_NE(fatal[0].find("error opening file wq_table.001 (check user rights or disk space)"), std::string::npos)
+      << fatal[0];
+}
 
 TEST(RoutingBadInputs, NoRunoffMatrixEndsWith43) {
   RoutingWorld w({10, 20});

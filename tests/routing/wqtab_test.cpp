@@ -97,10 +97,10 @@ TEST(WQTable, LookupClampsToTheFirstAndLastRow) {
 
 TEST(WQTable, ShortChannelHasOneSubChannelLongOneSeveral) {
   wqtab shortChannel = BuildWQTable(Channel(500.0), Head());
-  ASSERT_TRUE(BuildTranslation(shortChannel));
+  BuildTranslation(shortChannel);
   EXPECT_EQ(shortChannel.N, 1);
   wqtab longChannel = BuildWQTable(Channel(200000.0, 10.0), Head());
-  ASSERT_TRUE(BuildTranslation(longChannel));
+  BuildTranslation(longChannel);
   ASSERT_GT(longChannel.N, 1);
   const double t1 = longChannel.t[1], top = longChannel.t[longChannel.rows];
   // The smallest N that spreads the travel times of one sub-channel over at
@@ -121,10 +121,15 @@ TEST(WQTable, ZeroVelocityRowIsReported) {
   EXPECT_EQ(FirstBadRow(w), 4);
 }
 
-TEST(WQTable, QueueTooLongForAnIntIsRefused) {
-  wqtab w = BuildWQTable(Channel(1e13), Head());
-  ASSERT_EQ(FirstBadRow(w), 0);
-  EXPECT_FALSE(BuildTranslation(w));
+// The queue length checked before the build is the one the build gives.
+TEST(WQTable, QueueLengthIsThatOfTheBuiltQueue) {
+  for (double length : {500.0, 200000.0, 2e6}) {
+    wqtab w = BuildWQTable(Channel(length, 10.0), Head());
+    ASSERT_LE(TravelSteps(w), kMaxTravelSteps) << length;
+    const double positions = QueueLength(w);
+    BuildTranslation(w);
+    EXPECT_EQ(positions, w.storageCount + w.nSub) << length;
+  }
 }
 
 }  // namespace
