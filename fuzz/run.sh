@@ -2,27 +2,36 @@
 # Builds the reader harnesses with clang 14 and libFuzzer in build-fuzz/ and
 # runs them all at once, one process each, for the given number of seconds.
 #   fuzz/run.sh [seconds] [harness ...]      (default: 600 s, every harness)
+#   fuzz/run.sh --build [harness ...]        builds them and runs none (CI)
 # Each harness keeps its corpus in build-fuzz/corpus/<harness>/ and writes
 # its log and any crash, leak, timeout or out-of-memory input into
 # build-fuzz/runs/<harness>/ (an absolute prefix: harnesses change directory).
 # Every harness gets the numbers of fuzz/numbers.dict (not finite, too large,
 # negative, outside 0..1) as words to insert.
+# ZENTROVA_FUZZ_JOBS sets the parallel compile jobs (default 4),
+# ZENTROVA_WERROR=ON makes compiler warnings errors.
 set -eu
 cd "$(dirname "$0")/.."
-seconds=${1:-600}
-[ $# -gt 0 ] && shift
+build_only=0
+if [ "${1:-}" = "--build" ]; then
+  build_only=1
+  shift
+else
+  seconds=${1:-600}
+  [ $# -gt 0 ] && shift
+fi
 build=$(pwd)/build-fuzz
 dict=$(pwd)/fuzz/numbers.dict
-harnesses=${*:-"grid_files table_file_buffer station_file regression_file grid_list land_tables control_symbols
-  settings_startup soil_storage routing_storage snow_storage reservoir_part abstraction_part abstraction_table
-  operating_rule ice_firn"}
+# Every harness: one fuzz/<harness>_fuzz.cpp each.
+harnesses=${*:-$(for f in fuzz/*_fuzz.cpp; do basename "$f" _fuzz.cpp; done)}
 
 CC=clang-14 CXX=clang++-14 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZENTROVA_FUZZ=ON \
-  -DZENTROVA_TESTS=OFF >/dev/null
+  -DZENTROVA_TESTS=OFF -DZENTROVA_WERROR="${ZENTROVA_WERROR:-OFF}" >/dev/null
 targets=""
 for h in $harnesses; do targets="$targets fuzz_$h"; done
 # shellcheck disable=SC2086
-cmake --build "$build" -j4 --target $targets
+cmake --build "$build" -j"${ZENTROVA_FUZZ_JOBS:-4}" --target $targets
+[ "$build_only" = 1 ] && exit 0
 python3 fuzz/seeds.py "$build/corpus"
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
