@@ -15,7 +15,8 @@ build=$(pwd)/build-fuzz
 dict=$(pwd)/fuzz/numbers.dict
 harnesses=${*:-"grid_files table_file_buffer station_file regression_file grid_list land_tables control_symbols
   settings_startup soil_storage routing_storage snow_storage reservoir_part abstraction_part abstraction_table
-  operating_rule ice_firn"}
+  operating_rule ice_firn snow_section soil_section evaporation_sections interpolation_section meteo_corrections
+  routing_section special_output state_grids command_line"}
 
 CC=clang-14 CXX=clang++-14 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZENTROVA_FUZZ=ON \
   -DZENTROVA_TESTS=OFF >/dev/null
