@@ -19,7 +19,7 @@ dict=$(pwd)/fuzz/numbers.dict
 harnesses=${*:-"grid_files table_file_buffer station_file regression_file grid_list land_tables control_symbols
   settings_startup soil_storage routing_storage snow_storage reservoir_part abstraction_part abstraction_table
   operating_rule ice_firn snow_section soil_section evaporation_sections interpolation_section meteo_corrections
-  routing_section special_output state_grids command_line"}
+  routing_section special_output state_grids command_line substance_transport"}
 
 CC=clang-14 CXX=clang++-14 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZENTROVA_FUZZ=ON \
   -DZENTROVA_TESTS=OFF >/dev/null
@@ -32,6 +32,9 @@ python3 fuzz/seeds.py "$build/corpus"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export OMP_NUM_THREADS=1
+# The harnesses make and remove a temporary directory per input; in memory
+# that costs microseconds, on a shared disk milliseconds.
+if [ -d /dev/shm ]; then export TMPDIR=/dev/shm; fi
 at_once=${FUZZ_AT_ONCE:-6}
 running=0
 for h in $harnesses; do

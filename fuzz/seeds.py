@@ -398,6 +398,23 @@ def seeds():
         **{model + "_" + k: v for index, model in enumerate(("soil", "snow", "interception"))
            for k, v in dict({"text": bytes([index]) + state.encode()},
                             **variants(state, outside, bytes([index]))).items()})
+    substances = ("[other]\n1\n[substance_transport]\n2   number of substances\n"
+                  "Tritium radioactive half_time = 12.3 d evaporating min_conc = 0.5 soilini = 1 gwini = 2 "
+                  "statcode = 3 gridcode = 4 path = out statext = .sta gridext = .grd max_conc = 5 mg|l\n"
+                  "chloride non_radioactive half_time = 12 d non_evaporating min_conc=0 soilini = 0 gwini = 0 "
+                  "statcode = 0 gridcode = 0 path = p statext = s gridext = g max_conc = 7\n[next]\n")
+    outside = {
+        "half_time_nan": ("half_time = 12.3", "half_time = nan"),
+        "soil_inf": ("soilini = 1", "soilini = inf"),
+        "groundwater_negative": ("gwini = 2", "gwini = -2"),
+        "maximum_huge": ("max_conc = 7", "max_conc = 1e400"),
+        "count_huge": ("2   number", "2000000000   number"),
+        "count_negative": ("2   number", "-1   number"),
+    }
+    yield "substance_transport", dict({"two": substances.encode(),
+                                       "luxembourg": example_sections("luxembourg", "luxembourg.ctl",
+                                                                      "substance_transport").encode()},
+                                      **variants(substances, outside))
     yield "command_line", {
         "options": b"-diaglevel:INFO\x00-diagfile:diag.xml\x00basin.ctl",
         "same_file": b"-diagfile:basin.ctl\x00basin.ctl\x00other.ctl",
