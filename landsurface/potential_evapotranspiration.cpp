@@ -85,7 +85,7 @@ void verdunstungsmodellklasse::PrepareStep(const ModelDate& date) {
   if (!step.night && !(sunshinePresent && radiationPresent)) PrepareSolarSubSteps();
   if (timeInterval < kHalfDayMinutes) AverageDaylightSunshine();
 
-  const long month = solar::ValidMonth(date.month);
+  const long month = ValidMonth(date.month);
   const double day = static_cast<double>(date.day);
   const double monthLengthNow = kMonthLengths365[static_cast<std::size_t>(month)];
   const std::size_t m = static_cast<std::size_t>(month);
@@ -107,7 +107,7 @@ void verdunstungsmodellklasse::PrepareSolarSubSteps() {
   const int m = std::max(1, static_cast<int>(std::ceil(daylightHours - kSubStepRounding)));
   const double h = daylightHours / m;
   const double solarHour = static_cast<double>(stepDate.hour) + timeShift;
-  const long month = solar::ValidMonth(stepDate.month);
+  const long month = ValidMonth(stepDate.month);
   step.sineElevation.assign(static_cast<std::size_t>(m), 0.0);
   for (int i = 1; i <= m; ++i) {
     const double time = solarHour + min_to_int_end_hours - timeInterval / kMinutesPerHour +
@@ -189,7 +189,7 @@ verdunstungsmodellklasse::CellRadiation verdunstungsmodellklasse::CellRadiationO
     return out;
   }
   const double T = Input(temperature, row, col, kMinTemperature, kMaxTemperature, ClampedInput::Temperature, flags);
-  const double radiationBound = evaporation::kSolarConstant * timeInterval / kMinutesPerHour;
+  const double radiationBound = kSolarConstant * timeInterval / kMinutesPerHour;
   double R = 0.0;
   if (radiationPresent) {
     R = Input(radiation, row, col, netRadiation ? -radiationBound : 0.0, radiationBound, ClampedInput::Radiation,

@@ -14,41 +14,39 @@ bool ComputesOwnSublimation(int snowMethod) {
   return snowMethod == 5 || snowMethod == 6 || snowMethod == 7 || snowMethod == 11;
 }
 
-// The layers first..last for which present(k) holds, as a range of the
-// double& demand(k), in layer order: a cell's layer demands without a list
-// built per cell.
+// The layers 1..n that pass present(k), as the references demand(k): the
+// demands of one cell's layers with a land use, in layer order, without an
+// allocation per cell. (The filter view of <ranges> does the same, but the
+// clang 14 of the fuzz build cannot compile the ranges of libstdc++ 12.)
 template <class Present, class Demand>
-class LayerDemands {
+class LayersWithLandUse {
  public:
-  LayerDemands(int first, int last, Present present, Demand demand)
-      : first_(first), last_(last), present_(present), demand_(demand) {}
+  LayersWithLandUse(int n, Present present, Demand demand) : n_(n), present_(present), demand_(demand) {}
 
   class Iterator {
    public:
-    Iterator(const LayerDemands& range, int k) : range_(&range), k_(range.Skip(k)) {}
-    double& operator*() const { return range_->demand_(k_); }
+    Iterator(const LayersWithLandUse& layers, int k) : layers_(layers), k_(k) { SkipAbsent(); }
+    double& operator*() const { return layers_.demand_(k_); }
     Iterator& operator++() {
-      k_ = range_->Skip(k_ + 1);
+      ++k_;
+      SkipAbsent();
       return *this;
     }
     bool operator!=(const Iterator& other) const { return k_ != other.k_; }
 
    private:
-    const LayerDemands* range_;
+    void SkipAbsent() {
+      while (k_ <= layers_.n_ && !layers_.present_(k_)) ++k_;
+    }
+    const LayersWithLandUse& layers_;
     int k_;
   };
 
-  Iterator begin() const { return Iterator(*this, first_); }
-  Iterator end() const { return Iterator(*this, last_ + 1); }
+  Iterator begin() const { return Iterator(*this, 1); }
+  Iterator end() const { return Iterator(*this, n_ + 1); }
 
  private:
-  int Skip(int k) const {
-    while (k <= last_ && !present_(k)) ++k;
-    return k;
-  }
-
-  int first_;
-  int last_;
+  int n_;
   Present present_;
   Demand demand_;
 };
@@ -77,8 +75,8 @@ void verdunstungsmodellklasse::CalcSnowEvaporation(const ModelDate& date) {
 void verdunstungsmodellklasse::SnowCell(int row, int col) {
   double& snow = (*snowStorage)[row][col];
   // The demands of the layers with a land use, in layer order.
-  const LayerDemands layerDemand(
-      1, layerCount, [&](int k) { return LayerPresent(k, row, col); },
+  LayersWithLandUse layerDemand(
+      layerCount, [&](int k) { return LayerPresent(k, row, col); },
       [&](int k) -> double& { return etp[static_cast<std::size_t>(k)][row][col]; });
   double& soil = potentialEvaporation[row][col];
   if (ComputesOwnSublimation(snowMethod)) {
