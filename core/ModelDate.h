@@ -44,10 +44,15 @@ constexpr int DaysInMonth(long year, long month) {
   return month == 2 && IsLeapYear(year) ? 29 : kMonthLengths365[static_cast<std::size_t>(month)];
 }
 
+// The month (1..12) a date refers to; months outside are taken as the
+// nearest valid one, so that a date without meteorological data (-9999)
+// indexes no table out of its range.
+constexpr long ValidMonth(long month) { return std::clamp(month, 1L, 12L); }
+
 // month [-], leap year -> the days of the months before the month (January
 // to November for a month above 12, none for a month of 1 or less) [days]
 constexpr long DaysBeforeMonth(long month, bool leapYear) {
-  const long monthsBefore = std::clamp(month, 1L, 12L) - 1;
+  const long monthsBefore = ValidMonth(month) - 1;
   long days = 0;
   for (long m = 1; m <= monthsBefore; ++m) days += kMonthLengths365[static_cast<std::size_t>(m)];
   return leapYear && monthsBefore >= 2 ? days + 1 : days;

@@ -116,22 +116,27 @@ void ForEachActiveCell(DiagLog& log, const ActiveDomain& domain, CellBody&& cell
 }
 
 // The cells of every zone in cell order, as runs of neighbouring cells of a
-// row; built once from the cells an owner adds to its zone sums.
+// row; built once from the cells an owner adds to its zone sums. A cell is
+// given by its row and a position in the row that grows by one from a cell
+// to its neighbour: its column, or its number in a list of cells in cell
+// order.
 class ZoneCells {
  public:
-  // cellsInOrder(add) calls add(row, col, zone) for every cell, in cell
+  ZoneCells() = default;  // no cells
+  // cellsInOrder(add) calls add(row, position, zone) for every cell, in cell
   // order; cells of zones outside 0..zoneCount are left out.
   template <class CellsInOrder>
   ZoneCells(int zoneCount, CellsInOrder cellsInOrder);
 
-  // The active cells of a domain, zoneOf(row, col) giving the zone of a cell.
+  // The active cells of a domain by their columns, zoneOf(row, col) giving
+  // the zone of a cell.
   template <class ZoneOf>
   static std::shared_ptr<const ZoneCells> OfDomain(const ActiveDomain& domain, int zoneCount, ZoneOf zoneOf);
 
   int ZoneCount() const { return static_cast<int>(zoneFirstRun_.size()) - 2; }
   // The zones 0..n, largest first: the order in which threads take them.
   int ZoneBySize(int i) const { return bySize_[static_cast<std::size_t>(i)]; }
-  // Calls f(row, col) for the cells of a zone in cell order.
+  // Calls f(row, position) for the cells of a zone in cell order.
   template <class F>
   void ForEachCell(int zone, F f) const {
     const std::size_t end = zoneFirstRun_[static_cast<std::size_t>(zone) + 1];
@@ -192,7 +197,7 @@ std::shared_ptr<const ZoneCells> ZoneCells::OfDomain(const ActiveDomain& domain,
   });
 }
 
-// Calls cellBody(row, col, zone) for every cell of the zones, zones in
+// Calls cellBody(row, position, zone) for every cell of the zones, zones in
 // parallel and the cells of a zone in cell order, so that what the body
 // adds to its zone's sums is added in the order of a serial pass.
 template <class CellBody>

@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "core/cell_loop.h"
 #include "core/grid_output_names.h"
 #include "core/modelobject.h"
 
@@ -10,13 +11,15 @@ namespace {
 // The cells the interval output works on: the cells of every row's span,
 // each either active (inside the domain and, with the region filter, in the
 // object's region) or inactive in range. Cells outside the spans are never
-// visited.
+// visited. Every operation on them works on each cell alone, so the rows
+// run in parallel.
 template <class SpanOf>
 class SpanCells {
  public:
-  SpanCells(int nrows, int ncols, SpanOf spanOf, const Matrix2D* zoneGrid, const Matrix2D* regions,
+  SpanCells(DiagLog& log, int nrows, int ncols, SpanOf spanOf, const Matrix2D* zoneGrid, const Matrix2D* regions,
             int regionNumber, double nodata)
-      : nrows_(nrows),
+      : log_(log),
+        nrows_(nrows),
         ncols_(ncols),
         spanOf_(spanOf),
         zoneGrid_(zoneGrid),
@@ -26,7 +29,7 @@ class SpanCells {
 
   template <class Active, class Inactive>
   void ForEach(Active onActive, Inactive onInactive) const {
-    for (int i = 1; i <= nrows_; ++i) {
+    ForEachIndex(log_, 1, nrows_, [&](int i) {
       const RowRange span = spanOf_(i);
       const int first = std::max(span.first, 1);
       const int last = std::min(span.last, ncols_);
@@ -37,7 +40,7 @@ class SpanCells {
           onInactive(i, j);
         }
       }
-    }
+    });
   }
 
   template <class Active>
@@ -56,6 +59,7 @@ class SpanCells {
     return regions_ == nullptr || (*regions_)[i][j] == region_;
   }
 
+  DiagLog& log_;
   int nrows_;
   int ncols_;
   SpanOf spanOf_;
@@ -173,7 +177,7 @@ void modelobject::UpdateGridOutput(int index, int regionFilter) {
   if (!HasIntervalOutput(e) || e.grid == nullptr) return;
 
   LookUpRegionGrids();
-  const SpanCells cells(nrows, ncols, [this](int row) { return SpanOfRow(row); }, ReferenceGrid(),
+  const SpanCells cells(*log, nrows, ncols, [this](int row) { return SpanOfRow(row); }, ReferenceGrid(),
                         regionFilter != 0 ? mpiRegions : nullptr, regionNumber, nodata_value);
   const OutputMoment moment = MomentOf(actualDate, min_to_int_end_hours, endDateKey);
   const bool writes = regionNumber == 0;
@@ -215,7 +219,7 @@ void modelobject::UpdateGridOutput(int index, int regionFilter) {
 // nothing to write).
 void modelobject::WriteDueFiles(GridMemoryEntry& e, const OutputMoment& moment, int regionFilter) {
   LookUpRegionGrids();
-  const SpanCells cells(nrows, ncols, [this](int row) { return SpanOfRow(row); }, ReferenceGrid(),
+  const SpanCells cells(*log, nrows, ncols, [this](int row) { return SpanOfRow(row); }, ReferenceGrid(),
                         regionFilter != 0 ? mpiRegions : nullptr, regionNumber, nodata_value);
   const bool writes = regionNumber == 0;
   if (writes && GridWriteDue(e.d1, moment)) {

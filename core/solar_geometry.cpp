@@ -18,8 +18,6 @@ constexpr double kDayThreshold = 0.05;
 
 }  // namespace
 
-long ValidMonth(long month) { return std::clamp(month, 1L, 12L); }
-
 double Declination(long dayOfYear) {
   return -kMaxDeclination * std::cos((static_cast<double>(dayOfYear) + kSolsticeOffsetDays) / kDaysPerRadian);
 }

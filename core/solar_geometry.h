@@ -34,11 +34,6 @@ inline constexpr double kSolsticeOffsetDays = 10.0;
 inline constexpr std::array<double, 14> kTimeEquationMinutes{
     11.3, -3.2, -13.6, -12.6, -4.2, 2.8, 2.5, -3.5, -6.3, -0.3, 10.0, 16.4, 11.3, -3.2};
 
-// The month (1..12) a step date refers to; months outside are taken as the
-// nearest valid one, so that a date without meteorological data (-9999)
-// indexes no table out of its range.
-long ValidMonth(long month);
-
 // day of the year N [days] -> declination -23.4 cos((N + 10) / 58.09155423) [degrees]
 double Declination(long dayOfYear);
 // day, month [-] -> equation of time, linear between month firsts of a year of 365 days [hours]

@@ -24,6 +24,10 @@ inline constexpr double kZeroCelsius = 273.15;
 // turn degrees C into K.
 inline constexpr double kEnergyBalanceMeltingPoint = 273.16;
 
+// Solar constant, as adopted by the World Meteorological Organization in
+// 1981 (Froehlich and Brusa 1981) [W/m2].
+inline constexpr double kSolarConstant = 1367.0;
+
 // Stefan-Boltzmann constant, rounded as the radiation balances use it
 // (CODATA 2018: 5.670374419e-8) [W/(m2 K4)].
 inline constexpr double kStefanBoltzmann = 5.67e-8;

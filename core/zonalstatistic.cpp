@@ -61,8 +61,8 @@ zonalstatistic::zonalstatistic(int& errorCode, DiagLog& log, const Matrix2D* cel
   const auto zoneRows = static_cast<std::size_t>(zoneCount_) + 1;
   const auto viewSize = static_cast<std::size_t>(columns_) + 1;
   try {
-    rowDates_.assign(static_cast<std::size_t>(capacity_) + 1, {});
-    rowValues_.assign((static_cast<std::size_t>(capacity_) + 1) * static_cast<std::size_t>(rowStride_), 0.0);
+    rowDates_.Allocate(static_cast<std::size_t>(capacity_) + 1);
+    rowValues_.Allocate((static_cast<std::size_t>(capacity_) + 1) * static_cast<std::size_t>(rowStride_));
     view_.values.assign(viewSize, 0.0);
     view_.shares.assign(viewSize, 0.0);
     view_.codes.assign(viewSize, 0);
@@ -339,8 +339,8 @@ void zonalstatistic::Finish() {
   if (IsOff()) return;
   if (rowsUsed_ > 0 && valid_) FlushBuffer();
   ReleaseRegistryEntries();
-  FreeArray(rowDates_);
-  FreeArray(rowValues_);
+  rowDates_.Free();
+  rowValues_.Free();
   view_ = RegistryView{};
   FreeArray(listedZones_);
   FreeArray(sums_);

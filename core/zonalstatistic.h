@@ -31,7 +31,9 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -183,8 +185,28 @@ class zonalstatistic {
   int columns_ = 0;   // counts the row's bytes of the buffer budget
   int capacity_ = 0;  // rows the buffer holds
   int rowStride_ = 0;  // values per buffered row, element 0 unused
-  std::vector<std::array<long, 4>> rowDates_;  // rows 1..capacity, as passed to EndStep
-  std::vector<double> rowValues_;              // (capacity + 1) x (columns + 1), 1-based
+  // A zeroed array from calloc: the system provides its pages only when
+  // they are written, so a row buffer costs memory for the rows it holds.
+  template <class T>
+  class ZeroedArray {
+   public:
+    // n elements, all bytes 0; std::bad_alloc when there is no memory.
+    void Allocate(std::size_t n) {
+      data_.reset(static_cast<T*>(std::calloc(n, sizeof(T))));
+      if (!data_) throw std::bad_alloc();
+    }
+    void Free() { data_.reset(); }
+    T& operator[](std::size_t i) { return data_.get()[i]; }
+    const T& operator[](std::size_t i) const { return data_.get()[i]; }
+
+   private:
+    struct Deleter {
+      void operator()(T* p) const { std::free(p); }
+    };
+    std::unique_ptr<T, Deleter> data_;
+  };
+  ZeroedArray<std::array<long, 4>> rowDates_;  // rows 1..capacity, as passed to EndStep
+  ZeroedArray<double> rowValues_;              // (capacity + 1) x (columns + 1), 1-based
   int rowsUsed_ = 0;
   int valueCounter_ = 0;  // values of the row being built
   int stepCounter_ = 0;

@@ -250,13 +250,12 @@ void bodenmodellklasse::BuildCells() {
     }
   }
   rowFirstCell[static_cast<std::size_t>(nrows) + 1] = cells.size();
-}
-
-std::shared_ptr<const ZoneCells> bodenmodellklasse::SubbasinCells() const {
-  return std::make_shared<const ZoneCells>(subbasins.zoneCount, [this](auto add) {
-    for (const DomainCell& c : cells) add(c.row, c.col, c.subbasin);
+  subbasinCells = ZoneCells(subbasins.zoneCount, [this](auto add) {
+    for (std::size_t k = 0; k < cells.size(); ++k) add(cells[k].row, static_cast<int>(k), cells[k].subbasin);
   });
 }
+
+
 
 void bodenmodellklasse::CreateStatisticsFiles() {
   static constexpr std::array<const char*, kStatisticsFiles> kTitles{

@@ -173,13 +173,19 @@ class bodenmodellklasse : public teilmodellklasse {
       }
     });
   }
-  // The domain cells subbasin by subbasin.
-  std::shared_ptr<const ZoneCells> SubbasinCells() const;
+  // Calls f(k) for every cell k of the domain, subbasins in parallel and
+  // the cells of a subbasin in cell order: what a cell adds to the sums of
+  // its subbasin is added in the order of one pass over the domain.
+  template <class F>
+  void ForEachCellBySubbasins(F f) const {
+    ForEachZoneCell(*log, subbasinCells, [&](int, int k, int) { f(static_cast<std::size_t>(k)); });
+  }
 
   // Domain cells in cell order, with the drainable pore fraction and the
   // suction of their soil type.
   std::vector<DomainCell> cells;
   std::vector<std::size_t> rowFirstCell;  // rows 1..nrows + 1: the first cell of the row
+  ZoneCells subbasinCells;  // the cells of every subbasin by their numbers k
   std::vector<double> drainable;  // -
   std::vector<double> suction;    // mm
   const Matrix2D* zoneGrid = nullptr;
@@ -212,7 +218,8 @@ class bodenmodellklasse : public teilmodellklasse {
     }
     double Mean() const { return value / weight; }
   };
-  struct StepSums {
+  // One cache line each: the subbasins are summed in parallel.
+  struct alignas(64) StepSums {
     SubbasinSums percolation, deficit, interflow, qbb;
   };
 

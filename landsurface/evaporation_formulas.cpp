@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/air_pressure.h"
+#include "core/units.h"
 #include "core/vapour_pressure.h"
 
 namespace zentrova::evaporation {

@@ -22,8 +22,7 @@ inline constexpr double kLatentHeatSlope = 0.6589;  // Wh/m2 per mm and K
 inline constexpr double kPsychrometricFactor = 1.6158;
 inline constexpr double kPsychrometricLatent = 2500.8;
 inline constexpr double kPsychrometricLatentSlope = 2.372;
-// Solar constant (W/m2) and the clear-sky limit of global radiation (W/m2).
-inline constexpr double kSolarConstant = 1367.0;
+// The clear-sky limit of global radiation (W/m2).
 inline constexpr double kClearSkyLimit = 1260.0;
 
 // temperature T [C] -> latent heat of vaporisation [Wh/m2 per mm]

@@ -83,7 +83,6 @@ void infiltrationsmodellklasse::CreateGrids() {
                                                 std::vector<int>(OutputList.begin() + 1, OutputList.end()));
   if (errorCode != 0) throw errorCode;
   statistics->WriteHeader("Infiltrationueberschuss in mm je Zone  ", name, statisticsRegistry);
-  subbasinCells = SubbasinCells();
 }
 
 void infiltrationsmodellklasse::RunTimeStep(const ModelDate& date) {
@@ -119,8 +118,9 @@ void infiltrationsmodellklasse::ComputeExcess() {
     }
   });
   if (!statistics->IsOff()) {
-    ForEachZoneCell(*log, *subbasinCells, [this](int i, int j, int subbasin) {
-      statistics->AddCellValue(i, j, subbasin, SoilShare(i, j) * excess[i][j], 1.0);
+    ForEachCellBySubbasins([this](std::size_t k) {
+      const DomainCell& c = cells[k];
+      statistics->AddCellValue(c.row, c.col, c.subbasin, excess[c.row][c.col], 1.0);
     });
   }
   statistics->EndStep(stepDate.year, stepDate.month, stepDate.day, stepDate.hour);

@@ -55,7 +55,6 @@ class infiltrationsmodellklasse : public bodenmodellklasse {
   Matrix2D saturation;  // "infiltration_saturation", 0 or 1
   int firstEntry = 0;
   std::unique_ptr<zonalstatistic> statistics;
-  std::shared_ptr<const ZoneCells> subbasinCells;  // of the statistics
 };
 
 }  // namespace zentrova

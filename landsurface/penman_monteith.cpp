@@ -22,10 +22,20 @@ Air AirOf(double T, double p, double e, double es) {
   return air;
 }
 
-double AerodynamicResistance(double z0, double u) {
-  if (z0 > kRoughLimit) return kRoughResistance / (kWindFactor * u + 1.0);
+double RoughnessTerm(double z0) {
+  if (z0 > kRoughLimit) return kRoughResistance;
   const double logTerm = std::log(kReferenceHeight / std::max(z0, kMinRoughnessLength));
-  return kResistanceLog * logTerm * logTerm / (kWindFactor * u + 1.0);
+  return kResistanceLog * logTerm * logTerm;
+}
+
+double AerodynamicResistance(double z0, double u) { return RoughnessTerm(z0) / (kWindFactor * u + 1.0); }
+
+VegetationTerms TermsOf(const Layer& layer) {
+  VegetationTerms t;
+  t.share = (1.0 - std::exp(-layer.extinction * layer.lai)) * layer.coverage;
+  t.daySurfaceResistance = SurfaceResistance(layer, true);
+  t.roughness = RoughnessTerm(layer.roughness);
+  return t;
 }
 
 double SurfaceResistance(const Layer& layer, bool day) {
@@ -67,21 +77,21 @@ double TopNetRadiation(const Step& step, const Air& air, const Radiation& r) {
 }  // namespace
 
 Fluxes LayerEvaporation(const Step& step, const Air& air, const Radiation& radiation, const Layer& layer,
-                        double wind, Canopy& canopy) {
-  const double share = (1.0 - std::exp(-layer.extinction * layer.lai)) * layer.coverage;
+                        const VegetationTerms& terms, double wind, Canopy& canopy) {
   double& available = canopy.Available(radiation.day);
   if (layer.top) available = TopNetRadiation(step, air, radiation);
-  const double absorbed = share * available;
+  const double absorbed = terms.share * available;
   available = std::max(0.0, available - absorbed);
 
   double ra = 0.0;
   if (layer.top) {
-    ra = AerodynamicResistance(layer.roughness, wind);
+    ra = terms.roughness / (kWindFactor * wind + 1.0);
     canopy.topResistance = ra;
   } else {
     ra = layer.laiScale * canopy.leafAbove + canopy.topResistance;
   }
-  const double rs = SurfaceResistance(layer, radiation.day);
+  const double rs = radiation.day || layer.openWater ? terms.daySurfaceResistance
+                                                     : SurfaceResistance(layer, false);
   const double airTerm = AirTerm(radiation.timeShare, step.intervalMinutes, air.deficit, air.T, ra);
   const double dg = air.deltaOverGamma;
 

@@ -75,6 +75,15 @@ struct Radiation {
   double sunshine = 0.0;    // S, relative sunshine duration
 };
 
+// The terms of a layer that follow from its vegetation alone, which
+// changes once a day: the caller computes them with TermsOf and may keep
+// them through the day.
+struct VegetationTerms {
+  double share = 0.0;                  // (1 - exp(-k LAI)) VCF, of the net radiation still available
+  double daySurfaceResistance = 0.0;   // rs by day (and for open water), s/m
+  double roughness = 0.0;              // aerodynamic resistance times (1 + 0.54 u), s/m
+};
+
 // One vegetation layer of a cell.
 struct Layer {
   double lai = 0.0;
@@ -105,6 +114,8 @@ struct Fluxes {
   double interception = 0.0;   // E_I, mm
 };
 
+// z0 [m] -> 4.72 (ln(20/z0))^2, or 25 for z0 > 2 m [s/m]
+double RoughnessTerm(double z0);
 // z0 [m], wind speed u [m/s] -> aerodynamic resistance above the canopy [s/m]
 double AerodynamicResistance(double z0, double u);
 // layer, day flag -> surface resistance of the transpiring layer [s/m]
@@ -115,11 +126,15 @@ double NetLongwave(double T, double e, double S, double a0, double t, double int
 // time share t [-], interval [min], deficit [hPa], T [C], ra [s/m] -> air term A [mm]
 double AirTerm(double t, double intervalMinutes, double deficit, double T, double ra);
 
+// layer (its vegetation and roughness) -> its vegetation terms
+VegetationTerms TermsOf(const Layer& layer);
+
 // The layer's potential transpiration, interception evaporation and (lowest
-// layer) soil evaporation in one part; wind speed [m/s]. The top layer sets
+// layer) soil evaporation in one part, with the layer's vegetation terms
+// (TermsOf(layer)); wind speed [m/s]. The top layer sets
 // canopy.topResistance, every layer lowers the part's available net
 // radiation; the caller adds the layer's LAI to leafAbove afterwards.
 Fluxes LayerEvaporation(const Step& step, const Air& air, const Radiation& radiation, const Layer& layer,
-                        double wind, Canopy& canopy);
+                        const VegetationTerms& terms, double wind, Canopy& canopy);
 
 }  // namespace zentrova::penman_monteith

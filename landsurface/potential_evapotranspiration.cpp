@@ -47,6 +47,7 @@ constexpr double kMinAirPressure = 300.0, kMaxAirPressure = 1100.0;  // hPa
 void verdunstungsmodellklasse::CalcPotentialEvapotranspiration(const ModelDate& date) {
   if (Off()) return;
   PrepareStep(date);
+  if (method == EvaporationMethod::PenmanMonteith) UpdateVegetationTerms(date);
   const ClampFlags clamped = SumOverActiveCells<ClampFlags>(
       *log, domain, [this](int row, int col, ClampFlags& flags) { PotentialCell(row, col, flags); });
   WarnClamped(clamped.bits);
@@ -85,7 +86,7 @@ void verdunstungsmodellklasse::PrepareStep(const ModelDate& date) {
   if (!step.night && !(sunshinePresent && radiationPresent)) PrepareSolarSubSteps();
   if (timeInterval < kHalfDayMinutes) AverageDaylightSunshine();
 
-  const long month = solar::ValidMonth(date.month);
+  const long month = ValidMonth(date.month);
   const double day = static_cast<double>(date.day);
   const double monthLengthNow = kMonthLengths365[static_cast<std::size_t>(month)];
   const std::size_t m = static_cast<std::size_t>(month);
@@ -107,7 +108,7 @@ void verdunstungsmodellklasse::PrepareSolarSubSteps() {
   const int m = std::max(1, static_cast<int>(std::ceil(daylightHours - kSubStepRounding)));
   const double h = daylightHours / m;
   const double solarHour = static_cast<double>(stepDate.hour) + timeShift;
-  const long month = solar::ValidMonth(stepDate.month);
+  const long month = ValidMonth(stepDate.month);
   step.sineElevation.assign(static_cast<std::size_t>(m), 0.0);
   for (int i = 1; i <= m; ++i) {
     const double time = solarHour + min_to_int_end_hours - timeInterval / kMinutesPerHour +
@@ -189,7 +190,7 @@ verdunstungsmodellklasse::CellRadiation verdunstungsmodellklasse::CellRadiationO
     return out;
   }
   const double T = Input(temperature, row, col, kMinTemperature, kMaxTemperature, ClampedInput::Temperature, flags);
-  const double radiationBound = evaporation::kSolarConstant * timeInterval / kMinutesPerHour;
+  const double radiationBound = kSolarConstant * timeInterval / kMinutesPerHour;
   double R = 0.0;
   if (radiationPresent) {
     R = Input(radiation, row, col, netRadiation ? -radiationBound : 0.0, radiationBound, ClampedInput::Radiation,
@@ -278,10 +279,11 @@ void verdunstungsmodellklasse::PenmanMonteithCell(int row, int col, double relat
     }
     pm::Layer layer = LayerAt(k, row, col, lowest);
     layer.top = k == top;
+    const pm::VegetationTerms terms = TermsAt(k, row, col, layer);
     pm::Fluxes sum;
     for (int part = 0; part < 2; ++part) {
       if (radiationOf[part].timeShare < kMinPart) continue;
-      const pm::Fluxes f = pm::LayerEvaporation(pmStep, air[part], radiationOf[part], layer, u, canopy);
+      const pm::Fluxes f = pm::LayerEvaporation(pmStep, air[part], radiationOf[part], layer, terms, u, canopy);
       sum.transpiration += f.transpiration;
       sum.interception += f.interception;
       sum.soil += f.soil;
@@ -380,6 +382,18 @@ bool verdunstungsmodellklasse::IsOpenWater(int row, int col) const {
 }
 
 penman_monteith::Layer verdunstungsmodellklasse::LayerAt(int k, int row, int col, int lowest) const {
+  pm::Layer l = VegetationLayerAt(k, row, col);
+  l.lowest = k == lowest;
+  l.soilResistance = std::max(0.0, (*soilEvaporationResistance)[row][col]);
+  if (l.lowest && IsOpenWater(row, col)) {
+    l.openWater = true;
+    l.lai = l.coverage = l.canopyResistance = 0.0;
+    l.roughness = lakeModel.z0OpenWater;
+  }
+  return l;
+}
+
+penman_monteith::Layer verdunstungsmodellklasse::VegetationLayerAt(int k, int row, int col) const {
   const LayerInputs& in = layers[static_cast<std::size_t>(k)];
   pm::Layer l;
   l.lai = std::max(0.0, (*in.lai)[row][col]);
@@ -387,8 +401,6 @@ penman_monteith::Layer verdunstungsmodellklasse::LayerAt(int k, int row, int col
   l.canopyResistance = (*in.canopyResistance)[row][col];
   l.interceptionResistance = std::max(0.0, (*in.interceptionResistance)[row][col]);
   l.roughness = (*in.roughness)[row][col];
-  l.lowest = k == lowest;
-  l.soilResistance = std::max(0.0, (*soilEvaporationResistance)[row][col]);
   if (layerCount > 1) {
     const double position = (*layers[0].landuse)[row][col];
     if (position >= 1.0 && position < static_cast<double>(multilayerTable->size())) {
@@ -397,12 +409,35 @@ penman_monteith::Layer verdunstungsmodellklasse::LayerAt(int k, int row, int col
       l.laiScale = m.LAI_scale;
     }
   }
-  if (l.lowest && IsOpenWater(row, col)) {
-    l.openWater = true;
-    l.lai = l.coverage = l.canopyResistance = 0.0;
-    l.roughness = lakeModel.z0OpenWater;
-  }
   return l;
+}
+
+// The vegetation parameter grids change at the step that ends a day (and
+// are read as they stand at the start): the terms that follow from them
+// alone are made then, for every active cell and layer.
+void verdunstungsmodellklasse::UpdateVegetationTerms(const ModelDate& date) {
+  if (!vegetationTerms.empty() && !EndsDay(date.hour, min_to_int_end_hours)) return;
+  if (vegetationTerms.empty()) vegetationTerms.assign(static_cast<std::size_t>(layerCount) + 1, VegetationTermGrids{});
+  for (int k = 1; k <= layerCount; ++k) {
+    VegetationTermGrids& g = vegetationTerms[static_cast<std::size_t>(k)];
+    if (g.share.empty()) g = VegetationTermGrids{Matrix2D(nrows, ncols), Matrix2D(nrows, ncols), Matrix2D(nrows, ncols)};
+  }
+  ForEachCell([this](int row, int col) {
+    for (int k = 1; k <= layerCount; ++k) {
+      VegetationTermGrids& g = vegetationTerms[static_cast<std::size_t>(k)];
+      const pm::VegetationTerms t = pm::TermsOf(VegetationLayerAt(k, row, col));
+      g.share[row][col] = t.share;
+      g.daySurfaceResistance[row][col] = t.daySurfaceResistance;
+      g.roughness[row][col] = t.roughness;
+    }
+  });
+}
+
+penman_monteith::VegetationTerms verdunstungsmodellklasse::TermsAt(int k, int row, int col,
+                                                                  const penman_monteith::Layer& layer) const {
+  if (layer.openWater) return pm::TermsOf(layer);  // open water changes with the water on the lake
+  const VegetationTermGrids& g = vegetationTerms[static_cast<std::size_t>(k)];
+  return pm::VegetationTerms{g.share[row][col], g.daySurfaceResistance[row][col], g.roughness[row][col]};
 }
 
 penman_monteith::Fluxes verdunstungsmodellklasse::PenmanMonteith(int k, int row, int col, bool day, double T,
@@ -415,8 +450,8 @@ penman_monteith::Fluxes verdunstungsmodellklasse::PenmanMonteith(int k, int row,
   const pm::Air air = AirAt(row, col, T, flags);
   const double net = radiation != nullptr ? (*radiation)[row][col] : 0.0;
   const pm::Radiation r{timeShare, day, net, shortwave, sunshineValue};
-  return pm::LayerEvaporation(pmStep, air, r, layer, Input(wind, row, col, 0.0, kMaxWind, ClampedInput::Wind, flags),
-                              canopy);
+  return pm::LayerEvaporation(pmStep, air, r, layer, pm::TermsOf(layer),
+                              Input(wind, row, col, 0.0, kMaxWind, ClampedInput::Wind, flags), canopy);
 }
 
 void verdunstungsmodellklasse::WarnClamped(unsigned bits) {

@@ -214,6 +214,7 @@ void verdunstungsmodellklasse::ReleaseModule() {
       g->reset();
     }
     step.sineElevation.clear();
+    vegetationTerms.clear();
   }
   teilmodellklasse::ReleaseModule();
 }

@@ -3,8 +3,6 @@
 // the snow first.
 #include "core/snow_evaporation.h"
 
-#include <ranges>
-
 #include "core/zonalstatistic.h"
 #include "landsurface/verdunstungsmodellklasse.h"
 
@@ -15,6 +13,43 @@ namespace {
 bool ComputesOwnSublimation(int snowMethod) {
   return snowMethod == 5 || snowMethod == 6 || snowMethod == 7 || snowMethod == 11;
 }
+
+// The layers 1..n that pass present(k), as the references demand(k): the
+// demands of one cell's layers with a land use, in layer order, without an
+// allocation per cell. (The filter view of <ranges> does the same, but the
+// clang 14 of the fuzz build cannot compile the ranges of libstdc++ 12.)
+template <class Present, class Demand>
+class LayersWithLandUse {
+ public:
+  LayersWithLandUse(int n, Present present, Demand demand) : n_(n), present_(present), demand_(demand) {}
+
+  class Iterator {
+   public:
+    Iterator(const LayersWithLandUse& layers, int k) : layers_(layers), k_(k) { SkipAbsent(); }
+    double& operator*() const { return layers_.demand_(k_); }
+    Iterator& operator++() {
+      ++k_;
+      SkipAbsent();
+      return *this;
+    }
+    bool operator!=(const Iterator& other) const { return k_ != other.k_; }
+
+   private:
+    void SkipAbsent() {
+      while (k_ <= layers_.n_ && !layers_.present_(k_)) ++k_;
+    }
+    const LayersWithLandUse& layers_;
+    int k_;
+  };
+
+  Iterator begin() const { return Iterator(*this, 1); }
+  Iterator end() const { return Iterator(*this, n_ + 1); }
+
+ private:
+  int n_;
+  Present present_;
+  Demand demand_;
+};
 
 }  // namespace
 
@@ -40,9 +75,9 @@ void verdunstungsmodellklasse::CalcSnowEvaporation(const ModelDate& date) {
 void verdunstungsmodellklasse::SnowCell(int row, int col) {
   double& snow = (*snowStorage)[row][col];
   // The demands of the layers with a land use, in layer order.
-  auto layerDemand = std::views::iota(1, layerCount + 1) |
-                     std::views::filter([&](int k) { return LayerPresent(k, row, col); }) |
-                     std::views::transform([&](int k) -> double& { return etp[static_cast<std::size_t>(k)][row][col]; });
+  LayersWithLandUse layerDemand(
+      layerCount, [&](int k) { return LayerPresent(k, row, col); },
+      [&](int k) -> double& { return etp[static_cast<std::size_t>(k)][row][col]; });
   double& soil = potentialEvaporation[row][col];
   if (ComputesOwnSublimation(snowMethod)) {
     CancelDemandUnderSnow(snow, layerDemand, soil);

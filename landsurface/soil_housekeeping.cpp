@@ -48,10 +48,11 @@ void bodenmodellklasse::AddSubbasinValues(zonalstatistic* file, ValueOf valueOf)
 void bodenmodellklasse::AddCellValues(zonalstatistic* file, const Matrix2D& grid, double withoutSoil) {
   if (file == nullptr || file->IsOff()) return;
   file->BeginStep();
-  for (const DomainCell& c : cells) {
+  ForEachCellBySubbasins([&](std::size_t k) {
+    const DomainCell& c = cells[k];
     const double share = SoilShare(c.row, c.col);
     file->AddCellValue(c.row, c.col, c.subbasin, share * grid[c.row][c.col] + (1.0 - share) * withoutSoil, 1.0);
-  }
+  });
   file->EndStep(stepDate.year, stepDate.month, stepDate.day, stepDate.hour);
 }
 
@@ -99,6 +100,7 @@ void bodenmodellklasse::ReleaseModule() {
     sums.clear();
     travelTimeZones = FlowTravelTimeZones{};
     cells.clear();
+    subbasinCells = ZoneCells{};
     rootDepths.clear();
   }
   teilmodellklasse::ReleaseModule();

@@ -1,7 +1,8 @@
-// The soil water balance of one time step: one pass over the domain cells
-// in cell order (the per-subbasin sums and the flow travel time zones are
-// accumulated in that order, so the step runs on the main thread), then the
-// per-subbasin part and the statistics rows.
+// The soil water balance of one time step: one pass over the domain cells,
+// subbasins in parallel and the cells of each in cell order (so the
+// per-subbasin sums and the flow travel time zones take the cells in the
+// order of one pass over the domain), then the per-subbasin part and the
+// statistics rows.
 #include <algorithm>
 #include <initializer_list>
 #include <utility>
@@ -18,7 +19,7 @@ void bodenmodellklasse::RunTimeStep(const ModelDate& date) {
   actualDate = date;
   std::fill(sums.begin(), sums.end(), StepSums{});
   travelTimeZones.Shift();
-  for (std::size_t k = 0; k < cells.size(); ++k) {
+  ForEachCellBySubbasins([this](std::size_t k) {
     const DomainCell& c = cells[k];
     StepSums& s = sums[static_cast<std::size_t>(c.subbasin)];
     const double share = SoilShare(c.row, c.col);
@@ -27,15 +28,16 @@ void bodenmodellklasse::RunTimeStep(const ModelDate& date) {
     } else {
       StepCellWithoutSoil(c, s);
     }
-  }
+  });
   StepSubbasins();
   // The deficit grid at the end of the step: each cell's deficit moved with
   // its subbasin's mean by base flow, percolation and the delayed base flow
   // input, so that its mean is the mean deficit a warm start begins with.
-  for (const DomainCell& c : cells) {
+  ForEachCellByRows([this](std::size_t k) {
+    const DomainCell& c = cells[k];
     saturationDeficit[c.row][c.col] += state[static_cast<std::size_t>(c.subbasin)].SDmean -
                                        sums[static_cast<std::size_t>(c.subbasin)].deficit.Mean();
-  }
+  });
   AddStatisticsRows();
   for (int g : std::initializer_list<int>{kGridSUZ, kGridSIF, kGridSSP, kGridSD, kPoolQD, kPoolQI, kGridSBia,
                                           kGridNFKia}) {

@@ -224,6 +224,12 @@ class verdunstungsmodellklasse : public teilmodellklasse {
   PresentLayers PresentLayersAt(int row, int col) const;
   bool IsOpenWater(int row, int col) const;
   penman_monteith::Layer LayerAt(int k, int row, int col, int lowest) const;
+  // The layer's vegetation (no open water, no position among the layers).
+  penman_monteith::Layer VegetationLayerAt(int k, int row, int col) const;
+  void UpdateVegetationTerms(const ModelDate& date);
+  // The vegetation terms of a layer at a cell: kept since the last day end,
+  // or those of open water.
+  penman_monteith::VegetationTerms TermsAt(int k, int row, int col, const penman_monteith::Layer& layer) const;
 
   void SnowCell(int row, int col);
 
@@ -301,6 +307,13 @@ class verdunstungsmodellklasse : public teilmodellklasse {
   std::vector<std::unique_ptr<zonalstatistic>> etpStatistics, eipStatistics, etrStatistics;  // 0..n
   std::unique_ptr<zonalstatistic> evaporationStatistics, realEvaporationStatistics, snowEvaporationStatistics,
       rgexStatistics, cloudinessStatistics;
+
+  // The Penman-Monteith terms of the vegetation of every layer 1..n
+  // (element 0 unused), per cell, made at the first step and at every day end.
+  struct VegetationTermGrids {
+    Matrix2D share, daySurfaceResistance, roughness;
+  };
+  std::vector<VegetationTermGrids> vegetationTerms;
 
   // Step state.
   StepValues step;

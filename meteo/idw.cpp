@@ -64,6 +64,8 @@ void WeightedMeansOfCells(const StationFile* const* files, int fileCount, const 
       if (values[0][i] < lowestValid) continue;
       const double xi = xs[i];
       const double yi = ys[i];
+      // Products are formed before the selections, so that the loops have
+      // no branch (a condition may then pick one of two values only).
       for (int c = 0; c < cells; ++c) {
         const double dx = (xi - bx[c]) * ratio;
         const double dy = yi - by[c];
@@ -75,13 +77,19 @@ void WeightedMeansOfCells(const StationFile* const* files, int fileCount, const 
       for (int f = 0; f < fileCount; ++f) {
         const double v = values[f][i];
         double* sum = valueSum[f];
-        for (int c = 0; c < cells; ++c) sum[c] += w[c] > 0.0 ? w[c] * v : 0.0;
+        for (int c = 0; c < cells; ++c) {
+          const double wv = w[c] * v;
+          sum[c] += w[c] > 0.0 ? wv : 0.0;
+        }
       }
     }
     for (int f = 0; f < fileCount; ++f) {
       const double missing = files[f]->Missing();
       double* o = out[f] + c0;
-      for (int c = 0; c < cells; ++c) o[c] = weightSum[c] == 0.0 ? missing : valueSum[f][c] / weightSum[c];
+      for (int c = 0; c < cells; ++c) {
+        const double mean = valueSum[f][c] / weightSum[c];
+        o[c] = weightSum[c] == 0.0 ? missing : mean;
+      }
     }
   }
 }
@@ -91,12 +99,18 @@ template <class Use>
 auto WithWeight(const IdwSettings& s, Use use) {
   const double maxDistance = s.maxDistance;
   switch (s.weightCode) {
+    // Every weight is computed before the distance test, so that the loops
+    // over cells need no branch.
     case kIdwCodeInverseSquare:
-      return use([maxDistance](double q) { return q <= maxDistance ? 1.0 / q : 0.0; });
+      return use([maxDistance](double q) {
+        const double w = 1.0 / q;
+        return q <= maxDistance ? w : 0.0;
+      });
     case kIdwCodeInverse:
       return use([maxDistance](double q) {
         const double d = std::sqrt(q);
-        return d <= maxDistance ? 1.0 / d : 0.0;
+        const double w = 1.0 / d;
+        return d <= maxDistance ? w : 0.0;
       });
     default: {
       // A weight of whole halves (1.5, 2.5, 3, ...) is a whole power of d,

@@ -7,12 +7,10 @@
 #include <cmath>
 
 #include "core/solar_geometry.h"
+#include "core/units.h"
 
 namespace zentrova::radiation {
 
-// Solar constant (W/m2), as adopted by the World Meteorological
-// Organization in 1981 (Froehlich and Brusa 1981).
-inline constexpr double kSolarConstant = 1367.0;
 // Transmissivity of a clear atmosphere for one air mass, and the air mass
 // of the sun in the zenith, of the clear-sky beam below.
 inline constexpr double kClearSkyTransmissivity = 0.86;

@@ -14,7 +14,7 @@ constexpr long kCenturyOffset = 1900;  // added to years of 999 or less
 
 void CorrectYearAndMonth(ModelDate& date) {
   if (date.year <= 999) date.year += kCenturyOffset;
-  date.month = std::clamp(date.month, 1L, 12L);
+  date.month = ValidMonth(date.month);
 }
 
 [[noreturn]] void DateOutOfRange(DiagLog& log, const char* date, const char* field, long value) {

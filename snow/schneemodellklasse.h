@@ -155,7 +155,8 @@ class schneemodellklasse : public teilmodellklasse {
   std::vector<GlacierShare> glacierShare;
   // Per subbasin 0..n, the sums of the step: cells N, cell areas W and the
   // ice, firn and snow melt of the glacier part times the cell area.
-  struct GlacierStepSums {
+  // One cache line each: the subbasins are summed in parallel.
+  struct alignas(64) GlacierStepSums {
     double N = 0.0, W = 0.0, ice = 0.0, firn = 0.0, snow = 0.0;
   };
   std::vector<GlacierStepSums> glacierSums;
@@ -261,6 +262,8 @@ class schneemodellklasse : public teilmodellklasse {
   double StepGlacierCell(int row, int col, const StepFactors& k, snow::SnowState& s);
   void TakeFirnMelt(int row, int col, double firnMelt);
   void AddGlacierStatistics();
+  // The cells of the subbasins (made again once "MPIRegions" exists).
+  const ZoneCells& SubbasinCells();
   void RunGlacierStorages();
   bool IsMassBalanceDate(const ModelDate& date) const;
   void EvaluateMassBalance();
@@ -376,6 +379,8 @@ class schneemodellklasse : public teilmodellklasse {
   std::vector<std::pair<Statistic, zonalstatistic*>> cellStatistics;
   std::shared_ptr<const ZoneCells> cellStatisticsCells;
   const Matrix2D* cellStatisticsRegions = nullptr;
+  std::shared_ptr<const ZoneCells> subbasinCells;
+  const Matrix2D* subbasinCellsRegions = nullptr;
 
   ActiveDomain domain;
   bool stepGridsLookedUp = false;

@@ -105,46 +105,50 @@ void schneemodellklasse::AddGlacierStatistics() {
     if (statistics[which]) statistics[which]->AddCellValue(row, col, b, value, weight);
   };
   const bool dynamic = DynamicGlaciers();
-  for (int i = 1; i <= nrows; ++i) {
-    const RowRange span = domain.Span(i);
-    for (int j = span.first; j <= span.last; ++j) {
-      if (!domain.IsActive(i, j)) continue;
-      const int b = SubbasinOf(i, j);
-      if (b == 0) continue;
-      const double f = GlacierFractionOf(i, j);
-      const double a = CellAreaFactor(i, j);
-      GlacierStepSums& sum = glacierSums[static_cast<std::size_t>(b)];
-      sum.N += 1.0;
-      sum.W += a;
-      if (f <= 0.0) {
-        for (Statistic s : {kFirnMeltStat, kIceMeltStat, kSnowOnGlacierStat}) add(s, i, j, b, 0.0, 1.0);
-        if (dynamic) {
-          add(kFirnStat, i, j, b, 0.0, 1.0);
-          add(kMassBalanceStat, i, j, b, 0.0, 1.0);
-        }
-        continue;
+  // Subbasins in parallel, the cells of each in cell order.
+  ForEachZoneCell(*log, SubbasinCells(), [&](int i, int j, int b) {
+    if (b == 0) return;
+    const double f = GlacierFractionOf(i, j);
+    const double a = CellAreaFactor(i, j);
+    GlacierStepSums& sum = glacierSums[static_cast<std::size_t>(b)];
+    sum.N += 1.0;
+    sum.W += a;
+    if (f <= 0.0) {
+      for (Statistic s : {kFirnMeltStat, kIceMeltStat, kSnowOnGlacierStat}) add(s, i, j, b, 0.0, 1.0);
+      if (dynamic) {
+        add(kFirnStat, i, j, b, 0.0, 1.0);
+        add(kMassBalanceStat, i, j, b, 0.0, 1.0);
       }
-      const double firnMelt = meltFromFirn.grid[i][j];
-      const double iceMelt = meltFromIce.grid[i][j];
-      const double snowMelt = snowOnGlacier[i][j];
-      sum.firn += firnMelt * f * a;
-      sum.ice += iceMelt * f * a;
-      sum.snow += snowMelt * f * a;
-      add(kFirnMeltStat, i, j, b, firnMelt, f);
-      add(kIceMeltStat, i, j, b, iceMelt, f);
-      add(kSnowOnGlacierStat, i, j, b, snowMelt, f);
-      for (Statistic s : {kFirnMeltStat, kIceMeltStat, kSnowOnGlacierStat}) add(s, i, j, b, 0.0, 1.0 - f);
-      if (!dynamic) continue;
-      double& balance = massBalance.grid[i][j];
-      balance += (*precipitation)[i][j] - snowMelt - firnMelt - iceMelt;
-      if (snowEvaporation != nullptr) balance -= (*snowEvaporation)[i][j];
-      add(kFirnStat, i, j, b, firnTotal.grid[i][j], f);
-      add(kMassBalanceStat, i, j, b, balance, f);
-      add(kGlacierMassBalanceStat, i, j, b, balance, f);
-      add(kFirnStat, i, j, b, 0.0, 1.0 - f);
-      add(kMassBalanceStat, i, j, b, 0.0, 1.0 - f);
+      return;
     }
+    const double firnMelt = meltFromFirn.grid[i][j];
+    const double iceMelt = meltFromIce.grid[i][j];
+    const double snowMelt = snowOnGlacier[i][j];
+    sum.firn += firnMelt * f * a;
+    sum.ice += iceMelt * f * a;
+    sum.snow += snowMelt * f * a;
+    add(kFirnMeltStat, i, j, b, firnMelt, f);
+    add(kIceMeltStat, i, j, b, iceMelt, f);
+    add(kSnowOnGlacierStat, i, j, b, snowMelt, f);
+    for (Statistic s : {kFirnMeltStat, kIceMeltStat, kSnowOnGlacierStat}) add(s, i, j, b, 0.0, 1.0 - f);
+    if (!dynamic) return;
+    double& balance = massBalance.grid[i][j];
+    balance += (*precipitation)[i][j] - snowMelt - firnMelt - iceMelt;
+    if (snowEvaporation != nullptr) balance -= (*snowEvaporation)[i][j];
+    add(kFirnStat, i, j, b, firnTotal.grid[i][j], f);
+    add(kMassBalanceStat, i, j, b, balance, f);
+    add(kGlacierMassBalanceStat, i, j, b, balance, f);
+    add(kFirnStat, i, j, b, 0.0, 1.0 - f);
+    add(kMassBalanceStat, i, j, b, 0.0, 1.0 - f);
+  });
+}
+
+const ZoneCells& schneemodellklasse::SubbasinCells() {
+  if (subbasinCells == nullptr || subbasinCellsRegions != domain.regions) {
+    subbasinCells = ZoneCells::OfDomain(domain, subbasins.zoneCount, [this](int i, int j) { return SubbasinOf(i, j); });
+    subbasinCellsRegions = domain.regions;
   }
+  return *subbasinCells;
 }
 
 // The melt of a glacier subbasin, per unit of its glacier area, passes
@@ -176,14 +180,9 @@ void schneemodellklasse::RunGlacierStorages() {
   }
   zonalstatistic& s = *statistics[kGlacierRunoffStat];
   if (s.IsOff()) return;
-  for (int i = 1; i <= nrows; ++i) {
-    const RowRange span = domain.Span(i);
-    for (int j = span.first; j <= span.last; ++j) {
-      if (!domain.IsActive(i, j)) continue;
-      const int b = SubbasinOf(i, j);
-      if (b != 0) s.AddCellValue(i, j, b, runoff[static_cast<std::size_t>(b)], 1.0);
-    }
-  }
+  ForEachZoneCell(*log, SubbasinCells(), [&](int i, int j, int b) {
+    if (b != 0) s.AddCellValue(i, j, b, runoff[static_cast<std::size_t>(b)], 1.0);
+  });
 }
 
 // The last step of the evaluation day.

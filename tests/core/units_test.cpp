@@ -17,6 +17,8 @@ TEST(Units, TemperatureAndRadiationConstants) {
   // energy balance keeps the triple point of water, 0.01 K higher.
   EXPECT_EQ(kZeroCelsius, 273.15);
   EXPECT_NEAR(kEnergyBalanceMeltingPoint - kZeroCelsius, 0.01, 1e-12);
+  // WMO 1981.
+  EXPECT_EQ(kSolarConstant, 1367.0);
   // CODATA 2018: 5.670374419e-8 W/(m2 K4).
   EXPECT_NEAR(kStefanBoltzmann, 5.670374419e-8, 0.0005e-8);
 }

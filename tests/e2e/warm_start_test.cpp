@@ -259,8 +259,6 @@ Difference CompareColumn(const std::string& continuedFile, const std::string& re
   return d;
 }
 
-std::string Tail(const std::string& console) { return console.substr(console.size() > 3000 ? console.size() - 3000 : 0); }
-
 class WarmStart : public testing::Test {
  protected:
   test::TempDir cwd;

@@ -45,7 +45,7 @@ double DayAndNight(const Step& step, double T, double p, double e, double rn, do
     r.day = day;
     r.timeShare = day ? 1.0 - nightShare : nightShare;
     r.net = rn;
-    if (r.timeShare >= 0.01) total += LayerEvaporation(step, air, r, layer, u, canopy).transpiration;
+    if (r.timeShare >= 0.01) total += LayerEvaporation(step, air, r, layer, TermsOf(layer), u, canopy).transpiration;
   }
   return total;
 }
@@ -135,7 +135,7 @@ class LayerRules : public testing::Test {
 
 TEST_F(LayerRules, WithoutLeavesAllNetRadiationStaysForTheSoil) {
   layer.lai = 0.0;
-  const Fluxes f = LayerEvaporation(step, air, radiation, layer, 2.0, canopy);
+  const Fluxes f = LayerEvaporation(step, air, radiation, layer, TermsOf(layer), 2.0, canopy);
   EXPECT_NEAR(canopy.Available(true), 500.0 / air.latentHeat, 1e-12);
   const double ra = AerodynamicResistance(0.1, 2.0);
   const double a = AirTerm(1.0, 60.0, air.deficit, 20.0, ra);
@@ -148,7 +148,7 @@ TEST_F(LayerRules, SaturatedAirHasNoAirTerm) {
   air = AirOf(20.0, 1000.0, 30.0);  // e above e_s
   EXPECT_EQ(air.deficit, 0.0);
   radiation.net = 0.0;
-  const Fluxes f = LayerEvaporation(step, air, radiation, layer, 2.0, canopy);
+  const Fluxes f = LayerEvaporation(step, air, radiation, layer, TermsOf(layer), 2.0, canopy);
   EXPECT_EQ(f.transpiration, 0.0);
   EXPECT_EQ(f.interception, 0.0);
 }
@@ -158,14 +158,14 @@ TEST_F(LayerRules, NegativeNightRadiationLeavesNothingBelowTheTopLayer) {
   radiation.day = false;
   radiation.sunshine = 0.5;
   layer.lowest = false;
-  LayerEvaporation(step, air, radiation, layer, 2.0, canopy);
+  LayerEvaporation(step, air, radiation, layer, TermsOf(layer), 2.0, canopy);
   EXPECT_EQ(canopy.Available(false), 0.0);
   EXPECT_EQ(canopy.Available(true), 0.0);
 }
 
 TEST_F(LayerRules, LowerLayerTakesItsShareOfWhatIsLeftWithMoreResistance) {
   layer.lowest = false;
-  const Fluxes upper = LayerEvaporation(step, air, radiation, layer, 2.0, canopy);
+  const Fluxes upper = LayerEvaporation(step, air, radiation, layer, TermsOf(layer), 2.0, canopy);
   EXPECT_EQ(upper.soil, 0.0);
   const double left = canopy.Available(true);
   EXPECT_NEAR(left, 500.0 / air.latentHeat * std::exp(-0.3 * 3.0), 1e-12);
@@ -174,7 +174,7 @@ TEST_F(LayerRules, LowerLayerTakesItsShareOfWhatIsLeftWithMoreResistance) {
   lower.top = false;
   lower.lowest = true;
   lower.lai = 1.0;
-  LayerEvaporation(step, air, radiation, lower, 2.0, canopy);
+  LayerEvaporation(step, air, radiation, lower, TermsOf(lower), 2.0, canopy);
   EXPECT_NEAR(canopy.topResistance, AerodynamicResistance(0.1, 2.0), 1e-12);
   EXPECT_NEAR(canopy.Available(true), left * std::exp(-0.3), 1e-12);
 }
@@ -183,7 +183,7 @@ TEST_F(LayerRules, OpenWaterEvaporatesWithAllNetRadiationAndNoSurfaceResistance)
   layer.lai = layer.coverage = layer.canopyResistance = 0.0;
   layer.openWater = true;
   layer.roughness = 0.001;
-  const Fluxes f = LayerEvaporation(step, air, radiation, layer, 2.0, canopy);
+  const Fluxes f = LayerEvaporation(step, air, radiation, layer, TermsOf(layer), 2.0, canopy);
   const double ra = AerodynamicResistance(0.001, 2.0);
   const double penman =
       (500.0 / air.latentHeat * air.deltaOverGamma + AirTerm(1.0, 60.0, air.deficit, 20.0, ra)) /

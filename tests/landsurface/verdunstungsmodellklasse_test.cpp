@@ -349,6 +349,31 @@ TEST(PotentialEvapotranspiration, AbsentLowerLayerLeavesTheSoilToTheLayerAbove) 
   EXPECT_NEAR(two.at("pot_transpiration0"), one.at("pot_transpiration0"), 1e-12);
 }
 
+// The vegetation parameter grids change at the step that ends a day: the
+// Penman-Monteith terms of the vegetation are taken from them at the first
+// step and at every step that ends a day (23 h with min_to_int_end 60), and
+// kept in between. A run whose leaf area changes after noon gives in the
+// afternoon what the run with the old leaf area gives, at the day end what
+// the run with the new one gives.
+TEST(PotentialEvapotranspiration, VegetationIsTakenAtTheFirstStepAndAtEveryDayEnd) {
+  const std::vector<ModelDate> steps{kJuneNoon, ModelDate{13, 21, 6, 2000}, ModelDate{23, 21, 6, 2000}};
+  const auto run = [&](double before, double after) {
+    PenmanStep p;
+    verdunstungsmodellklasse& e = p.Build();
+    std::vector<double> etp;
+    for (const ModelDate& date : steps) {
+      p.w.Grid("leaf_area_index1")[1][1] = date.hour == 12 ? before : after;
+      e.CalcPotentialEvapotranspiration(date);
+      etp.push_back(p.at("pot_transpiration1"));
+    }
+    return etp;
+  };
+  const std::vector<double> old = run(1.0, 1.0), changed = run(1.0, 3.5), fresh = run(3.5, 3.5);
+  EXPECT_EQ(changed[1], old[1]);
+  EXPECT_EQ(changed[2], fresh[2]);
+  EXPECT_NE(fresh[2], old[2]);
+}
+
 TEST(PotentialEvapotranspiration, OneAndFourThreadsGiveIdenticalGrids) {
   const auto run = [](int threads) {
     const int saved = omp_get_max_threads();

@@ -43,7 +43,6 @@ TEST(SlopeCosine, FacingAwayGetsNothingDullSkyIsHorizontalAndGainIsCapped) {
 }
 
 TEST(ClearSkyBeam, SolarConstantThroughOneAirMassOfTheClearSky) {
-  EXPECT_EQ(radiation::kSolarConstant, 1367.0);
   // Sun in the zenith, one hour, fully sunlit: 1367 * 0.86^0.9.
   EXPECT_NEAR(radiation::ClearSkyBeam(0.0, 1.0, 1.0), 1367.0 * std::pow(0.86, 0.9), 1e-9);
   EXPECT_NEAR(radiation::ClearSkyBeam(60.0 * kDeg, 0.5, 0.5), 1367.0 * std::pow(0.86, 1.8) * 0.25, 1e-9);
