@@ -278,7 +278,7 @@ class defaultini : public modelobject {
   void FillLayerAtStart(int k, int julianDay);
   void WriteLayerGrids(int k, bool startTimesMadeHere);
   void WriteEndStartTimes();
-  void WriteEndRootZoneCapacity();
+  void WriteEndRootZone();
   // Vegetation parameter grids: every step and day end.
   void SumDailyTemperature(double timeIntervalMinutes);
   void UpdateMovingMean();

@@ -95,6 +95,10 @@ std::vector<BadRunInput> Cases() {
       {"RainCorrectionNegative",
        ReplacingInCorrections("1.02        constant of the rain", "-1.02       constant of the rain"), 17,
        "section [precipitation_correction]: constant of the rain correction must be 0 or more (read: -1.02)"},
+      // The dates before the first record are minus the station nodata value minus 1.
+      {"StationNodataBeyondADateField",
+       Replacing("999         station nodata value", "1e300       station nodata value"), 17,
+       "section [temperature]: the station nodata value must be from -1000000000 to 1000000000 (read: 1e+300)"},
       // "[snow_model]" and "[ice_firn]".
       {"DegreeDayFactorNegative", Replacing("4.0         C0: degree-day", "-4.0        C0: degree-day"), 17,
        "section [snow_model]: C0 (degree-day factor) must be 0 or more (read: -4)", kGlacierBasin},
