@@ -90,6 +90,12 @@ std::vector<BadRunInput> Cases() {
        "section [infiltration_model]: fraction f of the excess through macropores must be from 0 to 1 (read: -0.2)"},
       {"InterceptionDepthNegative", Replacing("0.2         SIdicke", "-0.2        SIdicke"), 17,
        "section [interception_model]: SIdicke (storage per unit of leaf area index) must be 0 or more (read: -0.2)"},
+      // A step of no whole minute (the model's step would be 0 minutes).
+      {"EvapotranspirationIntervalBelowAMinute",
+       Replacing("$time       time interval in minutes\n1           method",
+                 "0.5         time interval in minutes\n1           method"),
+       17,
+       "time interval for evapotranspiration is 0.5 minutes; it has to be a number of minutes from 1 to 527040!"},
       {"HamonCoefficientNegative", Replacing("1.0 1.0 1.1 1.2", "-1.0 1.0 1.1 1.2"), 10,
        "section [evapotranspiration]: PEC of month 1 must be 0 or more (read: -1)"},
       {"RainCorrectionNegative",

@@ -48,6 +48,11 @@ std::vector<BadRunInput> Cases() {
       {"FirnLevelsBeyondAStackFile", Replacing("5 2990 0.5 ", "2000000000 2990 0.5 "), 80,
        "section [ice_firn]: firn_levels must be 100000 or less, the levels of a stack file (read: 2000000000)",
        kGlacierBasin},
+      // A step beyond a year: more solar sub-steps than any step needs.
+      {"InterceptionIntervalBeyondAYear",
+       Replacing("[interception_model]\n1           flow control parameter (0 off)\n$time ",
+                 "[interception_model]\n1           flow control parameter (0 off)\n1e12  "),
+       17, "time interval for interception_model is 1e+12 minutes; it has to be a number of minutes from 1 to 527040!"},
       // Meteorological input: the rows of a climate scenario table and the
       // additional columns of a station file.
       {"ScenarioCountBeyondTheControlFile",
