@@ -60,6 +60,27 @@ void NegativePondingOfTheLake(ExampleBasin& b) {
   test::StateGridBeside(b, "ponding_storage.asc", Negative);
 }
 
+double AboveOne(double) { return 1.5; }
+
+// The relative soil moisture, the variable grid "soil_storage", read from a
+// file (read code 1) that holds 1.5.
+void SoilMoistureAboveOne(ExampleBasin& b) {
+  test::StateGridBeside(b, "soil_storage.asc", AboveOne);
+  b.Replace("0           read code (1: read the file", "1           read code (1: read the file");
+}
+
+// A permafrost state grid read as a standard grid, negative in every cell
+// (the grids of the run are read before any submodel is built).
+std::function<void(ExampleBasin&)> NegativePermafrostGrid(const std::string& identifier) {
+  return [identifier](ExampleBasin& b) {
+    b.Replace("10          number of standard grids", "11          number of standard grids");
+    b.Replace("ponding_storage.asc   ponding_storage   fillcode = 0\n",
+              "ponding_storage.asc   ponding_storage   fillcode = 0\n" + identifier + ".asc   " + identifier +
+                  "   fillcode = 0\n");
+    test::StateGridBeside(b, identifier + ".asc", Negative);
+  };
+}
+
 // The glacier example with a glacier fraction of 1.5 in row 1, column 10.
 void GlacierFractionAboveOne(ExampleBasin& b) {
   std::string grid = test::ReadFile(test::SourceDir() + "/examples/glacier/grids/glacier_fraction.asc");
@@ -125,6 +146,8 @@ std::vector<BadRunInput> Cases() {
        "error reading a reservoir volume or concentration in the storage content file"},
       {"StoredNegativeDirectFlow", StartingFromStoredState(InState("0.000000 (QD[1])", "-0.5 (QD[1])")), 71,
        "error reading QD[1] in the storage content file"},
+      {"StoredNegativeDelayedBaseFlow", StartingFromStoredState(test::NegatingTheLineWith(" (QBB[1])")), 71,
+       "error reading QBB[1] in the storage content file"},
       {"StoredNegativeGlacierOutflow",
        StartingFromStoredState(InState("1\t0.000000(TG code and Qfirn_slr", "1\t-0.5(TG code and Qfirn_slr"), kGlacierBasin),
        71, "error reading Qfirn_slr of subbasin 1 in the storage content file", kGlacierBasin},
@@ -135,6 +158,14 @@ std::vector<BadRunInput> Cases() {
       {"NegativeSnowStorage", NegativeSnowStorage, 22, "state grid snowstorage_solid read from "},
       {"NegativeInterceptionStorage", NegativeInterceptionStorage, 22,
        "state grid interception_storage0 read from "},
+      {"SoilMoistureAboveOne", SoilMoistureAboveOne, 22,
+       "/soil_storage.asc: the value at row 5, col 46 must be from 0 to 1 (read: 1.5)"},
+      {"NegativeThawDepth", NegativePermafrostGrid("PermafrostThawDepth"), 22,
+       "/PermafrostThawDepth.asc: the value at row 5, col 46 must be 0 or more or nodata (read: -0.5)"},
+      {"NegativeSnowFreeDays", NegativePermafrostGrid("SnowFreeDaysGrid"), 22,
+       "/SnowFreeDaysGrid.asc: the value at row 5, col 46 must be 0 or more or nodata (read: -0.5)"},
+      {"NegativeSnowCoverDays", NegativePermafrostGrid("SnowCoverDaysGrid"), 22,
+       "/SnowCoverDaysGrid.asc: the value at row 5, col 46 must be 0 or more or nodata (read: -0.5)"},
       {"NegativePondingOfTheLake", NegativePondingOfTheLake, 226,
        "lake 1 cannot start from the ponding storage grid: the water of the lake cell at row "},
       // Discharge routing: inflows and the volumes of an operating rule; a
