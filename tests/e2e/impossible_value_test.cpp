@@ -15,6 +15,7 @@
 namespace zentrova {
 namespace {
 
+using test::BadRun;
 using test::BadRunInput;
 using test::ExampleBasin;
 using test::InState;
@@ -185,13 +186,7 @@ std::vector<BadRunInput> Cases() {
   };
 }
 
-class ImpossibleValue : public testing::TestWithParam<BadRunInput> {};
-GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(ImpossibleValue);
-
-TEST_P(ImpossibleValue, IsRefusedWithItsRangeAndWhereItCameFrom) { test::ExpectRunEndsAsTheCaseSays(GetParam()); }
-
-INSTANTIATE_TEST_SUITE_P(Cases, ImpossibleValue, testing::ValuesIn(Cases()),
-                         [](const testing::TestParamInfo<BadRunInput>& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(ImpossibleValue, BadRun, testing::ValuesIn(Cases()), test::CaseName);
 
 }  // namespace
 }  // namespace zentrova
