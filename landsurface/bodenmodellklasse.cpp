@@ -92,7 +92,9 @@ try : teilmodellklasse(settings, "soil_model", 1, true), storageContentFile(sett
   for (int i = 1; i <= subbasins.zoneCount; ++i) setup.codes.push_back(subbasins.zones[static_cast<std::size_t>(i)].code);
   if (const int index = FindGridIndex("flow_times"); index > 0) {
     GridMemoryEntry& e = (*gridMemory)[index];
-    travelTimeZones = FlowTravelTimeZones::FromGrid(setup, *e.grid, e.fileName, cells);
+    // Named after the file it was read from (its identifier when created).
+    const std::string& file = e.readFrom.empty() ? e.fileName : e.readFrom;
+    travelTimeZones = FlowTravelTimeZones::FromGrid(setup, *e.grid, file, cells);
   } else {
     travelTimeZones = FlowTravelTimeZones::WithoutGrid(setup);
   }
