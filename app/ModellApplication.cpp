@@ -392,6 +392,10 @@ void ModellApplication::LinkSnowModel() {
   // Every submodel counts the cells the snow model melts as glacier cells.
   interception->SetGlacierGrid(snowModel->GetGlacierGrid());
   evapotranspiration->SetGlacierGrid(snowModel->GetGlacierGrid());
+  // Soil state grids read back without the root zone they belong to (files
+  // of a run that did not write it): the root zone starts at the stored
+  // thaw depth.
+  if (soilModel->GetStorageReadFlag() == 1 && !soilModel->RootZoneStored()) snowModel->CapRootZoneAsStored();
   snowModel->ReadStorageContent(soilModel->GetStorageFileName(), soilModel->GetStorageReadFlag());
   snowModel->SetInitialized(1);
 }

@@ -73,6 +73,9 @@ std::string GridFileName(int gridDigit, const std::string& outputName, const Mod
 std::string DatedGridName(const std::string& outputName, const ModelDate& date);
 // a.grd -> a.grd.filled
 std::string FilledGridName(const std::string& outputName);
+// The file of a grid's state at the end of a run, which a warm start reads
+// back: soil_types.$fk -> soil_types.$fk_End.
+inline std::string EndStateName(const std::string& fileName) { return fileName + "_End"; }
 // Sum or mean file of sum digit d2; years count modulo 100
 // (prec.grd: prec.sum, prec_0100.sum, prec_0106.sum, prec_0106.05s, ...).
 std::string SumFileName(const std::string& sumFileName, int sumDigit, const ModelDate& date);

@@ -12,7 +12,9 @@
 #include <string>
 #include <tuple>
 #include <utility>
+#include <vector>
 
+#include "core/GridMemory.h"
 #include "support/test_support.h"
 
 namespace zentrova::fuzz {
@@ -73,6 +75,46 @@ inline bool ReadPartInput(const std::string& text, const char* keyword, PartInpu
   return PartNumber(input.part, keyword, input.n, input.behind);
 }
 
+// An input of several files: the text up to the first line "#file NAME" is
+// the main input, each such line begins the file NAME (the readers find
+// their side files, station, table or observed data, under these names).
+struct InputFiles {
+  std::string main;
+  std::vector<std::pair<std::string, std::string>> files;  // name, content
+};
+
+inline InputFiles SplitFiles(const std::string& text) {
+  static constexpr const char* kMarker = "#file ";
+  InputFiles input;
+  std::string* current = &input.main;
+  std::size_t begin = 0;
+  while (begin < text.size()) {
+    std::size_t end = text.find('\n', begin);
+    end = end == std::string::npos ? text.size() : end + 1;
+    const std::string line = text.substr(begin, end - begin);
+    if (line.rfind(kMarker, 0) == 0) {
+      std::string name = line.substr(std::char_traits<char>::length(kMarker));
+      while (!name.empty() && (name.back() == '\n' || name.back() == '\r')) name.pop_back();
+      input.files.emplace_back(name, "");
+      current = &input.files.back().second;
+    } else {
+      *current += line;
+    }
+    begin = end;
+  }
+  return input;
+}
+
+// Writes the side files into dir; false (nothing written) when a name is
+// empty or leads outside it.
+inline bool WriteFiles(const test::TempDir& dir, const InputFiles& input) {
+  for (const auto& [name, content] : input.files) {
+    if (name.empty() || name.find("..") != std::string::npos || NamesOutsidePaths(name)) return false;
+  }
+  for (const auto& [name, content] : input.files) test::WriteFile(dir.file(name), content);
+  return true;
+}
+
 // Makes a directory the working directory while it lives (readers open
 // relative names from there).
 class WorkIn {
@@ -97,6 +139,28 @@ inline void Require(bool sound, const char* what) {
 }
 
 inline bool FiniteAndNotNegative(double v) { return std::isfinite(v) && v >= 0.0; }
+
+// After a model's steps: every grid of the pool holds finite values, and
+// the stores among them (by internal name) are not below 0 where they are
+// not the nodata value.
+inline void RequireSoundGrids(const GridMemory& pool, double nodata, const std::vector<std::string>& stores) {
+  for (int e = 1; e < GridMemory::kEntries; ++e) {
+    const GridMemoryEntry& entry = pool[e];
+    if (entry.IsFree() || entry.grid == nullptr) continue;
+    bool store = false;
+    for (const std::string& name : stores) store = store || entry.internalName.rfind(name, 0) == 0;
+    const Matrix2D& g = *entry.grid;
+    for (int i = 1; i <= g.rowHigh(); ++i) {
+      for (int j = 1; j <= g.colHigh(); ++j) {
+        const double v = g[i][j];
+        if (!std::isfinite(v) || (store && v < 0.0 && v != nodata)) {
+          std::fprintf(stderr, "unsound grid %s: %g at row %d, column %d\n", entry.internalName.c_str(), v, i, j);
+          std::abort();
+        }
+      }
+    }
+  }
+}
 
 // Runs the reader; a FATAL ends it with a thrown int, which is no finding.
 // Any other exception leaves the harness and is reported by libFuzzer.

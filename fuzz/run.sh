@@ -1,11 +1,15 @@
 #!/bin/sh
 # Builds the reader harnesses with clang 14 and libFuzzer in build-fuzz/ and
-# runs them all at once, one process each, for the given number of seconds.
+# runs each for the given number of seconds, one process each, at most six
+# at a time (ZENTROVA_FUZZ_AT_ONCE), so that the machine stays usable for
+# others.
 #   fuzz/run.sh [seconds] [harness ...]      (default: 600 s, every harness)
 #   fuzz/run.sh --build [harness ...]        builds them and runs none (CI)
 # Each harness keeps its corpus in build-fuzz/corpus/<harness>/ and writes
 # its log and any crash, leak, timeout or out-of-memory input into
-# build-fuzz/runs/<harness>/ (an absolute prefix: harnesses change directory).
+# build-fuzz/runs/<harness>/ (an absolute prefix: harnesses change
+# directory), which each run begins anew; the last lines name the findings
+# and the last status line (executions, coverage, corpus) of each harness.
 # Every harness gets the numbers of fuzz/numbers.dict (not finite, too large,
 # negative, outside 0..1) as words to insert.
 # ZENTROVA_FUZZ_JOBS sets the parallel compile jobs (default 4),
@@ -37,17 +41,29 @@ python3 fuzz/seeds.py "$build/corpus"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export OMP_NUM_THREADS=1
+# The harnesses make and remove a temporary directory per input; in memory
+# that costs microseconds, on a shared disk milliseconds.
+if [ -d /dev/shm ]; then export TMPDIR=/dev/shm; fi
+at_once=${ZENTROVA_FUZZ_AT_ONCE:-6}
+running=0
 for h in $harnesses; do
   runs="$build/runs/$h"
+  rm -rf "$runs"
   mkdir -p "$runs"
   (cd "$runs" && exec "$build/fuzz/fuzz_$h" -jobs=1 -workers=1 -max_total_time="$seconds" -timeout=10 \
      -rss_limit_mb=2048 -max_len=16384 -print_final_stats=1 -dict="$dict" -artifact_prefix="$runs/" \
      "$build/corpus/$h" \
      >run.log 2>&1) &
+  running=$((running + 1))
+  if [ "$running" -ge "$at_once" ]; then
+    wait
+    running=0
+  fi
 done
 wait
 for h in $harnesses; do
   runs="$build/runs/$h"
   found=$(find "$runs" -maxdepth 1 \( -name 'crash-*' -o -name 'leak-*' -o -name 'timeout-*' -o -name 'oom-*' \) | wc -l)
-  echo "$h: $found finding(s) in $runs"
+  last=$(grep -h -E '^#[0-9]+' "$runs"/fuzz-*.log 2>/dev/null | tail -n 1 | cut -c1-100)
+  echo "$h: $found finding(s) in $runs; $last"
 done

@@ -14,8 +14,10 @@ EXAMPLES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "examp
 
 
 def example_lines(basin, control):
+    """The lines of an example control file. The harnesses skip inputs with a "/" (a path out of their
+    directory), so the comments say "m3|s" for "m3/s"."""
     with open(os.path.join(EXAMPLES, basin, control)) as f:
-        return f.read().splitlines()
+        return f.read().replace("/", "|").splitlines()
 
 
 def example_section(basin, control, name):
@@ -26,6 +28,15 @@ def example_section(basin, control, name):
     return "\n".join(lines[start:end]) + "\n"
 
 
+def example_sections(basin, control, *names):
+    """The sections [name] of an example control file as the preprocessed copy holds them: the symbol of the
+    time interval replaced by its value, the file names without their directories."""
+    text = "".join("[" + name + "]\n" + example_section(basin, control, name) for name in names)
+    for symbol in ("$meteo||", "$grids||", "$out||"):
+        text = text.replace(symbol, "")
+    return text.replace("$time", "60")
+
+
 def example_part(basin, control, keyword):
     """The first description line of an example control file that holds the part keyword."""
     return next(line.strip() for line in example_lines(basin, control) if line.strip().startswith(keyword + " "))
@@ -33,6 +44,9 @@ def example_part(basin, control, keyword):
 
 def variants(text, changes, prefix=b""):
     """Copies of a sound input, each with one text replaced: {name: (old, new)}."""
+    missing = [name for name, (old, _) in changes.items() if old not in text]
+    if missing:
+        raise ValueError("variants whose text is not in the input: " + ", ".join(missing))
     return {name: prefix + text.replace(old, new, 1).encode() for name, (old, new) in changes.items()}
 
 
@@ -184,7 +198,7 @@ def seeds():
     yield "abstraction_part", dict({
         "intern": (example_part("luxembourg", "luxembourg.ctl", "AL") + "\n").encode(),
         "extern": b"AL 2 = extern out2.txt 0.5 0.8 10 mm\n",
-        "extern_not_finite": b"AL 2 = extern out2.txt nan -inf inf m3/s\n",
+        "extern_not_finite": b"AL 2 = extern out2.txt nan -inf inf mm\n",
         "intern_negative": b"AL 3 = intern -5 -0.5 -1e308 mm\n",
         "from_file": b"AL 5 = from_file input_file = table.txt col = 1 out = out5.txt\n",
         "extern_with_rule": ("AL 7 = extern_with_rule out7.txt\n" + discharge_rule).encode(),
@@ -226,6 +240,186 @@ def seeds():
     }
     yield "ice_firn", dict({"dynamic": b"\x01" + ice_firn.encode(), "static": b"\x00" + static.encode()},
                            **variants(ice_firn, outside, b"\x01"))
+    snow = example_sections("glacier", "glacier.ctl", "snow_model", "permafrost")
+    outside = {
+        "degree_day_nan": ("4.0         C0", "nan         C0"),
+        "holding_capacity_negative": ("0.1         CWH", "-0.1        CWH"),
+        "refreezing_above_one": ("0.5         CRFR", "1e308       CRFR"),
+        "melt_threshold_inf": ("0.0         T0:", "inf         T0:"),
+        "transition_negative": ("1.0         transzone", "-1.0        transzone"),
+        "method_outside": ("1           method: degree-day", "2000000000  method: degree-day"),
+        "interval_zero": ("60       time interval", "0        time interval"),
+        "snow_free_swe_nan": ("5           Max_SWE_SnowFree", "nan         Max_SWE_SnowFree"),
+        "refreeze_age_negative": ("20          Min_Snow_Age_Refreeze", "-20         Min_Snow_Age_Refreeze"),
+    }
+    yield "snow_section", dict({"glacier": snow.encode()}, **variants(snow, outside))
+    soil = example_sections("luxembourg", "luxembourg.ctl", "soil_model", "infiltration_model").replace(
+        "10  40      subbasin codes", "3   7       subbasin codes")
+    outside = {
+        "recession_nan": ("0.02    0.03    m:", "nan     0.03    m:"),
+        "capacity_negative": ("20      25      SHmax", "-20     25      SHmax"),
+        "deficit_share_above_one": ("0.3     0.3     SDini", "1.5     0.3     SDini"),
+        "direct_recession_inf": ("3       5       k_ELS_QD", "inf     5       k_ELS_QD"),
+        "reinfiltration_huge": ("0.2     0.2     Rrueck", "1e308   0.2     Rrueck"),
+        "initial_flow_negative": ("0.01    0.01    QBBini", "-0.01   0.01    QBBini"),
+        "method_outside": ("2           method: 2", "-2147483649 method: 2"),
+        "macropores_nan": ("0.2         fraction of the excess", "nan         fraction of the excess"),
+        "one_code": ("3   7       subbasin codes", "3           subbasin codes"),
+    }
+    yield "soil_section", dict({"luxembourg": soil.encode()}, **variants(soil, outside))
+    evapotranspiration = example_sections("luxembourg", "luxembourg.ctl", "evapotranspiration")
+    interception = example_sections("luxembourg", "luxembourg.ctl", "interception_model")
+    outside = {
+        "pec_nan": ("1.0 1.0 1.1 1.2", "nan 1.0 1.1 1.2"),
+        "transmissivity_inf": ("0.7 0.05    transmissivity", "inf 0.05    transmissivity"),
+        "radiation_coefficient_huge": ("0.23 0.5 0.27 0", "-1e308 0.5 0.27 0"),
+        "method_zero": ("1           method: 1 Penman", "0           method: 1 Penman"),
+        "method_outside": ("1           method: 1 Penman", "99          method: 1 Penman"),
+        "interval_negative": ("60       time interval", "-60      time interval"),
+        "elevation_scale_zero": ("1000        elevation scale", "0           elevation scale"),
+        "share_of_day_above_one": ("0.6 0.0     share", "1e7 0.0     share"),
+    }
+    storage_depth = {
+        "depth_nan": ("0.2         SIdicke", "nan         SIdicke"),
+        "depth_negative": ("0.2         SIdicke", "-0.2        SIdicke"),
+        "method_outside": ("2           method: 1", "7           method: 1"),
+    }
+    yield "evaporation_sections", dict({"evapotranspiration": b"\x00" + evapotranspiration.encode(),
+                                        "interception": b"\x01" + interception.encode()},
+                                       **variants(evapotranspiration, outside, b"\x00"),
+                                       **{"interception_" + k: v for k, v in
+                                          variants(interception, storage_depth, b"\x01").items()})
+    # Three stations within the 3 x 4 cells of 100 m (x 0..400, y 0..300).
+    stations = ("temperature\nYY MM DD HH 100 200 300\nYY MM DD HH 50 250 390\nYY MM DD HH 50 150 290\n"
+                "YY MM DD HH a b c\n1999 12 31 23 1 2 3\n2000 1 1 0 1 2 3\n2000 1 1 1 4 -9999 6\n"
+                "2000 1 1 2 7 8 9\n2000 1 1 3 7 8 9\n")
+    temperature = example_sections("luxembourg", "luxembourg.ctl", "temperature") + "#file temperature.dat\n" \
+        + stations
+    outside = {
+        "scaling_nan": ("1.0         scaling factor", "nan         scaling factor"),
+        "weight_inf": ("2         idw weight", "inf       idw weight"),
+        "distance_negative": ("40000       maximum distance", "-40000      maximum distance"),
+        "lower_limit_nan": ("-60           lower limit", "nan           lower limit"),
+        "nodata_inf": ("999         station nodata", "inf         station nodata"),
+        "method_zero": ("1           interpolation method", "0           interpolation method"),
+        "method_outside": ("1           interpolation method", "13          interpolation method"),
+        "scenario_count": ("0           climate scenario", "2000000000  climate scenario"),
+        "ratio_zero": ("1           anisotropy: ratio", "0           anisotropy: ratio"),
+        "station_nan": ("2000 1 1 1 4 -9999 6", "2000 1 1 1 nan inf 6"),
+        "dos": ("#file temperature.dat\n", "#file temperature.dat\n" + "\r"),
+    }
+    grid = "ncols 4\nnrows 3\nxllcorner 0\nyllcorner 0\ncellsize 100\nnodata_value -9999\n1 2 3 4\n5 6 7 8\n" \
+           "9 10 11 12\n"
+    grid_list = "grids\n\n\n\nYY MM DD HH grid\n2000 1 1 0 a.asc\n2000 1 1 1 b.asc\n2000 1 1 2 a.asc\n"
+    from_grids = temperature.split("#file")[0].replace("1           interpolation method", "9 interpolation method") \
+        .replace("temperature.dat", "grids.lst") + "#file grids.lst\n" + grid_list + "#file a.asc\n" + grid \
+        + "#file b.asc\n" + grid.replace("5 6 7 8", "nan inf -inf 1e400")
+    regression = "jr mo tg\n" + "".join("2000 1 1 %d 1 0.1 500 2 0.2 1000 3 0.3 1 0.01 0.02\n" % h for h in range(4))
+    by_regression = temperature.replace("1           interpolation method", "2 interpolation method") \
+        .replace("none        regression file", "regression.dat") + "#file regression.dat\n" + regression
+    yield "interpolation_section", dict({"idw": temperature.encode(), "grid_list": from_grids.encode(),
+                                         "regression": by_regression.encode()}, **variants(temperature, outside))
+    correction = example_sections("luxembourg", "luxembourg.ctl", "precipitation_correction")
+    radiation = example_sections("luxembourg", "luxembourg.ctl", "radiation_correction")
+    superposition = ("[RegionalSuperposition]\n1\n60\nNumberOfEntities = 1;\nsum {\n"
+                     "  entityinputgrid = a; regions = 1, 2, 5; weights = 0.5, 0.2, 1.0;\n"
+                     "  entityinputgrid = b; regions = 1, 2, 5; weights = 0.5, 0.8, 0.0;\n"
+                     "  outputgrid = sum.asc; writecode = 0; outputtable = sum.stat; statcode = 2001;\n}\n")
+    corrections = {
+        "threshold_nan": ("0.5         threshold", "nan         threshold"),
+        "rain_constant_inf": ("1.02        constant", "inf         constant"),
+        "snow_constant_negative": ("1.05        constant", "-1.05       constant"),
+        "slope_huge": ("0.01        slope", "1e308       slope"),
+    }
+    radiations = {
+        "spread_nan": ("2.0         spread", "nan         spread"),
+        "sub_steps_huge": ("4           sub-steps", "2000000000  sub-steps"),
+        "method_outside": ("2           method", "0           method"),
+        "steps_per_computation_zero": ("1           steps per computation", "0           steps per computation"),
+    }
+    weights = {
+        "weight_nan": ("0.5, 0.2, 1.0", "nan, 0.2, 1.0"),
+        "weight_negative": ("0.5, 0.8, 0.0", "1.5, -0.8, 1.0"),
+        "weight_huge": ("0.5, 0.2, 1.0", "1e308, 0.2, 1.0"),
+        "entities": ("NumberOfEntities = 1", "NumberOfEntities = 2000000000"),
+    }
+    yield "meteo_corrections", dict({"precipitation": b"\x00" + correction.encode(),
+                                     "radiation": b"\x01" + radiation.encode(),
+                                     "superposition": b"\x02" + superposition.encode()},
+                                    **variants(correction, corrections, b"\x00"),
+                                    **variants(radiation, radiations, b"\x01"),
+                                    **variants(superposition, weights, b"\x02"))
+    with open(os.path.join(EXAMPLES, "luxembourg", "grids", "observed_discharge.txt")) as f:
+        observed = "".join(f.readlines()[:8]).replace("/", "|")
+    routing = example_sections("luxembourg", "luxembourg.ctl", "routing_model", "abstraction_rule_reservoir_1")
+    routing = routing[len("[routing_model]\n"):]
+    lakes = routing + example_sections("luxembourg", "luxembourg.ctl", "lake_model")
+    routing += "#file observed_discharge.txt\n" + observed
+    outside = {
+        "area_nan": ("A=1284", "A=nan"),
+        "length_huge": ("l=18000", "l=1e12"),
+        "recession_negative": ("kh=2 ", "kh=-2 "),
+        "slope_inf": ("s=0.004", "s=inf"),
+        "volume_negative": ("V0 = 5e6", "V0 = -5e6"),
+        "qmin_nan": ("1 1000 50 2", "nan 1000 50 2"),
+        "intervals_huge": ("1 1000 50 2", "1 1000 2000000000 2"),
+        "outflow_inf": ("C0 = 0 0 0", "C0 = inf 0 0"),
+        "diversion_nan": ("intern 2 0.3 5", "intern nan 0.3 5"),
+        "observed_nan": ("2000 1 1 1 35.518", "2000 1 1 1 nan"),
+    }
+    lake = {
+        "albedo_nan": ("0.08        Albedo", "nan         Albedo"),
+        "roughness_negative": ("0.001       z0", "-0.001      z0"),
+        "method_outside": ("1           initialization", "3           initialization"),
+    }
+    yield "routing_section", dict({"luxembourg": b"\x00" + routing.encode(), "lakes": b"\x01" + lakes.encode()},
+                                  **variants(routing, outside, b"\x00"),
+                                  **{"lake_" + k: v for k, v in variants(lakes, lake, b"\x01").items()})
+    special = ("[special_output]\n1\n60\nnumfiles = 2;\n{\n  header = Precipitation;\n  filename = points.txt;\n"
+               "  entity {\n    ID = precipitation;\n    Symbol = P;\n    Xcoords = 3500.5, 3600;\n"
+               "    Ycoords = 5200, 5210;\n  }\n}\n{\n  header = Firn;\n  filename = firn.txt;\n  entity {\n"
+               "    ID = firn;\n    Symbol = F;\n    Xcoords = 3050;\n    Ycoords = 5950;\n    Level = 2;\n  }\n}\n")
+    outside = {
+        "x_nan": ("Xcoords = 3500.5", "Xcoords = nan"),
+        "y_inf": ("Ycoords = 5200", "Ycoords = inf"),
+        "x_huge": ("Xcoords = 3050", "Xcoords = 1e308"),
+        "level_negative": ("Level = 2", "Level = -1"),
+        "level_huge": ("Level = 2", "Level = 2147483648"),
+        "files_huge": ("numfiles = 2", "numfiles = 2000000000"),
+    }
+    yield "special_output", dict({"two_files": special.encode()}, **variants(special, outside))
+    state = "ncols 2\nnrows 2\nxllcorner 0\nyllcorner 0\ncellsize 100\nnodata_value -9999\n0.5 0.5\n0.5 0.5\n"
+    outside = {"nan": ("0.5 0.5\n0.5", "nan 0.5\n0.5"), "negative": ("0.5 0.5\n0.5", "-1 0.5\n0.5"),
+               "huge": ("0.5 0.5\n0.5", "1e308 0.5\n0.5"), "share_above_one": ("0.5 0.5\n0.5", "1.5 0.5\n0.5"),
+               "nodata": ("0.5 0.5\n0.5", "-9999 0.5\n0.5")}
+    binary_state = binary("<d", [2, 2, 0, 0, 100, -9999, 4, 0, 0, 0, 0, 1] + [0.5, 0.5, -0.5, float("nan")])
+    yield "state_grids", dict(
+        {"soil_binary": b"\x00" + binary_state},
+        **{model + "_" + k: v for index, model in enumerate(("soil", "snow", "interception"))
+           for k, v in dict({"text": bytes([index]) + state.encode()},
+                            **variants(state, outside, bytes([index]))).items()})
+    substances = ("[other]\n1\n[substance_transport]\n2   number of substances\n"
+                  "Tritium radioactive half_time = 12.3 d evaporating min_conc = 0.5 soilini = 1 gwini = 2 "
+                  "statcode = 3 gridcode = 4 path = out statext = .sta gridext = .grd max_conc = 5 mg|l\n"
+                  "chloride non_radioactive half_time = 12 d non_evaporating min_conc=0 soilini = 0 gwini = 0 "
+                  "statcode = 0 gridcode = 0 path = p statext = s gridext = g max_conc = 7\n[next]\n")
+    outside = {
+        "half_time_nan": ("half_time = 12.3", "half_time = nan"),
+        "soil_inf": ("soilini = 1", "soilini = inf"),
+        "groundwater_negative": ("gwini = 2", "gwini = -2"),
+        "maximum_huge": ("max_conc = 7", "max_conc = 1e400"),
+        "count_huge": ("2   number", "2000000000   number"),
+        "count_negative": ("2   number", "-1   number"),
+    }
+    yield "substance_transport", dict({"two": substances.encode(),
+                                       "luxembourg": example_sections("luxembourg", "luxembourg.ctl",
+                                                                      "substance_transport").encode()},
+                                      **variants(substances, outside))
+    yield "command_line", {
+        "options": b"-diaglevel:INFO\x00-diagfile:diag.xml\x00basin.ctl",
+        "same_file": b"-diagfile:basin.ctl\x00basin.ctl\x00other.ctl",
+        "empty_level": b"-diaglevel:\x00-diaglevel:fatal\x00x.ctl",
+    }
 
 
 def main():

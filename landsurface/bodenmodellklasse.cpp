@@ -2,15 +2,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 #include "core/DiagLog.h"
 #include "core/exit_codes.h"
+#include "core/grid_output_names.h"
 #include "core/lake_cells.h"
 #include "core/linear_storage.h"
 #include "core/state_grid_check.h"
 #include "core/strings.h"
 #include "landparams/multilayer_landuse_class.h"
 #include "landparams/soiltype_class.h"
+#include "landsurface/layer_names.h"
 #include "landsurface/soil_balance.h"
 
 namespace zentrova {
@@ -311,6 +314,7 @@ void bodenmodellklasse::CreateStateGrids() {
       CheckStateGrid(*log, CellDomain(), *grids[g], kGridNames[g],
                      PrefixDirectory(InitialStateDirectory, stateGridFiles[g].fileName), ranges[g]);
     }
+    ReadStoredRootZone();
   } else {
     const Matrix2D* reference = ReferenceGrid();
     for (int g = kGridSD; g <= kGridSSP; ++g) *grids[g] = Matrix2D(nrows, ncols);
@@ -342,6 +346,33 @@ void bodenmodellklasse::CreateStateGrids() {
     RegisterGrid(firstGridEntry + static_cast<int>(g), files[g].fileName, grids[g], nullptr, 1, kGridNames[g],
                  files[g].code);
   }
+}
+
+// The relative soil moisture and the inactive store read back belong to the
+// root zone of the end of the earlier run: its usable field capacity (as the
+// root-zone exchange and the thaw depth left it) and the root depth of every
+// layer, from which the first day end's exchange starts. The earlier run
+// wrote them at its end as "<file>_End" of the capacity and of every root
+// depth grid; they replace the ones derived from the root depths of the first
+// day. Without all of them (files of a run that did not write them) the root
+// zone starts as derived. A cell without a value has no root zone.
+void bodenmodellklasse::ReadStoredRootZone() {
+  std::vector<int> entries{GetGridIndex("available_soil_moisture")};
+  for (std::size_t k = 1; k <= rootDepths.size(); ++k) {
+    entries.push_back(GetGridIndex(LayerGridName("root_depth", static_cast<int>(k))));
+  }
+  std::vector<std::string> files;
+  for (int index : entries) {
+    files.push_back(EndStateName((*gridMemory)[index].fileName));
+    if (!std::filesystem::exists(PrefixDirectory(InitialStateDirectory, files.back()))) return;
+  }
+  for (std::size_t g = 0; g < entries.size(); ++g) {
+    GridMemoryEntry& entry = (*gridMemory)[entries[g]];
+    ReadGridFile(files[g], *entry.grid, 0, false, true, 0.0);
+    CheckStateGrid(*log, CellDomain(), *entry.grid, entry.internalName,
+                   PrefixDirectory(InitialStateDirectory, files[g]), kNotNegative, NodataState::kAllowed);
+  }
+  rootZoneStored = true;
 }
 
 void bodenmodellklasse::ConvertConductivity() {

@@ -115,6 +115,8 @@ class bodenmodellklasse : public teilmodellklasse {
 
   // 0 cold start; 1 state grids and storage section; other: section only.
   int GetStorageReadFlag() const { return storageReadFlag; }
+  // The state grids came with the root zone they belong to (read flag 1).
+  bool RootZoneStored() const { return rootZoneStored; }
   // The subbasins of "zonegrid_soilmodel" while the model is on.
   const ZoneTable* GetZoneTable() const { return flowControlParameter != 0 ? &subbasins : nullptr; }
   SoilGridsOfDailyUpdate GetDailyUpdateGrids();
@@ -231,6 +233,8 @@ class bodenmodellklasse : public teilmodellklasse {
   void ReadParameterRow(int row, const std::vector<bool>& listed);
   [[noreturn]] void ParameterError(const std::string& what);
   void CreateStateGrids();
+  // A warm start with the state grids: the root zone the earlier run left.
+  void ReadStoredRootZone();
   void ConvertConductivity();
   void InitialiseSubbasins();
   // Lakes on: "max_ponding_storage" from m to mm and, with initialization
@@ -250,6 +254,7 @@ class bodenmodellklasse : public teilmodellklasse {
 
   // Storage section.
   void ReadStoredZones(StorageSectionReader& in);
+  void ReadStoredDelayedBaseFlow(StorageSectionReader& in);
   // The next whole number of the section; one that differs from the current
   // count ends the run (71).
   long ReadStoredCount(StorageSectionReader& in, const std::string& label, double current);
@@ -260,6 +265,7 @@ class bodenmodellklasse : public teilmodellklasse {
   std::array<FileAndCode, kStatisticsFiles> statisticsFiles;
   std::array<std::unique_ptr<zonalstatistic>, kStatisticsFiles> statistics;
   int storageReadFlag = 0;
+  bool rootZoneStored = false;
   std::string storageFileName;
 
   ZoneTable subbasins;

@@ -73,6 +73,10 @@ void bodenmodellklasse::WriteStorageContent() {
     }
     Append(text, "%lf (QD[%d])\n", state[static_cast<std::size_t>(i)].QD, i);
   }
+  // After every value an older reader reads: the outflow of the delayed
+  // base flow storage (all its digits, so that it reads back as it was),
+  // whose water a restart from QBBini would replace.
+  for (int i = 1; i <= n; ++i) Append(text, "%.17g (QBB[%d])\n", state[static_cast<std::size_t>(i)].QBB, i);
   text += "\n";
 
   storageContentFile->WriteSection(storageFileName, "soil_model", text, *log);
@@ -111,6 +115,7 @@ void bodenmodellklasse::ReadStorageContent() {
     in.SkipRestOfLine();
   }
   ReadStoredZones(in);
+  ReadStoredDelayedBaseFlow(in);
 }
 
 // The zone records hold weights, counts, water (mm) and shares: none of
@@ -138,6 +143,17 @@ void bodenmodellklasse::ReadStoredZones(StorageSectionReader& in) {
     }
     SubbasinSoilState& s = state[static_cast<std::size_t>(i)];
     s.QD = in.ReadNumber("QD[" + std::to_string(i) + "]", kNotNegative);
+    in.SkipRestOfLine();
+  }
+}
+
+// The outflow of every subbasin's delayed base flow storage, in a section
+// that holds it (written after the zones); a section without it (written
+// before it was stored) leaves QBBini.
+void bodenmodellklasse::ReadStoredDelayedBaseFlow(StorageSectionReader& in) {
+  if (in.LineOfNextWord().find("(QBB[") == std::string::npos) return;
+  for (int i = 1; i <= subbasins.zoneCount; ++i) {
+    state[static_cast<std::size_t>(i)].QBB = in.ReadNumber("QBB[" + std::to_string(i) + "]", kNotNegative);
     in.SkipRestOfLine();
   }
 }

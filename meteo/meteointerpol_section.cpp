@@ -6,6 +6,7 @@
 #include "core/DiagLog.h"
 #include "core/exit_codes.h"
 #include "core/strings.h"
+#include "core/value_range.h"
 #include "meteo/data_rows.h"
 #include "meteo/meteointerpol.h"
 
@@ -17,6 +18,9 @@ namespace method = interpolation_method;
 constexpr std::string_view kAdditionalColumnsKey = "AdditionalColumns=";
 constexpr int kScenarioPointColumns = 14;  // x, y, 12 monthly values
 constexpr double kPercent = 100.0;
+// The dates before the first record are minus the station nodata value (as
+// a whole number) minus 1, so its size is bounded by a date field's.
+constexpr ValueRange kStationNodata{-1e9, 1e9};
 
 // The next line that is not empty, whole (first word and the rest); false at
 // the end of the file.
@@ -156,6 +160,7 @@ void meteointerpol::ReadResultSettings() {
   ReadControlValue(controlFile, s.scalingFactor, "scaling factor for ");
   ReadControlValuePair(controlFile, s.statisticsFileName, s.statisticsCode, "name of the statistic result file in ");
   ReadControlValue(controlFile, s.nodata, "nodata value in ");
+  CheckControlValue(s.nodata, kStationNodata, "[" + name + "]", "the station nodata value");
   ReadControlValue(controlFile, s.idwWeight, "idw-weight in ");
   ReadControlValue(controlFile, s.idwFraction, "fraction of idw on weighted interpolation (method 3)");
   ReadControlValue(controlFile, s.maxDistance, "maximum distance in ");

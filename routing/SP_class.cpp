@@ -144,24 +144,22 @@ void SP_class::ReadReservoirRule(ControlFileStream& controlFile) {
   rule = ReadOperatingRule(controlFile, section, OperatingRuleFormat{Describe(), false}, *context.log);
 }
 
-double SP_class::TableRelease(double volume) const {
-  const double current = rule.ExtrapolatedValue(period, volume);
-  if (period == 1) return current;
-  return periodWeight * current + (1.0 - periodWeight) * rule.ExtrapolatedValue(period - 1, volume);
-}
+double SP_class::TableRelease(double volume) const { return rule.ExtrapolatedValue(tablePeriod, volume); }
 
 double SP_class::RuleRelease(const RoutingFlows* flows, std::span<ReservoirAbstraction* const> abstractions,
                              const ModelDate& d, double qin, double dt) {
   date = d;
   const int day = static_cast<int>(DayOfYearWithoutLeapDay(d.day, d.month));
   period = rule.Period(day);
-  periodWeight = 1.0;
+  tablePeriod = period;
   if (period > 1) {
     const int from = rule.startDay[static_cast<std::size_t>(period) - 1];
     const int to = rule.startDay[static_cast<std::size_t>(period)];
-    // Whole periods since the start of the period before; beyond the last
-    // start day the last period applies alone.
-    periodWeight = std::min(1.0, static_cast<double>((day - from) / (to - from)));
+    // The weight of the period's table, whole periods since the start of
+    // the period before and at most 1, is whole: 0 before the period's
+    // start day (the table of the period before applies alone), 1 from it
+    // on and beyond the last start day.
+    if ((day - from) / (to - from) == 0) tablePeriod = period - 1;
   }
   ruleActive = d.month >= 1 && (rule.weekDays[static_cast<std::size_t>(period)] == kNoWeekDays ||
                                 rule.ActiveAt(period, d));
@@ -198,12 +196,18 @@ double SP_class::RuleRelease(const RoutingFlows* flows, std::span<ReservoirAbstr
     } else if (ruleActive) {
       r = TableRelease(vt);
     }
-    v = vt - r * dTmin;
-    if (v < 0.0) {
-      r += v / dTmin;  // no more than the water held
+    // The release of a sub-step is no less than nothing (a lake's table
+    // continued above its largest key may fall below 0) and no more than
+    // the water held (it may rise beyond any water, even beyond the
+    // doubles).
+    r = std::max(r, 0.0);
+    if (r * dTmin <= vt) {
+      v = vt - r * dTmin;
+    } else {
+      r = vt / dTmin;
       v = 0.0;
     }
-    release += std::max(r, 0.0) / static_cast<double>(nsub);
+    release += r / static_cast<double>(nsub);
     for (std::size_t k = 0; k < abstractions.size(); ++k) {
       const double wanted = abstractions[k]->ReservoirRuleAbstraction(flows, d, v) * dTmin;
       const double F = std::clamp(wanted, 0.0, std::max(v, 0.0));

@@ -127,7 +127,8 @@ class SP_class final {
   // The mean release of the step [m3/s] by the operating rule, in sub-steps
   // of dTmin seconds starting from the volume V[0] with the inflow qin
   // [m3/s]; sets the amount of every abstraction from the reservoir. dt in
-  // minutes.
+  // minutes. A sub-step releases no less than nothing and no more than the
+  // water held, whatever the table asks for.
   virtual double RuleRelease(const RoutingFlows* flows, std::span<ReservoirAbstraction* const> abstractions,
                              const ModelDate& date, double qin, double dt);
   // Spreads volume v [m3] over the lake's cells as one flat surface, with
@@ -152,6 +153,10 @@ class SP_class final {
   int GetNumber() const { return number; }
   bool IsLake() const { return lake != nullptr; }
   double GetVolume() const { return V[0]; }
+  // The water the reservoir holds as its step begins [m3]: for a lake the
+  // water on its cells, which the other submodels changed since its last
+  // step.
+  double AvailableVolume() const;
   // Volume and concentrations (V[0] [m3], V[1..m]).
   const std::vector<double>& GetState() const { return V; }
   std::vector<double>& MutableState() { return V; }
@@ -166,8 +171,8 @@ class SP_class final {
 
  private:
   [[noreturn]] void Fail(int code, const std::string& message) const;
-  // The release rate of the rule at volume v: the table of the period,
-  // blended with the period before by the weight of the day.
+  // The release rate of the rule at volume v: the table of the period, or
+  // of the period before when the weight of the day gives it none.
   double TableRelease(double volume) const;
   // The position behind the next "=" after the key within the part, or
   // npos when the part does not hold the key.
@@ -193,7 +198,7 @@ class SP_class final {
   // rule and the day's choice of its period
   OperatingRule rule;
   int period = 1;
-  double periodWeight = 1.0;
+  int tablePeriod = 1;  // the period whose table applies on the day
   bool ruleActive = false;
   bool warnedSubStep = false;
 

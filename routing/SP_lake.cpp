@@ -19,6 +19,13 @@ void SP_class::SumLakeStorage(std::vector<double>& sums) const {
   if (lake) lake->SumStorage(sums);
 }
 
+double SP_class::AvailableVolume() const {
+  if (!lake) return V[0];
+  std::vector<double> sums(1, 0.0);  // the volume alone
+  lake->SumStorage(sums);
+  return sums[0];
+}
+
 void SP_class::SetLakeLevel(double v) {
   if (lake) lake->SetLevel(v, V);
 }

@@ -1,6 +1,7 @@
 // The abstractions of a routing element: created with the element, taken
 // out of its outflow (or, from the reservoir, within the reservoir's
 // sub-steps) in every step, and handed to the internal inflows they feed.
+#include <algorithm>
 #include <array>
 
 #include "core/DiagLog.h"
@@ -9,10 +10,6 @@
 #include "routing/routingclass.h"
 
 namespace zentrova {
-namespace {
-
-
-}  // namespace
 
 void routingclass::SetAblaufModus(const RoutingDescription& d, std::size_t k, const ModelDate& start) {
   AbstractionContext c;
@@ -52,22 +49,39 @@ void routingclass::TakeAbstractions(const ModelDate& date) {
   const double available =
       reservoirs.empty()
           ? flows->F[static_cast<std::size_t>(zone)]
-          : FlowToMM(reservoirs.back()->GetVolume() / (kSecondsPerMinute * dt), referenceArea, dt);
+          : FlowToMM(reservoirs.back()->AvailableVolume() / (kSecondsPerMinute * dt), referenceArea, dt);
   for (auto& a : abstractions) {
     if (a->GetMode() == AbstractionMode::InternFromReservoir) continue;
-    const double taken = a->AbstractionTimeStep(flows, abstractionSum, available, date);
+    const double before = abstractionSum;
+    double taken = a->AbstractionTimeStep(flows, abstractionSum, available, date);
+    if (reservoirs.empty()) {
+      taken = TakeFromOutflow(taken);
+      abstractionSum = before + taken;
+    }
     const std::array<double, 1> flow{MMToFlow(taken, referenceArea, dt)};
     if (date.month > 0) a->BufferAbstractionRow(date, flow);
-    if (reservoirs.empty()) {
-      flows->F[static_cast<std::size_t>(zone)] -= taken;
-      for (int i = 1; i <= nSub; ++i) flows->G[i][zone] -= taken;
-    }
     if (a->GetMode() == AbstractionMode::Intern || a->GetMode() == AbstractionMode::InternWithRule) {
       const int g = flows->InflowIndex(a->GetNumber());
       for (int i = 1; i <= nSub; ++i) flows->G[i][g] = flow[0];
       flows->F[static_cast<std::size_t>(g)] = flow[0];
     }
   }
+}
+
+double routingclass::TakeFromOutflow(double amount) {
+  double taken = 0.0;
+  bool cut = false;
+  for (int i = 1; i <= nSub; ++i) {
+    double& g = flows->G[i][zone];
+    const double part = std::clamp(g, 0.0, amount);
+    cut = cut || part < amount;
+    g -= part;
+    taken += part;
+  }
+  if (cut) amount = taken / nSub;
+  double& outflow = flows->F[static_cast<std::size_t>(zone)];
+  outflow = std::max(0.0, outflow - amount);
+  return amount;
 }
 
 void routingclass::HandOverReservoirAbstractions() {

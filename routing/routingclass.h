@@ -169,9 +169,15 @@ class routingclass : public modelobject {
   // An abstraction from the reservoir needs a reservoir in its element (17).
   void CheckReservoirAbstractions() const;
   // Takes the abstractions of the step that do not take from a reservoir
-  // out of the element's outflow and hands the internal ones to their
-  // inflows.
+  // out of the element's outflow (or the last reservoir's volume) and hands
+  // the internal ones to their inflows; each writes and hands on what it
+  // took.
   void TakeAbstractions(const ModelDate& date);
+  // Takes amount [mm per step] out of every sub-interval of the element's
+  // outflow, but never more than a sub-interval holds (in a steeply rising
+  // step the first ones may hold less than the step's mean); returns what
+  // was taken, the mean over the sub-intervals.
+  double TakeFromOutflow(double amount);
   // Hands the water the abstractions took from the reservoir to their
   // inflows.
   void HandOverReservoirAbstractions();

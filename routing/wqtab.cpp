@@ -165,8 +165,12 @@ wqtab BuildWQTable(const ChannelValues& c, const TableHead& head) {
     if (r.mean.depth > c.meanDepth) SplitIntoFloodPlain(r, c);
     vm = r.mean.velocity;
     const double total = r.Qm + r.Qf;
-    w.floodShare[i] = r.Qf / total;
-    w.v[i] = r.Qm / total * r.mean.velocity + w.floodShare[i] * r.flood.velocity;
+    const double share = r.Qf / total;
+    w.v[i] = r.Qm / total * r.mean.velocity + share * r.flood.velocity;
+    // The exchange between mean channel and flood plain may overshoot near
+    // bankfull (a flood plain that gives more than it carries); the part
+    // of the flow that takes the flood plain stays a share.
+    w.floodShare[i] = std::clamp(share, 0.0, 1.0);
     w.vm[i] = r.mean.velocity;
     w.vf[i] = r.flood.velocity;
     w.Rm[i] = r.mean.radius;

@@ -208,7 +208,7 @@ void defaultini::ReleaseModule() {
   landuseLayers.clear();
   landuseLayerCount = 0;
   WriteEndStartTimes();
-  WriteEndRootZoneCapacity();
+  WriteEndRootZone();
   vegetation = VegetationGrids();
   variableReadCodes.clear();
   if (gridMemory != nullptr) {

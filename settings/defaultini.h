@@ -243,6 +243,7 @@ class defaultini : public modelobject {
   // Start-up steps with more than one call.
   void PreprocessAndReadGeneralSettings();
   void LoadStandardGrids();
+  void CheckReadState(const std::string& identifier, const std::string& fileName, const Matrix2D& grid);
   void SetUpLanduseLayers();
   // A cell of the domain without elevation whose land use moves its sample
   // days by the altitude out of the year ends the run (152), naming the
@@ -278,7 +279,7 @@ class defaultini : public modelobject {
   void FillLayerAtStart(int k, int julianDay);
   void WriteLayerGrids(int k, bool startTimesMadeHere);
   void WriteEndStartTimes();
-  void WriteEndRootZoneCapacity();
+  void WriteEndRootZone();
   // Vegetation parameter grids: every step and day end.
   void SumDailyTemperature(double timeIntervalMinutes);
   void UpdateMovingMean();

@@ -10,6 +10,7 @@
 
 #include "core/DiagLog.h"
 #include "core/exit_codes.h"
+#include "core/grid_output_names.h"
 #include "landparams/root_zone.h"
 #include "settings/defaultini.h"
 #include "settings/landuse_layers.h"
@@ -409,21 +410,27 @@ void defaultini::WriteLayerGrids(int k, bool startTimesMadeHere) {
   write(v.roughnessLength.indexes[At(k)]);
 }
 
-// The usable field capacity of the root zone as the root-zone exchange left
-// it: with the relative soil moisture at the end it gives the water of the
-// root zone.
-void defaultini::WriteEndRootZoneCapacity() {
+// The root zone as the run leaves it, which a warm start reads back: the
+// usable field capacity of the root zone as the root-zone exchange and the
+// thaw depth left it (with the relative soil moisture at the end it gives
+// the water of the root zone) and the root depth of every layer, from which
+// the next day end's exchange starts.
+void defaultini::WriteEndRootZone() {
   const VegetationGrids& v = vegetation;
   if (v.availableSoilMoistureIndex <= 0) return;
-  const GridMemoryEntry& entry = (*gridMemory)[v.availableSoilMoistureIndex];
-  WriteGrid(entry.fileName + "_End", *entry.grid, WriteAsciiGrids, WriteDoubleGrids);
+  const auto writeAtEnd = [this](int index) {
+    const GridMemoryEntry& entry = (*gridMemory)[index];
+    WriteGrid(EndStateName(entry.fileName), *entry.grid, WriteAsciiGrids, WriteDoubleGrids);
+  };
+  writeAtEnd(v.availableSoilMoistureIndex);
+  for (std::size_t k = 1; k < v.rootDepth.indexes.size(); ++k) writeAtEnd(v.rootDepth.indexes[k]);
 }
 
 void defaultini::WriteEndStartTimes() {
   const VegetationGrids& v = vegetation;
   if (v.multipleStartTimes1Index <= 0) return;
   const std::string& fileName = (*gridMemory)[v.multipleStartTimes1Index].fileName;
-  WriteStack(fileName + "_End", *v.multipleStartTimes[1], v.MaxSampleDayCount, WriteAsciiGrids, WriteDoubleGrids);
+  WriteStack(EndStateName(fileName), *v.multipleStartTimes[1], v.MaxSampleDayCount, WriteAsciiGrids, WriteDoubleGrids);
 }
 
 }  // namespace zentrova

@@ -117,8 +117,9 @@ struct VegetationGrids {
   const Matrix2D* temperature = nullptr;  // linked at the first step
   int MovingAverageDayCount = 0;          // day ends so far, at most 7
 
-  // The root zone's usable field capacity, linked at the first exchange;
-  // the exchange changes it, so it is written as "<file>_End" at the release.
+  // The root zone's usable field capacity, linked in the first step with a
+  // soil model; the exchange changes it, so it is written as "<file>_End" at
+  // the release, with the root depth of every layer.
   Matrix2D* availableSoilMoisture = nullptr;
   int availableSoilMoistureIndex = 0;
 

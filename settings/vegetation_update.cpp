@@ -35,6 +35,11 @@ void defaultini::updateMultiLayerParameterGrids(const ModelDate& date, double ti
                                                 Matrix2D* inactiveFieldCapacity, Matrix2D* inactiveSoilMoisture,
                                                 Matrix2D* saturatedZoneToRootZone) {
   VegetationGrids& v = vegetation;
+  const SoilModelGrids soil{soilStorageOld, saturatedSoilPartition, inactiveFieldCapacity, inactiveSoilMoisture,
+                            saturatedZoneToRootZone};
+  // Linked in every step: the thaw depth changes the root zone between two
+  // day ends, and the root zone at the end is written for a warm start.
+  if (v.made && !landuseLayers.empty() && soil.Present()) LinkRootZoneGrids();
   if (v.DynamicPhenologyUsed) SumDailyTemperature(timeIntervalMinutes);
   if (EndsDay(date.hour, min_to_int_end_hours)) {
     *log << "INFO: " << std::setw(20) << "actual parameters"
@@ -46,8 +51,7 @@ void defaultini::updateMultiLayerParameterGrids(const ModelDate& date, double ti
       const int previousDay = static_cast<int>(DayOfYear(actualDate.day, actualDate.month, actualDate.year));
       actualDate = date;
       if (v.DynamicPhenologyUsed) UpdateDynamicPhenology(previousDay, landuseLayerCount);
-      UpdateParametersAtDayEnd(date, SoilModelGrids{soilStorageOld, saturatedSoilPartition, inactiveFieldCapacity,
-                                                    inactiveSoilMoisture, saturatedZoneToRootZone});
+      UpdateParametersAtDayEnd(date, soil);
     }
     if (v.DynamicPhenologyUsed) {
       Matrix2D& average = *v.temperatureAVG;
@@ -99,7 +103,6 @@ void defaultini::UpdateMovingMean() {
 void defaultini::UpdateParametersAtDayEnd(const ModelDate& date, const SoilModelGrids& soil) {
   VegetationGrids& v = vegetation;
   const bool exchange = soil.Present();
-  if (exchange) LinkRootZoneGrids();
   const int julianDay =
       landuseTable.size() > 1 ? landuseTable[1].DateToJulianDay(*log, date.day, date.month, date.year) : 0;
   std::vector<RootDepthChange> depths(At(ncols) + 1);

@@ -75,6 +75,10 @@ class schneemodellklasse : public teilmodellklasse {
   // Keeps the name of the storage content file and reads the snow section
   // (read flag 2 or 4: neither read nor written).
   virtual void ReadStorageContent(const std::optional<std::string>& fileName, int readFlag);
+  // A warm start whose soil state grids came without the root zone they
+  // belong to: the root depth of layer 1 starts capped at the stored thaw
+  // depth, and the root zone with the capacity of that depth.
+  void CapRootZoneAsStored();
   // Writes the snow section: appended, or as a new file.
   virtual void WriteStorageContent(bool append);
   [[noreturn]] virtual void StorageMismatchError(const std::string& label, double controlValue, double fileValue);
@@ -267,7 +271,6 @@ class schneemodellklasse : public teilmodellklasse {
   // The thaw depth of the cell and its cap on "root_depth1"; swe in mm.
   void UpdatePermafrost(int row, int col, double swe);
   void LookUpRootZoneGrids();
-  void CapRootZoneAsStored();
   void MoveRootZoneCapacity(int row, int col, double oldDepth, double newDepth);
   snow::SnowForcing ForcingOf(int row, int col) const;
   snow::SnowState LoadState(int row, int col) const;

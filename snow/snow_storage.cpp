@@ -16,14 +16,12 @@ namespace zentrova {
 namespace {
 constexpr const char* kSection = "snow_model";
 constexpr std::size_t kMaxStorageName = 1199;
-constexpr int kReadSoilStateGrids = 1;  // the soil model read its state grids
 constexpr int kReadSectionOnly = 2;
 constexpr int kReadSoilGridsOnly = 4;
 constexpr const char* kColdStart = "WARNING: glacier model will be run with cold start initialization values";
 }  // namespace
 
 void schneemodellklasse::ReadStorageContent(const std::optional<std::string>& fileName, int readFlag) {
-  if (readFlag == kReadSoilStateGrids) CapRootZoneAsStored();
   if (!fileName || readFlag == kReadSectionOnly || readFlag == kReadSoilGridsOnly) return;
   storageFileName = fileName->substr(0, kMaxStorageName);
   // Only the glacier storages are kept in the section; without a glacier
@@ -41,7 +39,8 @@ void schneemodellklasse::ReadStorageContent(const std::optional<std::string>& fi
 // The soil state read back belongs to the root zone the thaw depth left at
 // the end of the last run: its capacity below that depth is already in the
 // inactive store as read. The root depth starts capped, and the root zone
-// gets the capacity of that depth without giving any to the store again.
+// gets the capacity of that depth without giving any to the store again
+// (the stored root zone, where there is one, needs none of this).
 void schneemodellklasse::CapRootZoneAsStored() {
   if (!permafrostModel) return;
   LookUpRootZoneGrids();

@@ -99,4 +99,8 @@ void ExpectRunEndsAsTheCaseSays(const BadRunInput& c) {
   ExpectNoNonFiniteOrNegativeStorage(basin.out(), inputs);
 }
 
+std::string CaseName(const testing::TestParamInfo<BadRunInput>& info) { return info.param.name; }
+
+TEST_P(BadRun, EndsAsTheCaseSays) { ExpectRunEndsAsTheCaseSays(GetParam()); }
+
 }  // namespace zentrova::test

@@ -6,6 +6,8 @@
 // run wrote must hold no NaN, no infinite value and no negative storage.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <map>
 #include <ostream>
@@ -29,6 +31,15 @@ struct BadRunInput {
 };
 
 inline void PrintTo(const BadRunInput& c, std::ostream* os) { *os << c.name; }
+
+// The one test of every table: each kind's file instantiates it with its
+// cases under the kind's name (INSTANTIATE_TEST_SUITE_P(Kind, BadRun,
+// testing::ValuesIn(Cases()), test::CaseName)); the test runs the case with
+// ExpectRunEndsAsTheCaseSays.
+class BadRun : public testing::TestWithParam<BadRunInput> {};
+
+// The case's name as the name of its test.
+std::string CaseName(const testing::TestParamInfo<BadRunInput>& info);
 
 // An edit that replaces the first occurrence of a text of the control file.
 std::function<void(ExampleBasin&)> Replacing(const std::string& from, const std::string& to);

@@ -12,6 +12,7 @@
 namespace zentrova {
 namespace {
 
+using test::BadRun;
 using test::BadRunInput;
 using test::ExampleBasin;
 using test::Replacing;
@@ -48,13 +49,7 @@ std::vector<BadRunInput> Cases() {
   };
 }
 
-class FailedWrite : public testing::TestWithParam<BadRunInput> {};
-GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(FailedWrite);
-
-TEST_P(FailedWrite, EndsTheRunWithItsCode) { test::ExpectRunEndsAsTheCaseSays(GetParam()); }
-
-INSTANTIATE_TEST_SUITE_P(Cases, FailedWrite, testing::ValuesIn(Cases()),
-                         [](const testing::TestParamInfo<BadRunInput>& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(FailedWrite, BadRun, testing::ValuesIn(Cases()), test::CaseName);
 
 }  // namespace
 }  // namespace zentrova

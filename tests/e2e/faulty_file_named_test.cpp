@@ -11,6 +11,7 @@
 namespace zentrova {
 namespace {
 
+using test::BadRun;
 using test::BadRunInput;
 using test::ExampleBasin;
 
@@ -69,13 +70,7 @@ std::vector<BadRunInput> Cases() {
   };
 }
 
-class FaultyFileNamed : public testing::TestWithParam<BadRunInput> {};
-GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(FaultyFileNamed);
-
-TEST_P(FaultyFileNamed, NamesTheFileAndRowAtFault) { test::ExpectRunEndsAsTheCaseSays(GetParam()); }
-
-INSTANTIATE_TEST_SUITE_P(Cases, FaultyFileNamed, testing::ValuesIn(Cases()),
-                         [](const testing::TestParamInfo<BadRunInput>& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(FaultyFileNamed, BadRun, testing::ValuesIn(Cases()), test::CaseName);
 
 }  // namespace
 }  // namespace zentrova

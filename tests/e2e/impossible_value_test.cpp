@@ -15,6 +15,7 @@
 namespace zentrova {
 namespace {
 
+using test::BadRun;
 using test::BadRunInput;
 using test::ExampleBasin;
 using test::InState;
@@ -60,6 +61,27 @@ void NegativePondingOfTheLake(ExampleBasin& b) {
   test::StateGridBeside(b, "ponding_storage.asc", Negative);
 }
 
+double AboveOne(double) { return 1.5; }
+
+// The relative soil moisture, the variable grid "soil_storage", read from a
+// file (read code 1) that holds 1.5.
+void SoilMoistureAboveOne(ExampleBasin& b) {
+  test::StateGridBeside(b, "soil_storage.asc", AboveOne);
+  b.Replace("0           read code (1: read the file", "1           read code (1: read the file");
+}
+
+// A permafrost state grid read as a standard grid, negative in every cell
+// (the grids of the run are read before any submodel is built).
+std::function<void(ExampleBasin&)> NegativePermafrostGrid(const std::string& identifier) {
+  return [identifier](ExampleBasin& b) {
+    b.Replace("10          number of standard grids", "11          number of standard grids");
+    b.Replace("ponding_storage.asc   ponding_storage   fillcode = 0\n",
+              "ponding_storage.asc   ponding_storage   fillcode = 0\n" + identifier + ".asc   " + identifier +
+                  "   fillcode = 0\n");
+    test::StateGridBeside(b, identifier + ".asc", Negative);
+  };
+}
+
 // The glacier example with a glacier fraction of 1.5 in row 1, column 10.
 void GlacierFractionAboveOne(ExampleBasin& b) {
   std::string grid = test::ReadFile(test::SourceDir() + "/examples/glacier/grids/glacier_fraction.asc");
@@ -94,6 +116,10 @@ std::vector<BadRunInput> Cases() {
       {"RainCorrectionNegative",
        ReplacingInCorrections("1.02        constant of the rain", "-1.02       constant of the rain"), 17,
        "section [precipitation_correction]: constant of the rain correction must be 0 or more (read: -1.02)"},
+      // The dates before the first record are minus the station nodata value minus 1.
+      {"StationNodataBeyondADateField",
+       Replacing("999         station nodata value", "1e300       station nodata value"), 17,
+       "section [temperature]: the station nodata value must be from -1000000000 to 1000000000 (read: 1e+300)"},
       // "[snow_model]" and "[ice_firn]".
       {"DegreeDayFactorNegative", Replacing("4.0         C0: degree-day", "-4.0        C0: degree-day"), 17,
        "section [snow_model]: C0 (degree-day factor) must be 0 or more (read: -4)", kGlacierBasin},
@@ -121,6 +147,8 @@ std::vector<BadRunInput> Cases() {
        "error reading a reservoir volume or concentration in the storage content file"},
       {"StoredNegativeDirectFlow", StartingFromStoredState(InState("0.000000 (QD[1])", "-0.5 (QD[1])")), 71,
        "error reading QD[1] in the storage content file"},
+      {"StoredNegativeDelayedBaseFlow", StartingFromStoredState(test::NegatingTheLineWith(" (QBB[1])")), 71,
+       "error reading QBB[1] in the storage content file"},
       {"StoredNegativeGlacierOutflow",
        StartingFromStoredState(InState("1\t0.000000(TG code and Qfirn_slr", "1\t-0.5(TG code and Qfirn_slr"), kGlacierBasin),
        71, "error reading Qfirn_slr of subbasin 1 in the storage content file", kGlacierBasin},
@@ -131,6 +159,14 @@ std::vector<BadRunInput> Cases() {
       {"NegativeSnowStorage", NegativeSnowStorage, 22, "state grid snowstorage_solid read from "},
       {"NegativeInterceptionStorage", NegativeInterceptionStorage, 22,
        "state grid interception_storage0 read from "},
+      {"SoilMoistureAboveOne", SoilMoistureAboveOne, 22,
+       "/soil_storage.asc: the value at row 5, col 46 must be from 0 to 1 (read: 1.5)"},
+      {"NegativeThawDepth", NegativePermafrostGrid("PermafrostThawDepth"), 22,
+       "/PermafrostThawDepth.asc: the value at row 5, col 46 must be 0 or more or nodata (read: -0.5)"},
+      {"NegativeSnowFreeDays", NegativePermafrostGrid("SnowFreeDaysGrid"), 22,
+       "/SnowFreeDaysGrid.asc: the value at row 5, col 46 must be 0 or more or nodata (read: -0.5)"},
+      {"NegativeSnowCoverDays", NegativePermafrostGrid("SnowCoverDaysGrid"), 22,
+       "/SnowCoverDaysGrid.asc: the value at row 5, col 46 must be 0 or more or nodata (read: -0.5)"},
       {"NegativePondingOfTheLake", NegativePondingOfTheLake, 226,
        "lake 1 cannot start from the ponding storage grid: the water of the lake cell at row "},
       // Discharge routing: inflows and the volumes of an operating rule; a
@@ -150,13 +186,7 @@ std::vector<BadRunInput> Cases() {
   };
 }
 
-class ImpossibleValue : public testing::TestWithParam<BadRunInput> {};
-GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(ImpossibleValue);
-
-TEST_P(ImpossibleValue, IsRefusedWithItsRangeAndWhereItCameFrom) { test::ExpectRunEndsAsTheCaseSays(GetParam()); }
-
-INSTANTIATE_TEST_SUITE_P(Cases, ImpossibleValue, testing::ValuesIn(Cases()),
-                         [](const testing::TestParamInfo<BadRunInput>& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(ImpossibleValue, BadRun, testing::ValuesIn(Cases()), test::CaseName);
 
 }  // namespace
 }  // namespace zentrova

@@ -16,6 +16,7 @@
 namespace zentrova {
 namespace {
 
+using test::BadRun;
 using test::BadRunInput;
 using test::ExampleBasin;
 using test::kGlacierBasin;
@@ -76,13 +77,7 @@ std::vector<BadRunInput> Cases() {
   };
 }
 
-class OversizedInput : public testing::TestWithParam<BadRunInput> {};
-GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(OversizedInput);
-
-TEST_P(OversizedInput, EndsBeforeAllocatingOrLooping) { test::ExpectRunEndsAsTheCaseSays(GetParam()); }
-
-INSTANTIATE_TEST_SUITE_P(Cases, OversizedInput, testing::ValuesIn(Cases()),
-                         [](const testing::TestParamInfo<BadRunInput>& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(OversizedInput, BadRun, testing::ValuesIn(Cases()), test::CaseName);
 
 }  // namespace
 }  // namespace zentrova

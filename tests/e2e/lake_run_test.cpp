@@ -21,8 +21,6 @@ using test::ExampleBasin;
 // 1.1.2000 14 h to 23 h: the first rain of the station data falls from 17 h.
 constexpr const char* kTenHoursWithRain = "14\n1\n1\n2000\n23\n1\n1\n2000";
 
-std::string Tail(const std::string& text) { return text.substr(text.size() > 3000 ? text.size() - 3000 : 0); }
-
 // The lake's top lies 9 m above its outlet cell at 141.2 m; its seven cells
 // (0.25 km2 each) hold 1.6 + 8.2 + 4.4 + 8.4 + 4.8 + 9 + 4.4 = 40.8 m of
 // water at the top. 9 m: 400 rows of 0.01 m, 250 of 0.02 m and the bottom.
@@ -54,16 +52,9 @@ TEST(LakeRun, ExampleLakeWritesItsTableAndClosesItsBalance) {
     EXPECT_LT(r.level, 150.2) << "step " << t;
     EXPECT_GT(r.area, 0.0) << "step " << t;
     EXPECT_LE(r.area, 7 * 250000.0) << "step " << t;
-    double tolerance = 1e-6;
-    for (double x : {r.volume, previous, r.inflow, r.release, r.groundwater, r.evaporation, r.precipitation}) {
-      tolerance += test::SixDigitRoundingError(x);
-    }
+    const double tolerance = 1e-6 + BalanceRounding(r, previous);
     // The change of volume is explained by the fluxes: nothing is lost.
-    EXPECT_NEAR(r.volume - previous,
-                r.inflow + r.groundwater + r.precipitation - r.evaporation - r.release - r.abstraction -
-                    r.irrigation,
-                tolerance)
-        << "step " << t;
+    EXPECT_NEAR(UnexplainedVolumeChange(r, previous), 0.0, tolerance) << "step " << t;
     EXPECT_NEAR(r.error, 0.0, tolerance) << "step " << t;
     rain += r.precipitation;
     previous = r.volume;

@@ -15,6 +15,7 @@
 namespace zentrova {
 namespace {
 
+using test::BadRun;
 using test::BadRunInput;
 using test::ExampleBasin;
 using test::InState;
@@ -130,13 +131,7 @@ std::vector<BadRunInput> Cases() {
   };
 }
 
-class NonFiniteInput : public testing::TestWithParam<BadRunInput> {};
-GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(NonFiniteInput);
-
-TEST_P(NonFiniteInput, EndsWithTheReadersCodeNamingTheValue) { test::ExpectRunEndsAsTheCaseSays(GetParam()); }
-
-INSTANTIATE_TEST_SUITE_P(Cases, NonFiniteInput, testing::ValuesIn(Cases()),
-                         [](const testing::TestParamInfo<BadRunInput>& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(NonFiniteInput, BadRun, testing::ValuesIn(Cases()), test::CaseName);
 
 }  // namespace
 }  // namespace zentrova

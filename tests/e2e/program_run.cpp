@@ -61,6 +61,11 @@ ProgramRun RunZentrovaWith(const std::vector<std::string>& arguments, const std:
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
+std::string Tail(const std::string& console) {
+  constexpr std::size_t kTail = 3000;
+  return console.substr(console.size() > kTail ? console.size() - kTail : 0);
+}
+
 std::vector<std::string> Lines(const std::string& path) {
   std::istringstream in(test::ReadFile(path));
   std::vector<std::string> lines;
@@ -123,6 +128,20 @@ std::vector<ReservoirRow> ReservoirBalance(const std::string& path) {
     rows.push_back(r);
   }
   return rows;
+}
+
+double UnexplainedVolumeChange(const ReservoirRow& r, double volumeBefore) {
+  return r.volume - volumeBefore -
+         (r.inflow + r.groundwater + r.precipitation - r.evaporation - r.release - r.abstraction - r.irrigation);
+}
+
+double BalanceRounding(const ReservoirRow& r, double volumeBefore) {
+  double rounding = 0.0;
+  for (double x : {r.volume, volumeBefore, r.inflow, r.groundwater, r.precipitation, r.evaporation, r.release,
+                   r.abstraction, r.irrigation}) {
+    rounding += test::SixDigitRoundingError(x);
+  }
+  return rounding;
 }
 
 std::vector<std::vector<double>> GridFile::Rows() const {

@@ -30,6 +30,8 @@ ProgramRun RunZentrovaWith(const std::vector<std::string>& arguments, const std:
                            const RunOptions& options);
 
 bool Contains(const std::string& text, const std::string& part);
+// The last 3000 characters of a console text, for the message of a failure.
+std::string Tail(const std::string& console);
 
 // ------------------------------------------------ files the program wrote
 
@@ -69,6 +71,11 @@ struct ReservoirRow {
 // The rows of a reservoir balance file; a row of another width is a test
 // failure.
 std::vector<ReservoirRow> ReservoirBalance(const std::string& path);
+// What the terms of a row leave unexplained of its change of volume (m3)
+// from the volume before the step, and the largest such value that the
+// six significant digits of the file's numbers allow.
+double UnexplainedVolumeChange(const ReservoirRow& r, double volumeBefore);
+double BalanceRounding(const ReservoirRow& r, double volumeBefore);
 
 // A grid file as read: its header values and its cells, rows 1..nrows from
 // the north.

@@ -17,8 +17,6 @@ using test::ExampleBasin;
 constexpr const char* kTwelveHours = "0\n1\n1\n2000\n11\n1\n1\n2000";
 constexpr double kInitialVolume = 5e6;  // V0 of the example's reservoir
 
-std::string Tail(const std::string& text) { return text.substr(text.size() > 3000 ? text.size() - 3000 : 0); }
-
 TEST(ReservoirRun, ExampleReservoirClosesItsBalanceInEveryRow) {
   test::TempDir cwd;
   ExampleBasin basin;
@@ -42,14 +40,7 @@ TEST(ReservoirRun, ExampleReservoirClosesItsBalanceInEveryRow) {
     EXPECT_GT(r.inflow, 0.0);
     EXPECT_GT(r.release, 0.0);
     // The example's reservoir is a lake: its cells exchange water too.
-    const auto e = test::SixDigitRoundingError;
-    const double tolerance = e(r.volume) + e(previous) + e(r.inflow) + e(r.release) + e(r.groundwater) +
-                             e(r.evaporation) + e(r.precipitation) + 1e-9;
-    EXPECT_NEAR(r.volume - previous,
-                r.inflow + r.groundwater + r.precipitation - r.evaporation - r.release - r.abstraction -
-                    r.irrigation,
-                tolerance)
-        << "step " << t;
+    EXPECT_NEAR(UnexplainedVolumeChange(r, previous), 0.0, 1e-9 + BalanceRounding(r, previous)) << "step " << t;
     // The release follows the winter column of the rule at the volume the
     // step starts with plus its inflow (within 5e6..1e7 m3: 10..40 m3/s).
     EXPECT_GT(r.releaseRate, 10.0);

@@ -124,11 +124,13 @@ TEST_F(SoilRun, WarmStartContinuesTheRun) {
   }
   RecordProperty("largest_difference_mm", std::to_string(largest));
   RecordProperty("mean_runoff_mm", std::to_string(mean));
-  // The section holds neither the mean deficit nor QB and QBB: the
-  // continued run starts from the mean of the deficit grid, which the last
-  // step wrote before base flow, percolation and the QBB input.
-  EXPECT_GT(largest, 0.0);
-  EXPECT_LT(largest, 0.5 * mean);
+  // The section holds the delayed base flow; the mean deficit and QB start
+  // from the mean of the deficit grid, which holds each cell's deficit at
+  // the end of the last step (six significant digits): the continued run
+  // keeps to the whole one within two last printed decimals (measured:
+  // equal).
+  EXPECT_GT(mean, 0.05);
+  EXPECT_LE(largest, 2.001e-5);
 }
 
 // The soil step runs in cell order on the main thread: the thread count of

@@ -12,6 +12,7 @@
 namespace zentrova {
 namespace {
 
+using test::BadRun;
 using test::BadRunInput;
 using test::ExampleBasin;
 
@@ -64,13 +65,7 @@ std::vector<BadRunInput> Cases() {
   };
 }
 
-class StationDataThatDoNotFit : public testing::TestWithParam<BadRunInput> {};
-GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(StationDataThatDoNotFit);
-
-TEST_P(StationDataThatDoNotFit, EndWithTheReadersCodeNamingFileAndRow) { test::ExpectRunEndsAsTheCaseSays(GetParam()); }
-
-INSTANTIATE_TEST_SUITE_P(Cases, StationDataThatDoNotFit, testing::ValuesIn(Cases()),
-                         [](const testing::TestParamInfo<BadRunInput>& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(StationDataThatDoNotFit, BadRun, testing::ValuesIn(Cases()), test::CaseName);
 
 }  // namespace
 }  // namespace zentrova

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -46,6 +47,10 @@ const std::vector<std::string> kStateGrids = {
     "si.asc", "si_Layer_1.asc", "si_Layer_2.asc",                                          // interception
     "sd.asc", "suz.asc", "sif.asc", "sbia.asc", "nfkia.asc", "ssp.asc", "soil_storage.asc",   // soil
     "ponding_storage.asc"};                                                                   // the lake
+
+// The root zone at the end of a run: the usable field capacity of the root
+// zone and the root depths of the two vegetation layers.
+constexpr std::array<const char*, 3> kRootZoneGrids = {"soil_types.$fk_End", "root_depth1_End", "root_depth2_End"};
 
 // The permafrost grids: the thaw coefficient a constant, the thaw depth and
 // the two day counts start at 0 and are written at the end of a run.
@@ -120,13 +125,22 @@ class StatefulBasin : public ExampleBasin {
     for (int grid = 0; grid < 4; ++grid) Replace("readcode = 1   writecode = 3", "readcode = 1   writecode = 8");
   }
 
-  // Starts every stateful submodel from copies (in state) of the state grids
-  // and the storage content file that the earlier run wrote; the lake from
-  // its ponding storage (readgrids 1).
+  // Starts every stateful submodel from copies (in state) of the state grids,
+  // the root zone and the storage content file that the earlier run wrote;
+  // the lake from its ponding storage (readgrids 1). The state directory is
+  // the directory of the input grids, as it is for a user who points
+  // InitialStateDirectory at the output of the earlier run: it also holds
+  // (links to) the example's grids.
   void StartFrom(const ExampleBasin& earlier, const test::TempDir& state) {
     for (const std::string& grid : kStateGrids) {
       std::filesystem::copy_file(earlier.file(grid), state.file(grid));
     }
+    for (const char* grid : kRootZoneGrids) std::filesystem::copy_file(earlier.file(grid), state.file(grid));
+    for (const auto& grid : std::filesystem::directory_iterator(test::SourceDir() + "/examples/luxembourg/grids")) {
+      const std::string name = grid.path().filename().string();
+      if (!std::filesystem::exists(state.file(name))) std::filesystem::create_symlink(grid.path(), state.file(name));
+    }
+    Replace("InitialStateDirectory = $grids", "InitialStateDirectory = " + state.path() + "/");
     std::filesystem::copy_file(earlier.file("storage.ftz"), state.file("storage.ftz"));
     for (const std::string& grid : kStateGrids) {
       if (grid.find("_Layer_") != std::string::npos) continue;
@@ -245,8 +259,6 @@ Difference CompareColumn(const std::string& continuedFile, const std::string& re
   return d;
 }
 
-std::string Tail(const std::string& console) { return console.substr(console.size() > 3000 ? console.size() - 3000 : 0); }
-
 class WarmStart : public testing::Test {
  protected:
   test::TempDir cwd;
@@ -332,12 +344,14 @@ TEST_F(WarmStart, EveryStateGridReadsBackAsWritten) {
 // State grids as binary doubles: what differs comes from the state that
 // is not stored. The soil model restarts its mean saturation deficit from
 // the deficit grid (each cell's deficit at the end of the step, so the mean
-// is the one stored), its delayed base flow QBB from QBBini and
-// "soil_storage_old" from "soil_storage" (after, not before, the last real
-// evapotranspiration); routing keeps six significant digits of its
-// channels and not the queue positions. Through the soil moisture the
-// differences reach evapotranspiration, and through the snow evaporation
-// the snow cover and the permafrost.
+// is the one stored) and "soil_storage_old" from "soil_storage" (after, not
+// before, the last real evapotranspiration); its root zone (capacity and
+// root depths) and its delayed base flow are the stored ones. The
+// vegetation parameters of the first day are those of its date, where the
+// whole run keeps those of the day before until the first day end (the
+// interception capacity, evapotranspiration and, through the snow
+// evaporation, the snow cover); routing keeps six significant digits of its
+// channels and not the queue positions.
 TEST_F(WarmStart, ContinuedRunDiffersOnlyByTheStateNotStored) {
   test::TempDir state;
   StatefulBasin whole(kBothHalves, true), first(kFirstHalf, true), second(kSecondHalf, true),
@@ -353,31 +367,29 @@ TEST_F(WarmStart, ContinuedRunDiffersOnlyByTheStateNotStored) {
   EXPECT_GT(warm.at("snow_storage.stat").mean, 1.0);
   EXPECT_GT(warm.at("thaw_depth.stat").mean, 0.01);
   EXPECT_GT(warm.at("si.stat").mean, 0.01);
-  // The first step of the cell models follows from their grids alone: equal
-  // up to a last printed decimal of the basin mean. The snow storage written
-  // at the end holds the last step's snow evaporation.
-  for (const char* file : {"snow_storage.stat", "thaw_depth.stat", "si.stat", "etp.stat"}) {
-    const auto o = std::find_if(kOutputs.begin(), kOutputs.end(),
-                                [&](const Output& x) { return x.file == std::string(file); });
-    EXPECT_LE(warm.at(file).firstStep, o->unit * 1.001) << file;
+  // The first step of the cell models and of the soil follows from their
+  // grids alone: equal up to a last printed decimal of the basin mean. The
+  // snow storage written at the end holds the last step's snow evaporation.
+  for (const Output& o : kOutputs) {
+    if (o.file == std::string("routed_discharge.stat")) continue;
+    EXPECT_LE(warm.at(o.file).firstStep, o.unit * 1.001) << o.file;
   }
   // Bounds of the differences measured on this basin (about a third of
-  // each bound, the soil's and routing's about 0.8 of it), relative to the
-  // mean of the output. The root zone of a thawing cell is not stored
-  // either: the continued run starts it at the stored thaw depth, the whole
-  // run keeps the lowest thaw depth since the last day end (the ground
-  // began to thaw hours before the restart), so the continued root zone
-  // holds more capacity and water, the soil differs from then on, and an
-  // inactive store that fills up or comes into capillary reach joins the
-  // saturated zone in one step in one run and not in the other (measured:
-  // SB 0.55, SD 0.84, runoff 0.81, discharge 0.33 of the mean).
-  const std::map<std::string, double> bound = {
-      {"snow_storage.stat", 0.003}, {"thaw_depth.stat", 0.01}, {"si.stat", 0.02}, {"etp.stat", 0.003},
-      {"etr.stat", 0.003},          {"sb.stat", 0.8},          {"sd.stat", 1.0},  {"qg.stat", 1.0},
-      {"routed_discharge.stat", 0.4}};
+  // each bound). Through the vegetation parameters of the first day the
+  // interception and evapotranspiration differ, relative to the mean of the
+  // output; the soil moisture, the deficit and the runoff within a few last
+  // printed decimals (measured 2, 1, 1); the discharge within the six
+  // significant digits of the stored channels (measured 0.00022 m3/s of
+  // 115).
+  const std::map<std::string, double> bound = {{"snow_storage.stat", 0.003}, {"thaw_depth.stat", 0.01},
+                                               {"si.stat", 0.02},            {"etp.stat", 0.003},
+                                               {"etr.stat", 0.003}};
   for (const auto& [file, relative] : bound) {
     EXPECT_LE(warm.at(file).largest, relative * warm.at(file).mean) << file;
   }
+  for (const char* file : {"sb.stat", "sd.stat", "qg.stat"}) EXPECT_LE(warm.at(file).largest, 5.001e-5) << file;
+  const Difference& discharge = warm.at("routed_discharge.stat");
+  EXPECT_LE(discharge.largest, 1e-5 + 2.0 * test::SixDigitRoundingError(discharge.mean));
   // The lake (the reservoir at the outlet) continues from its ponding grid,
   // read bit for bit, and its stored volume: in the first step only its
   // inflow differs, the routed discharge of the channels (whose queue
@@ -395,9 +407,10 @@ TEST_F(WarmStart, ContinuedRunDiffersOnlyByTheStateNotStored) {
   // plus its inflow, a quarter more than the difference at its end.
   constexpr double kRuleSlope = (100.0 - 40.0) / (6e7 - 1e7);  // m3/s per m3
   EXPECT_LE(release.largest, 1.25 * kRuleSlope * volume.largest + 2.0 * test::SixDigitRoundingError(release.mean));
-  // Bounds measured on this basin as above (0.14 % and 0.046 % of the mean).
-  EXPECT_LE(volume.largest, 0.004 * v);
-  EXPECT_LE(release.largest, 0.0015 * release.mean);
+  // Bounds measured on this basin as above (100 m3 of 1.24e7 m3 and
+  // 0.0001 m3/s of 42.8 m3/s).
+  EXPECT_LE(volume.largest, 3e-5 * v);
+  EXPECT_LE(release.largest, 1e-5 * release.mean);
   // The first step's balance begins from the stored volume: its error is
   // that volume's six printed digits.
   const std::vector<std::vector<double>> lake = StatisticsRows(second.file(kLakeBalance));
@@ -408,12 +421,9 @@ TEST_F(WarmStart, ContinuedRunDiffersOnlyByTheStateNotStored) {
   EXPECT_LT(5.0 * volume.largest, coldVolume.largest);
   EXPECT_LT(5.0 * release.largest, coldRelease.largest);
   // A cold start of the second half is far off: the warm start read every
-  // section into its place (runoff and discharge 4.5 times closer).
-  for (const char* file : {"snow_storage.stat", "si.stat"}) {
-    EXPECT_LT(5.0 * warm.at(file).largest, coldStart.at(file).largest) << file;
-  }
-  for (const char* file : {"qg.stat", "routed_discharge.stat"}) {
-    EXPECT_LT(3.0 * warm.at(file).largest, coldStart.at(file).largest) << file;
+  // section into its place (at least 690 times closer).
+  for (const char* file : {"snow_storage.stat", "si.stat", "sd.stat", "qg.stat", "routed_discharge.stat"}) {
+    EXPECT_LT(100.0 * warm.at(file).largest, coldStart.at(file).largest) << file;
   }
 }
 
@@ -444,10 +454,11 @@ TEST_F(WarmStart, RunEndingWithItsDataWritesItsEndState) {
 
 // The glacierized example basin (examples/glacier): two glacier years in
 // one run against the first year and the second continued from the first
-// year's output by the example's own warm-start control file. The second
-// year starts from the glacier extent of the yearly update at the end of
-// the first, its firn stack and mass balance grids, and the outflows of the
-// glacier storages in the storage content file.
+// year's output by the example's own warm-start control file, with the
+// state grids as binary doubles. The second year starts from the glacier
+// extent of the yearly update at the end of the first, its firn stack and
+// mass balance grids, its root zone, and the outflows of the glacier
+// storages and of the delayed base flow in the storage content file.
 TEST_F(WarmStart, GlacierYearContinuesFromTheStoredState) {
   constexpr std::size_t kDays = 365;
   ExampleBasin whole("../glacier/glacier.ctl"), first("../glacier/glacier.ctl");
@@ -467,6 +478,8 @@ TEST_F(WarmStart, GlacierYearContinuesFromTheStoredState) {
                "PermafrostThawDepth   fillcode = 0   writecode = 3\n"
                "snow_free_days.asc   SnowFreeDaysGrid   fillcode = 0   " + read + "   writecode = 3\n"
                "snow_cover_days.asc   SnowCoverDaysGrid   fillcode = 0   " + read + "   writecode = 3");
+    b->Replace("WriteAsciiGrids = 1", "WriteAsciiGrids = 0");
+    b->Replace("WriteDoubleGrids = 0", "WriteDoubleGrids = 1");
   }
   Run(whole);
   Run(first);
@@ -481,26 +494,12 @@ TEST_F(WarmStart, GlacierYearContinuesFromTheStoredState) {
   const std::map<std::string, Difference> d = Differences(second, whole, kDays, "glacier", outputs, kDays);
   EXPECT_GT(d.at("qglac.stat").mean, 0.5);
   EXPECT_GT(d.at("thaw_depth.stat").mean, 0.01);
-  // The cell states and the glacier storages continue within two last
-  // printed decimals. What is not stored (QBB of the soil model, the queue
-  // positions of routing, the root zone of the day before: the continued
-  // run starts it at the root depth of its first day) moves the day on
-  // which an inactive store fills up and joins the saturated zone, so the
-  // deficit, the runoff and the discharge of a few days differ by up to
-  // twice their mean; over the year they stay within 1e-4 of one run
-  // (measured 2e-5).
-  for (const Output& o : outputs) {
-    const Difference& x = d.at(o.file);
-    if (o.file == std::string("sd.stat")) continue;
-    if (o.file == std::string("qg.stat") || o.file == std::string("routed_discharge.stat")) {
-      EXPECT_LE(std::fabs(x.sum), 1e-4 * x.referenceSum) << o.file;
-      continue;
-    }
-    EXPECT_LE(x.largest, std::max(2.001 * o.unit, 0.003 * x.mean)) << o.file;
-  }
-  for (std::size_t k = 0; k < 4; ++k) {  // snow, glacier runoff, firn, mass balance
-    EXPECT_LE(d.at(outputs[k].file).firstStep, 2.001 * outputs[k].unit) << outputs[k].file;
-  }
+  // Every output of every day of the continued year within two last printed
+  // decimals of one run over both years (measured: one, in the runoff and
+  // the discharge; nothing elsewhere). With daily steps every step ends a
+  // day, so the vegetation parameters of the first day are those of its own
+  // date in both runs.
+  for (const Output& o : outputs) EXPECT_LE(d.at(o.file).largest, 2.001 * o.unit) << o.file;
 }
 
 // Written as text, every grid value keeps six significant digits (a

@@ -422,9 +422,9 @@ TEST(YearBalance, YearOfTheWholeModelClosesTheWaterBalanceOfEverySubbasin) {
 // continued from the state the first run wrote, by the example's own
 // warm-start control file. The glaciers keep their extent at the evaluation
 // of the fourth year (no elevation bands to spread a change over), whose
-// firn update the balance takes in. Both runs start the delayed base flow at
-// 1 mm a step (the example's 0.01 mm would drain within the rounding of the
-// statistics).
+// firn update the balance takes in. The first run starts the delayed base
+// flow at 1 mm a step (the example's 0.01 mm would drain within the rounding
+// of the statistics); the second continues from the outflow it stored.
 class GlacierYears {
  public:
   GlacierYears() : first_("../glacier/glacier.ctl"), second_("../glacier/glacier_warm.ctl") {
@@ -432,9 +432,7 @@ class GlacierYears {
     second_.Replace("DefaultOutputDirectory = $base//out_warm/", "DefaultOutputDirectory = $out");
     while (second_.text().find("../grids/") != std::string::npos) second_.Replace("../grids/", "$grids//");
     second_.Replace("28.5 1.36 3 1 ", "28.5 1.36 0 1 ");
-    for (ExampleBasin* b : {&first_, &second_}) {
-      b->Replace("0.01    0.01    QBBini", "1       1       QBBini");
-    }
+    first_.Replace("0.01    0.01    QBBini", "1       1       QBBini");
   }
   void Run() const {
     for (const ExampleBasin* b : {&first_, &second_}) {
@@ -454,12 +452,9 @@ class GlacierYears {
 
 constexpr int kGlacierZones = 2;  // subbasins 1 and 2
 // The recession constants of the glacier storages (steps) and of the direct
-// flow and delayed base flow (hours), the initial delayed base flow (mm per
-// step) of examples/glacier.
+// flow and delayed base flow (hours) of examples/glacier.
 constexpr double kIceStorageSteps = 5.0, kFirnStorageSteps = 10.0, kSnowStorageSteps = 3.0;
 constexpr double kGlacierDirectFlowHours = 2.0, kGlacierDelayedBaseFlowHours = 200.0;
-constexpr double kGlacierInitialDelayedBaseFlow = 1.0;
-constexpr double kShallowestRootDepth = 0.01;  // m
 
 // Means over the cells of each subbasin (every cell weighs 1).
 template <typename CellValue>
@@ -529,17 +524,16 @@ double StepStorageContent(double outflow, double steps) {
 // share (root zone, inactive store, drainage and interflow stores), of the
 // saturated zone, and of the linear storages of direct flow, delayed base
 // flow and the three glacier storages (outflow per unit of glacier area,
-// over the glacier share of the subbasin). The warm start begins the root
-// zone at the stored thaw depth where that lies above the root depth of its
-// first day (README "Warm start"). The grids are text (6 significant
-// digits), the statistics 5 decimals a value.
+// over the glacier share of the subbasin). The warm start continues the
+// root zone the first year left (its capacity "soil_types.$fk_End") and the
+// delayed base flow it stored (README "Warm start"). The grids are text (6
+// significant digits), the statistics 5 decimals a value.
 TEST(YearBalance, GlacierYearClosesTheBalanceOfGlaciersAndLandTogether) {
   const GlacierYears years;
   years.Run();
   ASSERT_FALSE(testing::Test::HasFatalFailure());
   const std::string grids = test::SourceDir() + "/examples/glacier/grids/";
-  const Grid zones = ReadAsciiGrid(grids + "zones.asc").Rows(),
-             thawCoefficient = ReadAsciiGrid(grids + "thaw_coefficient.asc").Rows();
+  const Grid zones = ReadAsciiGrid(grids + "zones.asc").Rows();
   const auto start = [&](const char* name) { return ReadAsciiGrid(years.Start(name)).Rows(); };
   const auto end = [&](const char* name) { return ReadAsciiGrid(years.End(name)).Rows(); };
   const Grid fraction = start("glacier_fraction.asc");
@@ -550,17 +544,10 @@ TEST(YearBalance, GlacierYearClosesTheBalanceOfGlaciersAndLandTogether) {
   const Grid solid0 = start("snow_solid.asc"), liquid0 = start("snow_liquid.asc"), solid1 = end("snow_solid.asc"),
              liquid1 = end("snow_liquid.asc"), snowEvaporation = end("evsnow.sum");
   const Grid moisture0 = start("soil_storage.asc"), sbia0 = start("sbia.asc"), nfkia0 = start("nfkia.asc"),
-             suz0 = start("suz.asc"), sif0 = start("sif.asc"), thawDepth0 = start("thaw_depth.asc");
+             suz0 = start("suz.asc"), sif0 = start("sif.asc"), capacity0 = start("soil_types.$fk_End");
   const Grid moisture1 = end("soil_storage.asc"), sbia1 = end("sbia.asc"), nfkia1 = end("nfkia.asc"),
-             suz1 = end("suz.asc"), sif1 = end("sif.asc"), capacity1 = end("soil_types.$fk_End"),
-             capacityAtStartUp = end("soil_types.$fk"), rootDepth = end("root_depth1");
+             suz1 = end("suz.asc"), sif1 = end("sif.asc"), capacity1 = end("soil_types.$fk_End");
   const auto glacier = [&](std::size_t i, std::size_t j) { return std::clamp(fraction[i][j], 0.0, 1.0); };
-  // The root zone of the warm start: capped at the stored thaw depth.
-  const auto capacity0 = [&](std::size_t i, std::size_t j) {
-    const double d = thawDepth0[i][j], r = rootDepth[i][j], c = capacityAtStartUp[i][j];
-    if (thawCoefficient[i][j] == -9999.0 || d == -9999.0 || !(d >= 0.0) || d >= r || !(r > 0.0)) return c;
-    return c * std::max(d, kShallowestRootDepth) / std::max(r, kShallowestRootDepth);
-  };
   const auto soil = [](double moisture, double capacity, double sbia, double nfkia, double suz, double sif) {
     return moisture * capacity + sbia * nfkia + suz + sif;
   };
@@ -573,14 +560,15 @@ TEST(YearBalance, GlacierYearClosesTheBalanceOfGlaciersAndLandTogether) {
   const std::vector<double> soilChange = means([&](std::size_t i, std::size_t j) {
     return (1.0 - glacier(i, j)) *
            (soil(moisture1[i][j], capacity1[i][j], sbia1[i][j], nfkia1[i][j], suz1[i][j], sif1[i][j]) -
-            soil(moisture0[i][j], capacity0(i, j), sbia0[i][j], nfkia0[i][j], suz0[i][j], sif0[i][j]));
+            soil(moisture0[i][j], capacity0[i][j], sbia0[i][j], nfkia0[i][j], suz0[i][j], sif0[i][j]));
   });
   const std::vector<double> glacierSnowEvaporation =
       means([&](std::size_t i, std::size_t j) { return glacier(i, j) * snowEvaporation[i][j]; });
   const std::vector<double> glacierShare = means(glacier);
   const Grid cellDeficit0 = start("sd.asc");
   const std::vector<double> deficit0 = means([&](std::size_t i, std::size_t j) { return cellDeficit0[i][j]; });
-  const std::vector<double> directFlow0 = StoredValues(years.Start("storage.ftz"), "(QD[");
+  const std::vector<double> directFlow0 = StoredValues(years.Start("storage.ftz"), "(QD["),
+                            delayedBaseFlow0 = StoredValues(years.Start("storage.ftz"), "(QBB[");
   const auto glacierStorages = [&](const std::string& storage, std::size_t z) {
     const std::vector<double> ice = StoredValues(storage, "Qice_slr"), firn = StoredValues(storage, "Qfirn_slr"),
                               snow = StoredValues(storage, "Qsnow_slr");
@@ -603,7 +591,7 @@ TEST(YearBalance, GlacierYearClosesTheBalanceOfGlaciersAndLandTogether) {
         LinearStorageContent(directFlow.Last(z), kGlacierDirectFlowHours) -
         LinearStorageContent(directFlow0.at(zs), kGlacierDirectFlowHours) +
         LinearStorageContent(delayedBaseFlow.Last(z), kGlacierDelayedBaseFlowHours) -
-        LinearStorageContent(kGlacierInitialDelayedBaseFlow, kGlacierDelayedBaseFlowHours) +
+        LinearStorageContent(delayedBaseFlow0.at(zs), kGlacierDelayedBaseFlowHours) +
         glacierStorages(years.End("storage.ftz"), zs) - glacierStorages(years.Start("storage.ftz"), zs);
     const double residual = precipitation.Sum(z) + iceMelt.Sum(z) - evaporation.Sum(z) -
                             glacierSnowEvaporation[zs] - runoff.Sum(z) - storageChange;

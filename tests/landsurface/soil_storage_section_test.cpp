@@ -2,7 +2,9 @@
 // end of a run, read back by a warm start, and the bad sections it refuses.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <sstream>
 
 #include "core/exit_codes.h"
 #include "landsurface/soil_world.h"
@@ -59,11 +61,21 @@ TEST(SoilStorageSection, WrittenAsTheFormatSays) {
   EXPECT_NE(text.find("\n1 2 (zone 1 and maxzeit)\n"), std::string::npos);
   EXPECT_NE(text.find("\n2 3 (zone 2 and maxzeit)\n"), std::string::npos);
   EXPECT_NE(text.find(" 1.000000 0.500000 2.000000 (zoneFZT.n/.sx/.zonenwert/.rel/.RelCellSum)\n"), std::string::npos);
-  EXPECT_NE(text.find(" (QD[2])\n\n"), std::string::npos);
+  // The outflows of the delayed base flow storages follow every zone.
+  EXPECT_NE(text.find(" (QD[2])\n0 (QBB[1])\n0 (QBB[2])\n\n"), std::string::npos) << text;
 }
 
-TEST(SoilStorageSection, AWarmStartRestoresTheZonesAndQD) {
+// With a delayed base flow of its own.
+void WithDelayedBaseFlow(SoilControl& control) {
+  for (SubbasinRow& row : control.rows) {
+    row.alpha = 0.05;
+    row.QBBini = 0.2;
+  }
+}
+
+TEST(SoilStorageSection, AWarmStartRestoresTheZonesQDAndQBB) {
   StoredWorld s;
+  WithDelayedBaseFlow(s.control);
   test::Built<infiltrationsmodellklasse> first = s.world.Build(s.control);
   ASSERT_EQ(first.thrown, 0);
   first.model->SetInitialized(1);
@@ -77,12 +89,17 @@ TEST(SoilStorageSection, AWarmStartRestoresTheZonesAndQD) {
 
   StoredWorld t;
   t.control.readFlag = 2;
+  WithDelayedBaseFlow(t.control);
   test::WriteFile(t.world.File("storage.ftz"), test::ReadFile(s.world.File("storage.ftz")));
   test::Built<infiltrationsmodellklasse> second = t.world.Build(t.control);
   ASSERT_EQ(second.thrown, 0) << t.world.w.log.console();
   for (int i = 1; i <= 2; ++i) {
     EXPECT_NEAR(second.model->GetSubbasinStates()[static_cast<std::size_t>(i)].QD,
                 states[static_cast<std::size_t>(i)].QD, 5e-7);
+    // Stored with all its digits, not QBBini.
+    EXPECT_GT(std::fabs(states[static_cast<std::size_t>(i)].QBB - 0.2), 1e-3);
+    EXPECT_EQ(second.model->GetSubbasinStates()[static_cast<std::size_t>(i)].QBB,
+              states[static_cast<std::size_t>(i)].QBB);
     const std::vector<zoneFZT>& a = written.Records(i);
     const std::vector<zoneFZT>& b = second.model->GetTravelTimeZones().Records(i);
     ASSERT_EQ(a.size(), b.size());
@@ -96,9 +113,30 @@ TEST(SoilStorageSection, AWarmStartRestoresTheZonesAndQD) {
   }
 }
 
-// Read flag 1 also reads the six state grids; the deficit is redistributed
-// around the mean of the file's values.
-TEST(SoilStorageSection, ReadFlagOneReadsTheStateGrids) {
+// A section written before the delayed base flow was stored (it ends with
+// the last QD) starts the delayed base flow from QBBini, as it always did.
+TEST(SoilStorageSection, ASectionWithoutTheDelayedBaseFlowStartsItFromQBBini) {
+  StoredWorld s;
+  WithDelayedBaseFlow(s.control);
+  RunAndRelease(s, 3);
+  std::string text = test::ReadFile(s.world.File("storage.ftz"));
+  const std::size_t first = text.find("\n", text.find(" (QD[2])")) + 1;
+  const std::size_t end = text.find("\n\n", first);
+  ASSERT_NE(text.find("(QBB[1])", first), std::string::npos);
+  text.erase(first, end - first + 1);
+  ASSERT_EQ(text.find("QBB"), std::string::npos);
+  StoredWorld t;
+  t.control.readFlag = 2;
+  WithDelayedBaseFlow(t.control);
+  test::WriteFile(t.world.File("storage.ftz"), text);
+  const test::Built<infiltrationsmodellklasse> second = t.world.Build(t.control);
+  ASSERT_EQ(second.thrown, 0) << t.world.w.log.console();
+  for (int i = 1; i <= 2; ++i) EXPECT_EQ(second.model->GetSubbasinStates()[static_cast<std::size_t>(i)].QBB, 0.2);
+}
+
+// The six state grids and the storage content file of a run of two steps,
+// written at its end and copied into the directory of the world t.
+void CopyEndStateOfARun(StoredWorld& t, Matrix2D* interflowStorageAtTheEnd = nullptr) {
   StoredWorld s;
   s.control.gridCodes = {3, 3, 3, 3, 3, 3, 0, 0};  // written at the end of the run
   test::Built<infiltrationsmodellklasse> first = s.world.Build(s.control);
@@ -109,23 +147,106 @@ TEST(SoilStorageSection, ReadFlagOneReadsTheStateGrids) {
     s.world.SetEverywhere(s.world.precipitation, 6.0);
     first.model->RunTimeStep(Step(k));
   }
-  const Matrix2D sif = *test::PoolGrid(s.world, "interflow_storage");
+  if (interflowStorageAtTheEnd != nullptr) *interflowStorageAtTheEnd = *test::PoolGrid(s.world, "interflow_storage");
   first.model->ReleaseModule();
-  for (const char* f : {"sd.asc", "suz.asc", "sif.asc", "sbia.asc", "nfkia.asc", "ssp.asc"}) {
-    ASSERT_TRUE(test::FileExists(s.world.File(f))) << f;
-  }
-
-  StoredWorld t;
-  t.control.readFlag = 1;
-  t.control.gridCodes = s.control.gridCodes;
   for (const char* f : {"sd.asc", "suz.asc", "sif.asc", "sbia.asc", "nfkia.asc", "ssp.asc", "storage.ftz"}) {
+    ASSERT_TRUE(test::FileExists(s.world.File(f))) << f;
     test::WriteFile(t.world.File(f), test::ReadFile(s.world.File(f)));
   }
+  t.control.gridCodes = s.control.gridCodes;
+}
+
+// Read flag 1 also reads the six state grids; the deficit is redistributed
+// around the mean of the file's values.
+TEST(SoilStorageSection, ReadFlagOneReadsTheStateGrids) {
+  StoredWorld t;
+  Matrix2D sif;
+  CopyEndStateOfARun(t, &sif);
+  ASSERT_FALSE(testing::Test::HasFatalFailure());
+  t.control.readFlag = 1;
   test::Built<infiltrationsmodellklasse> second = t.world.Build(t.control);
   ASSERT_EQ(second.thrown, 0) << t.world.w.log.console();
   const Matrix2D& read = *test::PoolGrid(t.world, "interflow_storage");
   for (int i = 1; i <= 2; ++i) {
     for (int j = 1; j <= 2; ++j) EXPECT_NEAR(read[i][j], sif[i][j], 1e-4);
+  }
+}
+
+// A 2 x 2 text grid of the worlds' geometry, row by row.
+std::string TextGrid(const std::array<double, 4>& values) {
+  std::ostringstream text;
+  text << "ncols 2\nnrows 2\nxllcorner 0\nyllcorner 0\ncellsize 100\nNODATA_value -9999\n"
+       << values[0] << " " << values[1] << "\n" << values[2] << " " << values[3] << "\n";
+  return text.str();
+}
+
+// The root zone an earlier run left, beside its state grids: the capacity
+// of the root zone and the root depth of its layer, as "<file>_End" of the
+// world's "available_soil_moisture.asc" and "root_depth1.asc". A cell
+// without a value (nodata) has no root zone.
+constexpr std::array<double, 4> kStoredCapacity{60.0, 0.0, -9999.0, 80.0};
+constexpr std::array<double, 4> kStoredRootDepth{0.3, 0.0, -9999.0, 0.4};
+
+struct StoredRootZoneCase {
+  const char* name;
+  bool capacityFile;
+  bool rootDepthFile;
+  int readFlag;
+  bool read;  // the stored root zone replaces the one the world derived (100 mm, 0.5 m)
+};
+
+void PrintTo(const StoredRootZoneCase& c, std::ostream* os) { *os << c.name; }
+
+class StoredRootZone : public testing::TestWithParam<StoredRootZoneCase> {};
+
+TEST_P(StoredRootZone, ReplacesTheDerivedOneOnlyWhole) {
+  const StoredRootZoneCase& c = GetParam();
+  StoredWorld t;
+  CopyEndStateOfARun(t);
+  ASSERT_FALSE(testing::Test::HasFatalFailure());
+  if (c.capacityFile) test::WriteFile(t.world.File("available_soil_moisture.asc_End"), TextGrid(kStoredCapacity));
+  if (c.rootDepthFile) test::WriteFile(t.world.File("root_depth1.asc_End"), TextGrid(kStoredRootDepth));
+  t.control.readFlag = c.readFlag;
+  const test::Built<infiltrationsmodellklasse> b = t.world.Build(t.control);
+  ASSERT_EQ(b.thrown, 0) << t.world.w.log.console();
+  EXPECT_EQ(b.model->RootZoneStored(), c.read);
+  for (int k = 0; k < 4; ++k) {
+    const int i = 1 + k / 2, j = 1 + k % 2;
+    EXPECT_EQ(t.world.nfk[i][j], c.read ? kStoredCapacity[static_cast<std::size_t>(k)] : 100.0) << k;
+    EXPECT_EQ(t.world.rootDepth[i][j], c.read ? kStoredRootDepth[static_cast<std::size_t>(k)] : 0.5) << k;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SoilStorageSection, StoredRootZone,
+    testing::Values(StoredRootZoneCase{"BothFiles", true, true, 1, true},
+                    // Files of a run that wrote only the capacity, or none: the root zone starts as derived.
+                    StoredRootZoneCase{"CapacityOnly", true, false, 1, false},
+                    StoredRootZoneCase{"RootDepthOnly", false, true, 1, false},
+                    StoredRootZoneCase{"NoFile", false, false, 1, false},
+                    // Without the state grids the relative soil moisture is not the stored one either.
+                    StoredRootZoneCase{"SectionOnly", true, true, 2, false}),
+    [](const testing::TestParamInfo<StoredRootZoneCase>& p) { return p.param.name; });
+
+// A stored capacity or root depth below 0 is no state a run leaves (22).
+TEST(SoilStorageSection, ANegativeStoredRootZoneEndsTheWarmStart) {
+  for (const std::string grid : {"available_soil_moisture", "root_depth1"}) {
+    SCOPED_TRACE(grid);
+    StoredWorld t;
+    CopyEndStateOfARun(t);
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
+    test::WriteFile(t.world.File("available_soil_moisture.asc_End"), TextGrid(kStoredCapacity));
+    test::WriteFile(t.world.File("root_depth1.asc_End"), TextGrid(kStoredRootDepth));
+    test::WriteFile(t.world.File(grid + ".asc_End"), TextGrid({1.0, 1.0, -0.5, 1.0}));
+    t.control.readFlag = 1;
+    const test::Built<infiltrationsmodellklasse> b = t.world.Build(t.control);
+    EXPECT_EQ(b.thrown, exit_code::kGridRead);
+    const std::vector<std::string> fatal = EntriesOfLevel(t.world.w.log, 0);
+    ASSERT_FALSE(fatal.empty());
+    EXPECT_NE(fatal.back().find("error in the state grid " + grid + " read from " + t.world.File(grid + ".asc_End") +
+                                ": the value at row 2, col 1 must be 0 or more or nodata (read: -0.5)"),
+              std::string::npos)
+        << fatal.back();
   }
 }
 
@@ -212,6 +333,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadStorage{"NegativeZoneWeight", "(zone 1 and maxzeit)\n", "(zone 1 and maxzeit)\n-1 ", 2,
                    exit_code::kStorageContent,
                    "error reading zoneFZT.n of zone 1 of subbasin 1 in the storage content file "},
+        BadStorage{"NegativeDelayedBaseFlow", "\n0 (QBB[1])", "\n-0.1 (QBB[1])", 2, exit_code::kStorageContent,
+                   "error reading QBB[1] in the storage content file "},
         BadStorage{"ShareAboveOne", "(zone 1 and maxzeit)\n", "(zone 1 and maxzeit)\n1 0 1 1.5 1 (z)\n", 2,
                    exit_code::kStorageContent, "zoneFZT.rel of zone 1 of subbasin 1"}),
     [](const testing::TestParamInfo<BadStorage>& p) { return p.param.name; });
@@ -240,15 +363,11 @@ namespace {
 // Rain of a step of the warm-start runs (mm per step).
 double Rain(int k) { return k % 5 == 0 ? 6.0 : (k % 3 == 0 ? 1.5 : 0.0); }
 
-// With a delayed base flow of its own, which the section does not restore.
-void WithDelayedBaseFlow(SoilControl& control) {
-  for (SubbasinRow& row : control.rows) row.alpha = 0.05;
-}
-
 // N steps, then N steps more from the storage section and the state grids
 // (read flag 1), against 2N continuous steps. The section does not hold the
-// mean deficit, QB and QBB: the continued run starts from the mean of the
-// deficit grid, QB from it and QBB from QBBini, so it differs a little.
+// mean deficit and QB: the continued run starts from the mean of the
+// deficit grid and QB from it, which differ from the continuous run's only
+// by the six significant digits of the text grids.
 TEST(SoilWarmStart, ContinuedRunStaysCloseToTheContinuousOne) {
   const int n = 12;
   std::vector<double> continuous, continued;
@@ -296,8 +415,7 @@ TEST(SoilWarmStart, ContinuedRunStaysCloseToTheContinuousOne) {
   const double relative = largest / (sum / n);
   RecordProperty("largest_difference_mm", std::to_string(largest));
   RecordProperty("relative_to_mean_runoff", std::to_string(relative));
-  EXPECT_GT(largest, 0.0);
-  EXPECT_LT(relative, 0.05);
+  EXPECT_LT(relative, 1e-6);  // measured 1.8e-8
 }
 
 }  // namespace

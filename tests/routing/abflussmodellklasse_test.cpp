@@ -351,6 +351,32 @@ TEST(Routing, WarmStartContinuesTheContinuousRun) {
   EXPECT_LT(largest, 0.05);
 }
 
+// A narrow, shallow channel whose table, near bankfull, would send a
+// negative share of the flow through the flood plain. The runoff of
+// subbasin 10 (0.054 mm per hour, 15 l/s/km2: that row) stops after ten
+// steps: the discharge falls to 0, never below, and the state reads back.
+TEST(Routing, ChannelNearBankfullKeepsItsDischargeAndStateInRange) {
+  const std::string descriptions = TG(20, 0.02, "OL 10 kh=0.2 kv=10 bm=1 bf=20 dm=0.2 mm=20 mf=2 s=0.0001 l=1000 ac=1");
+  RoutingWorld w({10, 20});
+  w.Routing(Section(descriptions), 0);
+  w.SetRunoff(1, 0.054);
+  auto r = w.Start(std::string("state.ftz"));
+  ASSERT_TRUE(r) << w.log.console();
+  for (int step = 0; step < 14; ++step) {
+    w.SetRunoff(1, step < 10 ? 0.054 : 0.0);
+    r->RunTimeStep(test::HourlyStep(step));
+    EXPECT_GE(r->RoutedDischarge(2), 0.0) << step;
+    if (step == 9) r->WriteStorageContent();  // while the flow is in that row
+  }
+  const std::string storage = test::ReadFile(w.dir.file("state.ftz"));
+  EXPECT_EQ(storage.find('-'), std::string::npos) << storage;
+  RoutingWorld again({10, 20});
+  again.Routing(Section(descriptions), 0);
+  test::WriteFile(again.dir.file("state.ftz"), storage);
+  EXPECT_EQ(test::ThrownCode([&] { EXPECT_TRUE(again.Start(std::string("state.ftz"), 3)); }), -1)
+      << again.log.console();
+}
+
 // The reach 20 with a short channel of a rising inflow (fewer sub-channels
 // than its tributary's): a file in the older layout repeats the
 // tributary's storage block after the inflow's queue, where the file now

@@ -7,6 +7,7 @@
 
 #include "core/exit_codes.h"
 #include "routing/routing_world.h"
+#include "routing/wqtab.h"
 
 namespace zentrova {
 namespace {
@@ -17,8 +18,9 @@ constexpr const char* kChannel = " kh=1 kv=5 bm=10 bf=50 dm=2 mm=30 mf=15 s=0.00
 // A channel so short and fast that its outflow is its inflow of the same step.
 constexpr const char* kPassingChannel = " kh=0.01 kv=0.01 bm=10 bf=50 dm=2 mm=30 mf=15 s=0.001 l=1 ac=100";
 
-std::string Section(const std::string& descriptions, const std::string& sections = "") {
-  return "1 flow control\n60 interval\n1 1000 20 2 qmin qmax nInt nSub\nqstat.txt 2001 statistics\n"
+std::string Section(const std::string& descriptions, const std::string& sections = "",
+                    const std::string& head = "1 1000 20 2") {
+  return "1 flow control\n60 interval\n" + head + " qmin qmax nInt nSub\nqstat.txt 2001 statistics\n"
          "observed.txt observed discharge\n0 column descriptors\n0 offset\n" +
          descriptions + "\nend of the descriptions\n" + sections;
 }
@@ -117,6 +119,49 @@ TEST(ExternalAbstraction, WritesWhatItTookAndLeavesTheRestInTheChannel) {
   // The release flushes nothing twice.
   EXPECT_EQ(test::ReadFile(w.dir.file("out4.txt")).size(), std::string("YY\tMM\tDD\tHH\tm^3/s\nabstraction_4\nYY\t"
                                                                          "MM\tDD\tHH\tm^3/s\n").size() + 3 * 20);
+}
+
+// A rising step through a channel that delays by one of the two
+// sub-intervals: the first sub-interval still carries the water before the
+// rise. The abstraction asks for the step's mean out of every sub-interval.
+TEST(ExternalAbstraction, TakesNoMoreThanEachSubIntervalHoldsInARisingStep) {
+  const std::string channel = " kh=0.01 kv=0.01 bm=10 bf=50 dm=2 mm=30 mf=15 s=0.001 l=2500 ac=100";
+  wqtab table = BuildWQTable(WithChannelDefaults(ChannelValues{0.01, 0.01, 10, 50, 2, 30, 15, 0.001, 2500, 100}),
+                             TableHead{500, 1000, 5, 2, 60});
+  BuildTranslation(table);
+  ASSERT_EQ(table.N, 1);
+  ASSERT_EQ(table.delay[1], 1);
+  ASSERT_EQ(table.delay[table.rows], 1);
+  const std::string routing =
+      Section("TG 20 A=0.02 f=1 OL 10" + channel + " AL 4 = extern out4.txt 0 1 1000 mm\nTG 30 A=0.03 f=1 OL 20" +
+                  kChannel,
+              "", "500 1000 5 2");
+  RoutingWorld w({10, 20, 30});
+  w.Routing(routing, 1);
+  w.SetRunoff(1, 0.01);
+  auto r = w.Start(std::string("state.ftz"));
+  ASSERT_TRUE(r) << w.log.console();
+  for (int step = 0; step < 4; ++step) {
+    w.SetRunoff(1, step == 3 ? 20.0 : 0.01);
+    r->RunTimeStep(test::HourlyStep(step));
+  }
+  // Step 3: subbasin 20 (half of its element's area) gives 0.005 and 10 mm
+  // in its two sub-intervals, 5.0025 mm on the mean. The first yields its
+  // 0.005 mm, the second 5.0025 mm: 2.50375 mm over the step, 0.0139097
+  // m3/s over 0.02 km2; 0 and 4.9975 mm, 2.49875 mm (0.0138819 m3/s), stay.
+  EXPECT_NEAR(r->RoutedDischarge(2), 2.49875e-3 * 2e4 / 3600.0, 1e-9);
+  r->ReleaseModule();
+  const std::string written = test::ReadFile(w.dir.file("out4.txt"));
+  EXPECT_NE(written.find("2000\t 1\t 1\t 3\t0.0139097\n"), std::string::npos) << written;
+  // Subbasin 30's queue holds what subbasin 20 handed on, nothing below 0:
+  // the state reads back at a warm start.
+  const std::string storage = test::ReadFile(w.dir.file("state.ftz"));
+  EXPECT_EQ(storage.find('-'), std::string::npos) << storage;
+  RoutingWorld again({10, 20, 30});
+  again.Routing(routing, 1);
+  test::WriteFile(again.dir.file("state.ftz"), storage);
+  EXPECT_EQ(test::ThrownCode([&] { EXPECT_TRUE(again.Start(std::string("state.ftz"), 3)); }), -1)
+      << again.log.console();
 }
 
 TEST(ReservoirAbstraction, WaterTheReservoirLosesArrivesAtTheInflow) {

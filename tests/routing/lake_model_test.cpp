@@ -190,6 +190,26 @@ TEST(LakeRoutingModel, WarmStartWithReadgridsKeepsThePondingGridAndTheStoredVolu
   EXPECT_EQ(r.ponding[1][2], 250.0);
 }
 
+// The lake's cell loses half its water to evaporation before the step; an
+// abstraction that takes all the lake holds takes, and writes, what is left.
+TEST(LakeRoutingModel, AbstractionTakesTheWaterOnTheLakeCellsNow) {
+  LakeRouting r;
+  r.Control(kLakesOn, std::string("AL 4 = extern out4.txt 0 1 1 m3/s ") + kReservoir);
+  auto model = r.w.Start();
+  ASSERT_TRUE(model) << r.w.log.console();
+  ASSERT_NEAR(r.ponding[1][2], 100.0, 1e-9);  // V0: 1000 m3 on the 1 ha cell
+  r.ponding[1][2] = 50.0;
+  r.transpiration[1][2] = 50.0;
+  model->RunTimeStep(test::HourlyStep(0));
+  const SP_class& lake = model->GetElement(1).GetReservoir(1);
+  EXPECT_NEAR(lake.BalanceTerm(SP_class::ETR, SP_class::CubicMetres), 500.0, 1e-9);
+  EXPECT_NEAR(lake.BalanceTerm(SP_class::Abstr, SP_class::CubicMetres), 500.0, 1e-6);
+  EXPECT_NEAR(lake.GetVolume(), 0.0, 1e-6);
+  model->FlushRoutingOutput();
+  const std::string written = test::ReadFile(r.w.dir.file("out4.txt"));
+  EXPECT_NE(written.find("2000\t 1\t 1\t 0\t0.138889\n"), std::string::npos) << written;  // 500 m3 in the hour
+}
+
 TEST(LakeRoutingModel, LakesOffLeaveTheReservoirPlain) {
   LakeRouting r;
   r.Control("[lake_model]\n0 lakes\n1 method\n0.1 albedo\n0.001 z0\n0 readgrids\n", kReservoir);

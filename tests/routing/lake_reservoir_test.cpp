@@ -2,6 +2,7 @@
 // left on its cells, and its balance file shows that nothing is lost.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -159,6 +160,73 @@ TEST_F(LakeReservoir, AboveItsRuleReleasesByTheLastSlopeAndOverflowsHalfAMetreHi
   EXPECT_NEAR(sp.RuleRelease(nullptr, {}, kNoon, 0.05, kHour), 0.05, 1e-12);
   // Without inflow the lake stays at 250.5 m, below the overflow: the table.
   EXPECT_NEAR(sp.RuleRelease(nullptr, {}, kNoon, 0.0, kHour), 0.01 + 1e-4 * 50.0, 1e-12);
+}
+
+// A rule whose table, continued above its largest key, asks for more than
+// the doubles hold, or for less than nothing: the lake releases what it
+// has, at most, and never less than nothing.
+struct SteepRule {
+  const char* name;
+  const char* table;  // the section's lines
+  ModelDate date;
+  double release;     // m3/s
+};
+
+void PrintTo(const SteepRule& c, std::ostream* os) { *os << c.name; }
+
+class LakeAboveASteepRule : public LakeReservoir, public testing::WithParamInterface<SteepRule> {};
+
+// The lake holds 150 m3 (level 250.5 m), above every table's largest key;
+// one sub-step of an hour.
+TEST_P(LakeAboveASteepRule, ReleasesAFiniteRateWithinTheWaterItHolds) {
+  control.OpenText(std::string("[abstraction_rule_reservoir_1]\n") + GetParam().table);
+  sp.ReadReservoirRule(control);
+  const double release = sp.RuleRelease(nullptr, {}, GetParam().date, 0.0, kHour);
+  EXPECT_NEAR(release, GetParam().release, 1e-12);
+  Step();
+  EXPECT_TRUE(std::isfinite(sp.GetRelease()));
+  EXPECT_GE(sp.GetVolume(), 0.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LakeAboveASteepRule,
+    testing::Values(
+        // 1e308 at 1 m3, continued to 150 m3: beyond the doubles; all 150 m3
+        // leave in the hour.
+        SteepRule{"BeyondTheDoubles", "2\n0 0\n1 1e308\n", kNoon, 150.0 / 3600.0},
+        // 1.5e302 m3/s, finite, but far more than the lake holds.
+        SteepRule{"FarMoreThanTheLakeHolds", "2\n0 0\n1 1e300\n", kNoon, 150.0 / 3600.0},
+        // June 30 (day 181) lies before the start day 182 of the summer: the
+        // winter table, which releases nothing, applies alone.
+        SteepRule{"BeyondTheDoublesInTheOtherPeriod", "2 1 182\n0 0 0\n1 0 1e308\n", ModelDate{12, 30, 6, 2000},
+                  0.0},
+        // Falling by 2e-4 m3/s per m3 above 50 m3: -0.01 m3/s at 150 m3.
+        SteepRule{"FallingBelowNothing", "3\n0 0\n50 0.01\n100 0\n", kNoon, 0.0}),
+    [](const testing::TestParamInfo<SteepRule>& p) { return std::string(p.param.name); });
+
+// An abstraction from the lake that asks for more than the lake holds.
+class TakeAll : public ReservoirAbstraction {
+ public:
+  double ReservoirRuleAbstraction(const RoutingFlows*, const ModelDate&, double) override { return 1.0; }
+  void SetReservoirAmount(double a) override { amount = a; }
+  double GetReservoirAmount() const override { return amount; }
+  double amount = 0.0;
+};
+
+// Where the rule falls below 0 above its largest key, the release of the
+// sub-step is none, not a negative one that would add water the
+// abstraction could then take.
+TEST_F(LakeReservoir, AbstractionFromAFallingRuleTakesOnlyTheWaterThere) {
+  control.OpenText("[abstraction_rule_reservoir_1]\n3\n0 0\n50 0.01\n100 0\n");
+  sp.ReadReservoirRule(control);
+  TakeAll a;
+  ReservoirAbstraction* abstractions[] = {&a};
+  const double noInflow = 0.0;
+  sp.ReservoirTimeStep(nullptr, std::span<const double>(&noInflow, 1), abstractions, kHour, 0.0, 0.0, kNoon);
+  EXPECT_NEAR(a.amount * 3600.0, 150.0, 1e-9);
+  EXPECT_NEAR(m3(SP_class::Abstr), 150.0, 1e-9);
+  EXPECT_EQ(sp.GetRelease(), 0.0);
+  EXPECT_EQ(sp.GetVolume(), 0.0);
 }
 
 }  // namespace

@@ -85,6 +85,21 @@ TEST(WQTable, ShallowFlowLeavesTheFloodPlainEmpty) {
   EXPECT_EQ(w.df[1], 0.0);
 }
 
+// Near bankfull of this narrow, shallow channel the exchange between mean
+// channel and flood plain overshoots: row 8 (11.2 l/s/km2, 0.0112 m3/s
+// over 1 km2) would send -10 % of its flow through the flood plain.
+TEST(WQTable, FloodShareStaysAShareWhereTheExchangeOvershoots) {
+  const wqtab w = BuildWQTable(
+      WithChannelDefaults(ChannelValues{2.0, 10.0, 1.0, 20.0, 0.2, 20.0, 2.0, 0.0001, 1000.0, 1.0}), Head(20.0));
+  ASSERT_EQ(FirstBadRow(w), 0);
+  for (int i = 1; i <= w.rows; ++i) {
+    EXPECT_GE(w.floodShare[i], 0.0) << i;
+    EXPECT_LE(w.floodShare[i], 1.0) << i;
+  }
+  EXPECT_EQ(w.floodShare[8], 0.0);
+  EXPECT_GT(w.floodShare[w.rows], 0.0);
+}
+
 TEST(WQTable, LookupClampsToTheFirstAndLastRow) {
   const wqtab w = BuildWQTable(Channel(1000.0), Head());
   EXPECT_EQ(w.FindTableIndex(0.0), 1);

@@ -157,16 +157,17 @@ TEST_F(PermafrostModel, CapMovesTheRootZoneCapacityBelowIt) {
   EXPECT_EQ(w.Pool("inaktive_field_capacity")[1][2], 10.0);
 }
 
-// A warm start whose soil state was read back: the stored thaw depth of
-// 0.2 m caps the root depth of 0.5 m, and the root zone starts with the
-// capacity of 0.2 m, 90 x 0.2 / 0.5 = 36 mm; the store below it, read back
-// with the capacity the cap gave it in the last run, keeps its 10 mm.
-TEST_F(PermafrostModel, WarmStartBeginsWithTheRootZoneOfTheStoredThawDepth) {
+// A warm start whose soil state was read back without the root zone it
+// belongs to: the stored thaw depth of 0.2 m caps the root depth of 0.5 m,
+// and the root zone starts with the capacity of 0.2 m, 90 x 0.2 / 0.5 =
+// 36 mm; the store below it, read back with the capacity the cap gave it in
+// the last run, keeps its 10 mm.
+TEST_F(PermafrostModel, WarmStartWithoutStoredRootZoneBeginsAtTheStoredThawDepth) {
   w.grids["PermafrostThawDepth"][1][1] = 0.2;
   AddRootZone();
   built = w.Build(SnowSection{}, PermafrostSection());
   ASSERT_EQ(built.thrown, 0);
-  built.model->ReadStorageContent(std::nullopt, 1);
+  built.model->CapRootZoneAsStored();
   EXPECT_NEAR(Root(1), 0.2, 1e-12);
   EXPECT_NEAR(w.Pool("available_soil_moisture")[1][1], 36.0, 1e-12);
   EXPECT_EQ(w.Pool("soil_storage")[1][1], 0.6);
@@ -176,10 +177,13 @@ TEST_F(PermafrostModel, WarmStartBeginsWithTheRootZoneOfTheStoredThawDepth) {
     EXPECT_EQ(Root(col), 0.5);
     EXPECT_EQ(w.Pool("available_soil_moisture")[1][col], 90.0);
   }
-  // A cold start (read flag 0) leaves the cap to the first step.
+  // Reading the snow section caps nothing: a cold start, and a warm start
+  // with the stored root zone, leave the cap to the first step.
   w.grids["root_depth1"] = w.Grid(0.5);
-  built.model->ReadStorageContent(std::nullopt, 0);
-  EXPECT_EQ(Root(1), 0.5);
+  for (int readFlag : {0, 1}) {
+    built.model->ReadStorageContent(std::nullopt, readFlag);
+    EXPECT_EQ(Root(1), 0.5);
+  }
 }
 
 struct SetUpFault {
