@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <limits>
 
 #include "core/DiagLog.h"
 #include "core/exit_codes.h"
@@ -388,6 +389,20 @@ void bodenmodellklasse::ConvertConductivity() {
   }
 }
 
+// A mean deficit so far below saturation (a warm start's deficit grid) that
+// its base flow Q0 exp(-SDmean/m) is no finite number: every flow of the
+// subbasin would follow as infinite or NaN.
+void bodenmodellklasse::RefuseDeficitWithoutBaseFlow(int i) const {
+  const SubbasinSoilState& s = state[static_cast<std::size_t>(i)];
+  const double m = parameters[static_cast<std::size_t>(i)].m;
+  const double lowest = -m * (std::log(std::numeric_limits<double>::max()) - std::log(s.Q0));
+  *log << "FATAL: error in the state grid saturation_deficite: the mean deficit of subbasin "
+       << subbasins.zones[static_cast<std::size_t>(i)].code << " is " << MessageNumber(s.SDmean)
+       << " mm, whose base flow Q0 exp(-SDmean/m) is no finite number (Q0 " << MessageNumber(s.Q0) << " mm, m "
+       << MessageNumber(m) << " mm): it must be at least " << MessageNumber(lowest) << " mm" << "[end-entry]";
+  throw exit_code::kGridRead;
+}
+
 void bodenmodellklasse::InitialiseSubbasins() {
   const int n = subbasins.zoneCount;
   std::vector<double> indexSum(static_cast<std::size_t>(n) + 1, 0.0);
@@ -411,6 +426,7 @@ void bodenmodellklasse::InitialiseSubbasins() {
     s.Q0 = soil::BaseFlowConstant(timeInterval, p.Tkorr, s.meanIndex);
     s.SDmean = deficitSum[static_cast<std::size_t>(i)] / s.weightSum;
     s.QB = soil::BaseFlow(s.Q0, s.SDmean, p.m);
+    if (!std::isfinite(s.QB)) RefuseDeficitWithoutBaseFlow(i);
     s.QBB = p.QBBini;
   }
   for (const DomainCell& c : cells) {
