@@ -113,9 +113,9 @@ def print_table(rows):
 # (operation, entry functions, patterns of its parallel loops). The entry
 # functions hold the serial part: perf cannot follow a call chain through
 # the OpenMP run time, so the time in a parallel loop shows up only under
-# the loop's own outlined function, whose name holds the function (or
-# class) that defines the loop. A loop counts for the first operation whose
-# pattern its name holds.
+# the function that holds the loop (ForEachIndex<...>, before ForEachRow<...>),
+# whose name holds the function (or class) that defines the loop's body. A
+# loop counts for the first operation whose pattern its name holds.
 OPERATIONS = [
     ("interpolation", ["meteointerpol::InterpolateTimeStep"], ["meteointerpol::"]),
     ("regional superposition", ["RegionalSuperposition::RunTimeStep", "RegionalSuperposition::WriteSuperpositionResults"],
@@ -143,19 +143,20 @@ def print_operations(k, build, loop8):
     serial = {op: 0.0 for op, _, _ in OPERATIONS}
     parallel = {op: 0.0 for op, _, _ in OPERATIONS}
     for line in open(f"{folder}/{k}.perf.txt"):
-        m = re.match(r"\s*([0-9.]+)%\s+[0-9.]+%\s+\[\.\]\s+zentrova::(.*)", line)
+        m = re.match(r"\s*([0-9.]+)%\s+(?:[0-9.]+%\s+)?\[\.\]\s+zentrova::(.*)", line)
         if not m:
             continue
-        share, symbol = float(m.group(1)), m.group(2)
+        # The symbol ends where further columns (after two blanks) begin.
+        share, symbol = float(m.group(1)), re.split(r"\s{2,}", m.group(2).strip())[0]
         seconds = share / 100 * elapsed
-        if "_omp_fn." in symbol:
+        if symbol.startswith(("ForEachIndex<", "ForEachRow<")):
             for op, _, patterns in OPERATIONS:
                 if any(p in symbol for p in patterns):
                     parallel[op] += seconds
                     break
             continue
         for op, entries, _ in OPERATIONS:
-            if any(symbol.startswith(e + "(") for e in entries):
+            if any(symbol == e or symbol.startswith(e + "(") for e in entries):
                 serial[op] += seconds
     print(f"\n{build}: time of the step operations, 10^6 cells on 1 thread (perf, inclusive; process "
           f"{elapsed:.1f} s, loop {one:.1f} s); the serial part takes the same time on 8 threads, where the loop "

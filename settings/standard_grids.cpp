@@ -2,8 +2,11 @@
 // and variable grids ("[variable_grids]"): named at start-up step 1, read or
 // created and registered in step 8.
 
+#include <array>
+
 #include "core/DiagLog.h"
 #include "core/exit_codes.h"
+#include "core/state_grid_check.h"
 #include "settings/defaultini.h"
 
 namespace zentrova {
@@ -11,6 +14,20 @@ namespace {
 
 constexpr const char* kStandardGrids = "[standard_grids]";
 constexpr const char* kVariableGrids = "[variable_grids]";
+
+// Standard or variable grids that hold a state a run leaves (a warm start
+// reads them back), with the values that state can take.
+struct StateGridRange {
+  const char* identifier;
+  ValueRange range;
+  NodataState nodata;
+};
+constexpr std::array<StateGridRange, 4> kStateGridRanges{{
+    {"soil_storage", kShare, NodataState::kRefused},  // relative soil moisture of the root zone
+    {"PermafrostThawDepth", kNotNegative, NodataState::kAllowed},
+    {"SnowFreeDaysGrid", kNotNegative, NodataState::kAllowed},
+    {"SnowCoverDaysGrid", kNotNegative, NodataState::kAllowed},
+}};
 
 struct LineWord {
   std::string text;
@@ -176,6 +193,14 @@ double defaultini::RealOption(const std::string& word, const std::string& key, c
   return value;
 }
 
+// A grid read from path that holds a state (kStateGridRanges): a value of
+// an active cell that state cannot take ends the run (22).
+void defaultini::CheckReadState(const std::string& identifier, const std::string& path, const Matrix2D& grid) {
+  for (const StateGridRange& s : kStateGridRanges) {
+    if (identifier == s.identifier) CheckStateGrid(*log, CellDomain(), grid, identifier, path, s.range, s.nodata);
+  }
+}
+
 // Start-up step 8: the elevation model and the standard grids, read or
 // created, registered under their identifiers (which become their file
 // names: the dated files of a periodic grid are named after them).
@@ -183,8 +208,11 @@ void defaultini::LoadStandardGrids() {
   for (int i = 2; i <= standardGridCount + 2; ++i) {
     GridMemoryEntry& entry = (*gridMemory)[i];
     Matrix2D& grid = OwnedGrid(i);
+    const PendingGrid& pending = pendingGrids[static_cast<std::size_t>(i)];
     if (entry.readCode > 0) {
       ReadGridFile(entry.fileName, grid, entry.fillCode, true, true, entry.defaultValue);
+      entry.readFrom = PrefixDirectory(InitialStateDirectory, entry.fileName);
+      CheckReadState(pending.identifier, entry.readFrom, grid);
     } else {
       grid = matrix(1, nrows, 1, ncols);
       for (int r = 1; r <= nrows; ++r) {
@@ -193,7 +221,6 @@ void defaultini::LoadStandardGrids() {
         }
       }
     }
-    const PendingGrid& pending = pendingGrids[static_cast<std::size_t>(i)];
     RegisterGrid(i, pending.identifier, &grid, nullptr, 0, pending.identifier, pending.writeCode);
     if (!entry.persistent) entry.savedCopy = grid;
   }
@@ -249,6 +276,8 @@ void defaultini::ReadVariableGrid(int k, int index) {
   Matrix2D& grid = OwnedGrid(index);
   if (readCode == 1) {
     ReadGridFile(fileName, grid, fillCode, true, true, 0.0);
+    (*gridMemory)[index].readFrom = PrefixDirectory(InitialStateDirectory, fileName);
+    CheckReadState(identifier, (*gridMemory)[index].readFrom, grid);
   } else {
     grid = matrix(1, nrows, 1, ncols);
     for (int r = 1; r <= nrows; ++r) {

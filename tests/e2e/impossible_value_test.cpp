@@ -37,16 +37,22 @@ void NegativeSnowStorage(ExampleBasin& b) {
 }
 
 // The soil model starting from its state grids (read flag 1) and the
-// storage content file of the example's one step: the drainage storage of
-// the state grids is negative.
-void NegativeSoilStateGrid(ExampleBasin& b) {
-  StartingFromStoredState([](const std::string& state) { return state; })(b);
-  b.Replace("3           read control parameter", "1           read control parameter");
-  test::StateGridBeside(b, "sd.asc", Zero);
-  test::StateGridBeside(b, "suz.asc", Negative);
-  for (const char* grid : {"sif.asc", "nfkia.asc", "ssp.asc"}) test::StateGridBeside(b, grid, Zero);
-  test::StateGridBeside(b, "sbia.asc", One);
+// storage content file of the example's one step, with the given deficit
+// and drainage storage in every cell.
+std::function<void(ExampleBasin&)> SoilStateGrids(double (*deficit)(double), double (*drainage)(double)) {
+  return [deficit, drainage](ExampleBasin& b) {
+    StartingFromStoredState([](const std::string& state) { return state; })(b);
+    b.Replace("3           read control parameter", "1           read control parameter");
+    test::StateGridBeside(b, "sd.asc", deficit);
+    test::StateGridBeside(b, "suz.asc", drainage);
+    for (const char* grid : {"sif.asc", "nfkia.asc", "ssp.asc"}) test::StateGridBeside(b, grid, Zero);
+    test::StateGridBeside(b, "sbia.asc", One);
+  };
 }
+
+// A deficit of -1e6 mm: a kilometre of water above saturation, whose base
+// flow exp(1e6 mm / m) overflows.
+double KilometreAboveSaturation(double) { return -1e6; }
 
 // The interception storage of layer 0 read for a warm start is negative.
 void NegativeInterceptionStorage(ExampleBasin& b) {
@@ -59,6 +65,27 @@ void NegativeInterceptionStorage(ExampleBasin& b) {
 void NegativePondingOfTheLake(ExampleBasin& b) {
   b.Replace("0           readgrids:", "1           readgrids:");
   test::StateGridBeside(b, "ponding_storage.asc", Negative);
+}
+
+double AboveOne(double) { return 1.5; }
+
+// The relative soil moisture, the variable grid "soil_storage", read from a
+// file (read code 1) that holds 1.5.
+void SoilMoistureAboveOne(ExampleBasin& b) {
+  test::StateGridBeside(b, "soil_storage.asc", AboveOne);
+  b.Replace("0           read code (1: read the file", "1           read code (1: read the file");
+}
+
+// A permafrost state grid read as a standard grid, negative in every cell
+// (the grids of the run are read before any submodel is built).
+std::function<void(ExampleBasin&)> NegativePermafrostGrid(const std::string& identifier) {
+  return [identifier](ExampleBasin& b) {
+    b.Replace("10          number of standard grids", "11          number of standard grids");
+    b.Replace("ponding_storage.asc   ponding_storage   fillcode = 0\n",
+              "ponding_storage.asc   ponding_storage   fillcode = 0\n" + identifier + ".asc   " + identifier +
+                  "   fillcode = 0\n");
+    test::StateGridBeside(b, identifier + ".asc", Negative);
+  };
 }
 
 // The glacier example with a glacier fraction of 1.5 in row 1, column 10.
@@ -132,16 +159,30 @@ std::vector<BadRunInput> Cases() {
        "error reading a reservoir volume or concentration in the storage content file"},
       {"StoredNegativeDirectFlow", StartingFromStoredState(InState("0.000000 (QD[1])", "-0.5 (QD[1])")), 71,
        "error reading QD[1] in the storage content file"},
+      {"StoredNegativeDelayedBaseFlow", StartingFromStoredState(test::NegatingTheLineWith(" (QBB[1])")), 71,
+       "error reading QBB[1] in the storage content file"},
       {"StoredNegativeGlacierOutflow",
        StartingFromStoredState(InState("1\t0.000000(TG code and Qfirn_slr", "1\t-0.5(TG code and Qfirn_slr"), kGlacierBasin),
        71, "error reading Qfirn_slr of subbasin 1 in the storage content file", kGlacierBasin},
       // State grids read for a warm start: the grid reader's code (22), or
       // the lakes' code for a lake cell (226).
-      {"NegativeSoilStateGrid", NegativeSoilStateGrid, 22,
+      {"NegativeSoilStateGrid", SoilStateGrids(Zero, Negative), 22,
        "state grid unsaturated_zone_storage read from "},
+      {"DeficitWithoutFiniteBaseFlow", SoilStateGrids(KilometreAboveSaturation, Zero), 22,
+       // -20 mm (ln(DBL_MAX) - ln(0.0918074 mm)) = -20 (709.7827 + 2.3881) mm
+       "is -1000000 mm, whose base flow Q0 exp(-SDmean/m) is no finite number (Q0 0.09180737643 mm, m 20 mm): "
+       "it must be at least -14243.41551 mm"},
       {"NegativeSnowStorage", NegativeSnowStorage, 22, "state grid snowstorage_solid read from "},
       {"NegativeInterceptionStorage", NegativeInterceptionStorage, 22,
        "state grid interception_storage0 read from "},
+      {"SoilMoistureAboveOne", SoilMoistureAboveOne, 22,
+       "/soil_storage.asc: the value at row 5, col 46 must be from 0 to 1 (read: 1.5)"},
+      {"NegativeThawDepth", NegativePermafrostGrid("PermafrostThawDepth"), 22,
+       "/PermafrostThawDepth.asc: the value at row 5, col 46 must be 0 or more or nodata (read: -0.5)"},
+      {"NegativeSnowFreeDays", NegativePermafrostGrid("SnowFreeDaysGrid"), 22,
+       "/SnowFreeDaysGrid.asc: the value at row 5, col 46 must be 0 or more or nodata (read: -0.5)"},
+      {"NegativeSnowCoverDays", NegativePermafrostGrid("SnowCoverDaysGrid"), 22,
+       "/SnowCoverDaysGrid.asc: the value at row 5, col 46 must be 0 or more or nodata (read: -0.5)"},
       {"NegativePondingOfTheLake", NegativePondingOfTheLake, 226,
        "lake 1 cannot start from the ponding storage grid: the water of the lake cell at row "},
       // Discharge routing: inflows and the volumes of an operating rule; a
