@@ -31,6 +31,7 @@ struct GridMemoryEntry {
   Matrix3D* stack = nullptr;  // not owned
   int levels = 1;
   std::string fileName;
+  std::string readFrom;  // the path of the file a standard or variable grid was read from; empty: created
   bool hasFileName = false;  // an empty file name still counts as given
   std::string sumFileName, minFileName, maxFileName;
   std::string internalName;  // empty: the entry is free

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <array>
 
+#include "core/units.h"
+
 namespace zentrova {
 
 struct ModelDate {
@@ -87,10 +89,8 @@ constexpr long DaysSinceEpoch(long year, long month, long day) {
 // The minutes from one date to another by the calendar (an hour of 24 is
 // hour 0 of the next day).
 constexpr long MinutesBetween(const ModelDate& from, const ModelDate& to) {
-  constexpr long kMinutesPerDay = 1440;
-  constexpr long kMinutesPerHour = 60;
   const long days = DaysSinceEpoch(to.year, to.month, to.day) - DaysSinceEpoch(from.year, from.month, from.day);
-  return days * kMinutesPerDay + (to.hour - from.hour) * kMinutesPerHour;
+  return days * static_cast<long>(kMinutesPerDay) + (to.hour - from.hour) * static_cast<long>(kMinutesPerHour);
 }
 
 inline constexpr int kDaysPerWeek = 7;

@@ -66,6 +66,7 @@ inline constexpr int kSubstanceSettings = 56;  // malformed substance line
 inline constexpr int kTooManyTracers = 58;     // more than 9 substances
 inline constexpr int kSameTracerName = 59;     // two substances with one name
 inline constexpr int kFirstTravelTimeZoneEmpty = 61;  // first flow travel time zone of a subbasin without cells
+inline constexpr int kTravelTimeBeyondZones = 61;  // a flow travel time longer than the zones a subbasin may have
 inline constexpr int kMinToIntEnd = 63;        // time step shorter than min_to_int_end
 inline constexpr int kStorageOpen = 64;        // storage content file cannot be opened for reading
 inline constexpr int kPointOutputAppend = 65;  // special output file cannot be appended

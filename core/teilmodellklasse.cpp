@@ -6,6 +6,7 @@
 #include "core/DiagLog.h"
 #include "core/exit_codes.h"
 #include "core/units.h"
+#include "core/value_range.h"
 #include "core/zone_ranking.h"
 
 namespace zentrova {
@@ -13,6 +14,10 @@ namespace {
 
 // Tolerance of the comparison of min_to_int_end with the time interval (hours).
 constexpr double kShiftTolerance = 0.00001;
+// The model counts its step in whole minutes (GetTimeInterval): below 1
+// minute it has none. Beyond a year of 366 days a step would loop over more
+// solar sub-steps than any step of the data needs.
+constexpr ValueRange kTimeIntervalMinutes{1.0, 366.0 * kMinutesPerDay};
 // Field width of the module name in the progress line.
 constexpr int kNameField = 20;
 
@@ -99,9 +104,9 @@ void teilmodellklasse::ReadSectionHead(bool sectionRequired) {
 }
 
 void teilmodellklasse::CheckTimeInterval() {
-  if (timeInterval > 0.0) return;
+  if (kTimeIntervalMinutes.Contains(timeInterval)) return;
   *log << "FATAL: error in control file, time interval for " << name << " is " << timeInterval
-       << " minutes; it has to be a number of minutes above 0!" << "[end-entry]";
+       << " minutes; it has to be a number of minutes " << kTimeIntervalMinutes.Text() << "!" << "[end-entry]";
   throw exit_code::kControlFile;
 }
 

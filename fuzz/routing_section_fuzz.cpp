@@ -26,6 +26,8 @@ const std::map<std::string, double> kLakeGrids{
 
 void Steps(abflussmodellklasse& routing, test::RoutingWorld& w) {
   routing.InitLakeModel();
+  // As in the program: a routing model switched off is built, never started.
+  if (routing.GetFlowControlParameter() <= 0) return;
   routing.SetRunoffInput(&w.runoff);
   routing.InitRouting();
   routing.ReadStorageContent(std::nullopt, 0);

@@ -10,7 +10,8 @@ GRID_ROWS = "1 2 3 4\n5 -9999 7 8\n9 10 11 12\n"
 BINARY_HEADER = [4, 3, 2612345.5, 1234567.25, 25, -9999, 11, 1, 12, 77, 7, 1]
 
 
-EXAMPLES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "examples")
+SOURCES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+EXAMPLES = os.path.join(SOURCES, "examples")
 
 
 def example_lines(basin, control):
@@ -52,6 +53,28 @@ def variants(text, changes, prefix=b""):
 
 def binary(fmt, values):
     return b"".join(struct.pack(fmt, v) for v in values)
+
+
+def basin_zones():
+    """The zone grid of the settings tests: rows 5..10 and columns 41..48 of the test elevation model, zone 7
+    in columns 1..4 and zone 3 east of them where the model has data."""
+    with open(os.path.join(SOURCES, "tests", "data", "luxembourg_dem.asc")) as f:
+        words = f.read().split()
+    header = {words[k]: float(words[k + 1]) for k in range(0, 12, 2)}
+    ncols, nrows = int(header["ncols"]), int(header["nrows"])
+    values = [float(w) for w in words[12:]]
+    nodata = header["nodata_value"]
+    rows = [[nodata if values[(r - 1) * ncols + c - 1] == nodata else (7.0 if c - 41 < 4 else 3.0)
+             for c in range(41, 49)] for r in range(5, 11)]
+    return {"ncols": 8, "nrows": 6, "xll": header["xllcorner"] + 40 * header["cellsize"],
+            "yll": header["yllcorner"] + (nrows - 10) * header["cellsize"], "cellsize": header["cellsize"],
+            "nodata": nodata, "rows": rows}
+
+
+def zone_text(grid):
+    head = "ncols\t%d\nnrows\t%d\nxllcorner\t%r\nyllcorner\t%r\ncellsize\t%g\nnodata_value\t%g\n" % (
+        grid["ncols"], grid["nrows"], grid["xll"], grid["yll"], grid["cellsize"], grid["nodata"])
+    return head + "".join("\t".join("%g" % v for v in row) + "\n" for row in grid["rows"])
 
 
 def seeds():
@@ -415,6 +438,23 @@ def seeds():
                                        "luxembourg": example_sections("luxembourg", "luxembourg.ctl",
                                                                       "substance_transport").encode()},
                                       **variants(substances, outside))
+    zones = basin_zones()
+    binary_zones = [zones["ncols"], zones["nrows"], zones["xll"], zones["yll"], zones["cellsize"], zones["nodata"],
+                    0, 0, 0, 0, 0, 0] + [v for row in zones["rows"] for v in row]
+    text_zones = zone_text(zones)
+    first_code = next(v for v in zones["rows"][0] if v != zones["nodata"])
+    outside = {
+        "code_nan": ("\t%g\t" % first_code, "\tnan\t"),
+        "code_huge": ("\t%g\t" % first_code, "\t1e300\t"),
+        "code_negative": ("\t%g\t" % first_code, "\t-3\t"),
+        "ncols_huge": ("ncols\t8", "ncols\t2000000000"),
+        "nrows_nan": ("nrows\t6", "nrows\tnan"),
+        "cellsize_inf": ("cellsize\t500", "cellsize\tinf"),
+        "nodata_nan": ("nodata_value\t-9999", "nodata_value\tnan"),
+    }
+    yield "zone_grid", dict({"text": text_zones.encode(), "dos": text_zones.replace("\n", "\r\n").encode(),
+                             "double": binary("<d", binary_zones), "float": binary("<f", binary_zones)},
+                            **variants(text_zones, outside))
     yield "command_line", {
         "options": b"-diaglevel:INFO\x00-diagfile:diag.xml\x00basin.ctl",
         "same_file": b"-diagfile:basin.ctl\x00basin.ctl\x00other.ctl",

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <limits>
 
 #include "core/DiagLog.h"
 #include "core/exit_codes.h"
@@ -92,7 +93,9 @@ try : teilmodellklasse(settings, "soil_model", 1, true), storageContentFile(sett
   for (int i = 1; i <= subbasins.zoneCount; ++i) setup.codes.push_back(subbasins.zones[static_cast<std::size_t>(i)].code);
   if (const int index = FindGridIndex("flow_times"); index > 0) {
     GridMemoryEntry& e = (*gridMemory)[index];
-    travelTimeZones = FlowTravelTimeZones::FromGrid(setup, *e.grid, e.fileName, cells);
+    // Named after the file it was read from (its identifier when created).
+    const std::string& file = e.readFrom.empty() ? e.fileName : e.readFrom;
+    travelTimeZones = FlowTravelTimeZones::FromGrid(setup, *e.grid, file, cells);
   } else {
     travelTimeZones = FlowTravelTimeZones::WithoutGrid(setup);
   }
@@ -386,6 +389,20 @@ void bodenmodellklasse::ConvertConductivity() {
   }
 }
 
+// A mean deficit so far below saturation (a warm start's deficit grid) that
+// its base flow Q0 exp(-SDmean/m) is no finite number: every flow of the
+// subbasin would follow as infinite or NaN.
+void bodenmodellklasse::RefuseDeficitWithoutBaseFlow(int i) const {
+  const SubbasinSoilState& s = state[static_cast<std::size_t>(i)];
+  const double m = parameters[static_cast<std::size_t>(i)].m;
+  const double lowest = -m * (std::log(std::numeric_limits<double>::max()) - std::log(s.Q0));
+  *log << "FATAL: error in the state grid saturation_deficite: the mean deficit of subbasin "
+       << subbasins.zones[static_cast<std::size_t>(i)].code << " is " << MessageNumber(s.SDmean)
+       << " mm, whose base flow Q0 exp(-SDmean/m) is no finite number (Q0 " << MessageNumber(s.Q0) << " mm, m "
+       << MessageNumber(m) << " mm): it must be at least " << MessageNumber(lowest) << " mm" << "[end-entry]";
+  throw exit_code::kGridRead;
+}
+
 void bodenmodellklasse::InitialiseSubbasins() {
   const int n = subbasins.zoneCount;
   std::vector<double> indexSum(static_cast<std::size_t>(n) + 1, 0.0);
@@ -409,6 +426,7 @@ void bodenmodellklasse::InitialiseSubbasins() {
     s.Q0 = soil::BaseFlowConstant(timeInterval, p.Tkorr, s.meanIndex);
     s.SDmean = deficitSum[static_cast<std::size_t>(i)] / s.weightSum;
     s.QB = soil::BaseFlow(s.Q0, s.SDmean, p.m);
+    if (!std::isfinite(s.QB)) RefuseDeficitWithoutBaseFlow(i);
     s.QBB = p.QBBini;
   }
   for (const DomainCell& c : cells) {

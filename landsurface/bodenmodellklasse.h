@@ -237,6 +237,7 @@ class bodenmodellklasse : public teilmodellklasse {
   void ReadStoredRootZone();
   void ConvertConductivity();
   void InitialiseSubbasins();
+  [[noreturn]] void RefuseDeficitWithoutBaseFlow(int subbasin) const;
   // Lakes on: "max_ponding_storage" from m to mm and, with initialization
   // method 2, the elevation model lowered on lake cells; without a lake
   // grid the model says that lakes are off.

@@ -8,10 +8,10 @@
 #include "core/DiagLog.h"
 #include "core/exit_codes.h"
 #include "core/units.h"
+#include "core/value_range.h"
 
 namespace zentrova {
 namespace {
-
 
 constexpr const char* kNoGridNotice =
     "INFO: \n------------------------------------------------------------------------\n\n"
@@ -46,10 +46,21 @@ std::string Share(double rel) {
 
 // The zone of a travel time in seconds: whole steps, rounded up; a travel
 // time of 0 s leaves within the step (zone 1), and so does a cell without
-// one (nodata or negative).
-int ZoneOfTravelTime(double seconds, double dtMinutes) {
+// one (nodata or negative). A travel time beyond the most zones a subbasin
+// may have ends the run (61), naming the cell, the value and the bound.
+int ZoneOfTravelTime(DiagLog& log, const std::string& fileName, const DomainCell& c, double seconds,
+                     double dtMinutes) {
   if (!(seconds > 0.0)) return 1;
-  return std::max(1, static_cast<int>(std::ceil(seconds / kSecondsPerMinute / dtMinutes)));
+  const double steps = std::ceil(seconds / kSecondsPerMinute / dtMinutes);
+  if (!(steps <= kMaxTravelTimeZones)) {
+    log << "FATAL: Error in flow-travel-time grid " << fileName << ": the travel time at row " << c.row << ", col "
+        << c.col << " must be at most " << MessageNumber(kMaxTravelTimeZones * kSecondsPerMinute * dtMinutes)
+        << " s, " << kMaxTravelTimeZones << " time steps of " << MessageNumber(dtMinutes)
+        << " min, the most flow travel time zones of a subbasin (read: " << MessageNumber(seconds) << " s)"
+        << "[end-entry]";
+    throw exit_code::kTravelTimeBeyondZones;
+  }
+  return std::max(1, static_cast<int>(steps));
 }
 
 }  // namespace
@@ -82,7 +93,7 @@ FlowTravelTimeZones FlowTravelTimeZones::FromGrid(const Setup& setup, Matrix2D& 
   for (DomainCell& c : cells) {
     const double seconds = flowTimes[c.row][c.col];
     if (seconds < 0.0) ++withoutTime;
-    c.zone = ZoneOfTravelTime(seconds, setup.timeInterval);
+    c.zone = ZoneOfTravelTime(log, fileName, c, seconds, setup.timeInterval);
     flowTimes[c.row][c.col] = c.zone;
     int& longest = z.maxzeit[static_cast<std::size_t>(c.subbasin)];
     longest = std::max(longest, c.zone);

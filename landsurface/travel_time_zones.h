@@ -20,6 +20,14 @@ namespace zentrova {
 
 class DiagLog;
 
+// The most flow travel time zones a subbasin may have, in time steps: the
+// longest travel time routing lets water take through one channel. Every
+// step shifts every zone, and the storage content file keeps a line per
+// zone: a subbasin with the 16777216 steps of routing's longest queue would
+// take 640 MiB, over a gigabyte of that file and as many moves in every
+// step.
+inline constexpr int kMaxTravelTimeZones = 10000;
+
 // A cell of the soil model's domain, in cell order.
 struct DomainCell {
   int row = 0;
@@ -52,7 +60,8 @@ class FlowTravelTimeZones {
   static FlowTravelTimeZones WithoutGrid(const Setup& setup);
   // From the grid of travel times in seconds, which becomes the zone number
   // of every cell (a travel time of 0 s, or none, leaves in the step);
-  // cells get their zones. Ends the run with 5, 6 or 61.
+  // cells get their zones. Ends the run with 5, 6 or 61 (61 also for a
+  // travel time beyond kMaxTravelTimeZones steps, before any zone exists).
   static FlowTravelTimeZones FromGrid(const Setup& setup, Matrix2D& flowTimes, const std::string& fileName,
                                       std::vector<DomainCell>& cells);
 

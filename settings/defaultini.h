@@ -243,7 +243,7 @@ class defaultini : public modelobject {
   // Start-up steps with more than one call.
   void PreprocessAndReadGeneralSettings();
   void LoadStandardGrids();
-  void CheckReadState(const std::string& identifier, const std::string& fileName, const Matrix2D& grid);
+  void CheckReadState(const std::string& identifier, const std::string& path, const Matrix2D& grid);
   void SetUpLanduseLayers();
   // A cell of the domain without elevation whose land use moves its sample
   // days by the altitude out of the year ends the run (152), naming the

@@ -193,13 +193,11 @@ double defaultini::RealOption(const std::string& word, const std::string& key, c
   return value;
 }
 
-// A grid read from fileName that holds a state (kStateGridRanges): a value
-// of an active cell that state cannot take ends the run (22).
-void defaultini::CheckReadState(const std::string& identifier, const std::string& fileName, const Matrix2D& grid) {
+// A grid read from path that holds a state (kStateGridRanges): a value of
+// an active cell that state cannot take ends the run (22).
+void defaultini::CheckReadState(const std::string& identifier, const std::string& path, const Matrix2D& grid) {
   for (const StateGridRange& s : kStateGridRanges) {
-    if (identifier != s.identifier) continue;
-    CheckStateGrid(*log, CellDomain(), grid, identifier, PrefixDirectory(InitialStateDirectory, fileName), s.range,
-                   s.nodata);
+    if (identifier == s.identifier) CheckStateGrid(*log, CellDomain(), grid, identifier, path, s.range, s.nodata);
   }
 }
 
@@ -213,7 +211,8 @@ void defaultini::LoadStandardGrids() {
     const PendingGrid& pending = pendingGrids[static_cast<std::size_t>(i)];
     if (entry.readCode > 0) {
       ReadGridFile(entry.fileName, grid, entry.fillCode, true, true, entry.defaultValue);
-      CheckReadState(pending.identifier, entry.fileName, grid);
+      entry.readFrom = PrefixDirectory(InitialStateDirectory, entry.fileName);
+      CheckReadState(pending.identifier, entry.readFrom, grid);
     } else {
       grid = matrix(1, nrows, 1, ncols);
       for (int r = 1; r <= nrows; ++r) {
@@ -277,7 +276,8 @@ void defaultini::ReadVariableGrid(int k, int index) {
   Matrix2D& grid = OwnedGrid(index);
   if (readCode == 1) {
     ReadGridFile(fileName, grid, fillCode, true, true, 0.0);
-    CheckReadState(identifier, fileName, grid);
+    (*gridMemory)[index].readFrom = PrefixDirectory(InitialStateDirectory, fileName);
+    CheckReadState(identifier, (*gridMemory)[index].readFrom, grid);
   } else {
     grid = matrix(1, nrows, 1, ncols);
     for (int r = 1; r <= nrows; ++r) {

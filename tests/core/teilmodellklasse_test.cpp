@@ -196,9 +196,16 @@ INSTANTIATE_TEST_SUITE_P(
                 "error in control file, time interval for ; snow_modelnot found!"},
         BadHead{"IntervalZero", "[snow_model]\n1\n0\n", 0, 17,
                 "error in control file, time interval for snow_model is 0 minutes; it has to be a number of "
-                "minutes above 0!"},
+                "minutes from 1 to 527040!"},
         BadHead{"IntervalNegative", "[snow_model]\n1\n-60\n", 0, 17,
                 "time interval for snow_model is -60 minutes"},
+        // No whole minute: a model step of 0 minutes, infinitely many steps a day.
+        BadHead{"IntervalBelowAMinute", "[snow_model]\n1\n4.9e-324\n", 0, 17,
+                "time interval for snow_model is 4.94066e-324 minutes; it has to be a number of minutes from 1 to "
+                "527040!"},
+        BadHead{"IntervalBeyondAYear", "[snow_model]\n1\n527041\n", 0, 17,
+                "time interval for snow_model is 527041 minutes; it has to be a number of minutes from 1 to "
+                "527040!"},
         BadHead{"IntervalNotFinite", "[snow_model]\n1\ninf\n", 0, 17,
                 "error in control file, time interval for ; snow_modelnot found!"},
         BadHead{"ShiftLongerThanStep", "[snow_model]\n1\n60\n", 61, 63,

@@ -37,16 +37,22 @@ void NegativeSnowStorage(ExampleBasin& b) {
 }
 
 // The soil model starting from its state grids (read flag 1) and the
-// storage content file of the example's one step: the drainage storage of
-// the state grids is negative.
-void NegativeSoilStateGrid(ExampleBasin& b) {
-  StartingFromStoredState([](const std::string& state) { return state; })(b);
-  b.Replace("3           read control parameter", "1           read control parameter");
-  test::StateGridBeside(b, "sd.asc", Zero);
-  test::StateGridBeside(b, "suz.asc", Negative);
-  for (const char* grid : {"sif.asc", "nfkia.asc", "ssp.asc"}) test::StateGridBeside(b, grid, Zero);
-  test::StateGridBeside(b, "sbia.asc", One);
+// storage content file of the example's one step, with the given deficit
+// and drainage storage in every cell.
+std::function<void(ExampleBasin&)> SoilStateGrids(double (*deficit)(double), double (*drainage)(double)) {
+  return [deficit, drainage](ExampleBasin& b) {
+    StartingFromStoredState([](const std::string& state) { return state; })(b);
+    b.Replace("3           read control parameter", "1           read control parameter");
+    test::StateGridBeside(b, "sd.asc", deficit);
+    test::StateGridBeside(b, "suz.asc", drainage);
+    for (const char* grid : {"sif.asc", "nfkia.asc", "ssp.asc"}) test::StateGridBeside(b, grid, Zero);
+    test::StateGridBeside(b, "sbia.asc", One);
+  };
 }
+
+// A deficit of -1e6 mm: a kilometre of water above saturation, whose base
+// flow exp(1e6 mm / m) overflows.
+double KilometreAboveSaturation(double) { return -1e6; }
 
 // The interception storage of layer 0 read for a warm start is negative.
 void NegativeInterceptionStorage(ExampleBasin& b) {
@@ -111,6 +117,12 @@ std::vector<BadRunInput> Cases() {
        "section [infiltration_model]: fraction f of the excess through macropores must be from 0 to 1 (read: -0.2)"},
       {"InterceptionDepthNegative", Replacing("0.2         SIdicke", "-0.2        SIdicke"), 17,
        "section [interception_model]: SIdicke (storage per unit of leaf area index) must be 0 or more (read: -0.2)"},
+      // A step of no whole minute (the model's step would be 0 minutes).
+      {"EvapotranspirationIntervalBelowAMinute",
+       Replacing("$time       time interval in minutes\n1           method",
+                 "0.5         time interval in minutes\n1           method"),
+       17,
+       "time interval for evapotranspiration is 0.5 minutes; it has to be a number of minutes from 1 to 527040!"},
       {"HamonCoefficientNegative", Replacing("1.0 1.0 1.1 1.2", "-1.0 1.0 1.1 1.2"), 10,
        "section [evapotranspiration]: PEC of month 1 must be 0 or more (read: -1)"},
       {"RainCorrectionNegative",
@@ -154,8 +166,12 @@ std::vector<BadRunInput> Cases() {
        71, "error reading Qfirn_slr of subbasin 1 in the storage content file", kGlacierBasin},
       // State grids read for a warm start: the grid reader's code (22), or
       // the lakes' code for a lake cell (226).
-      {"NegativeSoilStateGrid", NegativeSoilStateGrid, 22,
+      {"NegativeSoilStateGrid", SoilStateGrids(Zero, Negative), 22,
        "state grid unsaturated_zone_storage read from "},
+      {"DeficitWithoutFiniteBaseFlow", SoilStateGrids(KilometreAboveSaturation, Zero), 22,
+       // -20 mm (ln(DBL_MAX) - ln(0.0918074 mm)) = -20 (709.7827 + 2.3881) mm
+       "is -1000000 mm, whose base flow Q0 exp(-SDmean/m) is no finite number (Q0 0.09180737643 mm, m 20 mm): "
+       "it must be at least -14243.41551 mm"},
       {"NegativeSnowStorage", NegativeSnowStorage, 22, "state grid snowstorage_solid read from "},
       {"NegativeInterceptionStorage", NegativeInterceptionStorage, 22,
        "state grid interception_storage0 read from "},

@@ -122,6 +122,43 @@ TEST_F(TravelTimes, SubbasinWithoutWeightEndsTheRun) {
             std::vector<std::string>{"all cells in flow time grid fzt.asc, sub basin 10 are NODATA!"});
 }
 
+// A travel time of the most zones a subbasin may have, 10000 steps of
+// dt = 1 min (600000 s), and travel times beyond it.
+struct TravelTimeBound {
+  const char* name;
+  double seconds;
+  int code;          // -1: built
+  std::string fatal;  // the FATAL entry; empty when built
+};
+
+class TravelTimesAtTheBound : public TravelTimes, public testing::WithParamInterface<TravelTimeBound> {};
+
+TEST_P(TravelTimesAtTheBound, BeyondTheMostZonesEndsTheRunBeforeAnyZoneExists) {
+  const TravelTimeBound& c = GetParam();
+  Cells({1, 1}, {60.0, c.seconds});
+  EXPECT_EQ(Build(1.0, 1), c.code);
+  if (c.code == -1) {
+    EXPECT_EQ(zones.ZoneCount(1), 10000);
+    EXPECT_EQ(cells[1].zone, 10000);
+    EXPECT_DOUBLE_EQ(zones.Records(1)[10000].rel, 0.5);
+    return;
+  }
+  EXPECT_EQ(EntriesOfLevel(log, 0), std::vector<std::string>{c.fatal});
+  EXPECT_FALSE(test::FileExists(dir.file("modell.log")));
+}
+
+const std::string kBeyond =
+    "Error in flow-travel-time grid fzt.asc: the travel time at row 1, col 2 must be at most 600000 s, 10000 time "
+    "steps of 1 min, the most flow travel time zones of a subbasin (read: ";
+
+INSTANTIATE_TEST_SUITE_P(
+    TravelTimes, TravelTimesAtTheBound,
+    testing::Values(TravelTimeBound{"TheMostZones", 600000.0, -1, ""},
+                    TravelTimeBound{"OneSecondMore", 600001.0, exit_code::kTravelTimeBeyondZones, kBeyond + "600001 s)"},
+                    // Beyond an int: no cast, no allocation.
+                    TravelTimeBound{"Huge", 1e300, exit_code::kTravelTimeBeyondZones, kBeyond + "1e+300 s)"}),
+    [](const testing::TestParamInfo<TravelTimeBound>& p) { return std::string(p.param.name); });
+
 TEST_F(TravelTimes, ModelLogThatCannotBeOpenedEndsTheRun) {
   Cells({1}, {60.0});
   FlowTravelTimeZones::Setup s = Setup(1.0, 1);
