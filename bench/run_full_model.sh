@@ -47,7 +47,10 @@ ensureBench() {  # build directory, source tree, extra cmake arguments...
     cmake --build "$build" -j4 --target zentrova_bench >/dev/null
   fi
 }
-for b in "${builds[@]}"; do ensureBench "$b" "$(sourceOf "$b")"; done
+# The timed cases run the builds themselves (perf-only runs only their -fp builds).
+if [[ ${#cases[@]} -gt 0 ]]; then
+  for b in "${builds[@]}"; do ensureBench "$b" "$(sourceOf "$b")"; done
+fi
 export OMP_WAIT_POLICY="${OMP_WAIT_POLICY:-passive}"
 
 results="$(mktemp -d)"
