@@ -63,6 +63,9 @@ struct GridMemoryEntry {
   int durationCounter = 0;
   bool restorePending = false;
   Matrix2D savedCopy;        // start-up values of a non-persistent grid
+  // Grows whenever a reload or a restore changes the values, so that a
+  // reader that derives values from the grid knows to derive them again.
+  long valueChanges = 0;
 
   double defaultValue = 0.0;
   std::string outputName;

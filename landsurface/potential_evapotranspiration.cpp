@@ -413,10 +413,15 @@ penman_monteith::Layer verdunstungsmodellklasse::VegetationLayerAt(int k, int ro
 }
 
 // The vegetation parameter grids change at the step that ends a day (and
-// are read as they stand at the start): the terms that follow from them
-// alone are made then, for every active cell and layer.
+// are read as they stand at the start), a dated standard grid among them
+// at the step it is reloaded: the terms that follow from them alone are
+// made then, for every active cell and layer.
 void verdunstungsmodellklasse::UpdateVegetationTerms(const ModelDate& date) {
-  if (!vegetationTerms.empty() && !EndsDay(date.hour, min_to_int_end_hours)) return;
+  const long changes = VegetationInputChanges();
+  if (!vegetationTerms.empty() && !EndsDay(date.hour, min_to_int_end_hours) && changes == vegetationInputChanges) {
+    return;
+  }
+  vegetationInputChanges = changes;
   if (vegetationTerms.empty()) vegetationTerms.assign(static_cast<std::size_t>(layerCount) + 1, VegetationTermGrids{});
   for (int k = 1; k <= layerCount; ++k) {
     VegetationTermGrids& g = vegetationTerms[static_cast<std::size_t>(k)];
@@ -431,6 +436,12 @@ void verdunstungsmodellklasse::UpdateVegetationTerms(const ModelDate& date) {
       g.roughness[row][col] = t.roughness;
     }
   });
+}
+
+long verdunstungsmodellklasse::VegetationInputChanges() const {
+  long sum = 0;
+  for (int index : vegetationInputs) sum += (*gridMemory)[index].valueChanges;
+  return sum;
 }
 
 penman_monteith::VegetationTerms verdunstungsmodellklasse::TermsAt(int k, int row, int col,

@@ -301,19 +301,26 @@ void verdunstungsmodellklasse::LinkLayerGrids() {
   const auto grid = [this](const std::string& stem, int k) {
     return (*gridMemory)[GetGridIndex(LayerGridName(stem, k))].grid;
   };
+  // A grid the vegetation terms of Penman-Monteith derive from.
+  const auto termInput = [this](const std::string& name) {
+    const int index = GetGridIndex(name);
+    vegetationInputs.push_back(index);
+    return (*gridMemory)[index].grid;
+  };
   layers.assign(static_cast<std::size_t>(layerCount) + 1, LayerInputs{});
-  if (layerCount > 1) layers[0].landuse = (*gridMemory)[GetGridIndex("landuse")].grid;
+  // The land use selects the type of a multilayer land use (its extinction coefficient).
+  if (layerCount > 1) layers[0].landuse = termInput("landuse");
   for (int k = 1; k <= layerCount; ++k) layers[static_cast<std::size_t>(k)].landuse = grid("landuse", k);
   if (method != EvaporationMethod::PenmanMonteith) return;
   wind = (*gridMemory)[GetGridIndex("wind_speed")].grid;
   for (int k = 1; k <= layerCount; ++k) {
     LayerInputs& l = layers[static_cast<std::size_t>(k)];
-    l.lai = grid("leaf_area_index", k);
+    l.lai = termInput(LayerGridName("leaf_area_index", k));
     grid("root_depth", k);  // required with the layer, not used here
-    l.coverage = grid("vegetation_coverage_degree", k);
-    l.canopyResistance = grid("SurfaceCanopyResistance", k);
+    l.coverage = termInput(LayerGridName("vegetation_coverage_degree", k));
+    l.canopyResistance = termInput(LayerGridName("SurfaceCanopyResistance", k));
     l.interceptionResistance = grid("SurfaceIntercepResistance", k);
-    l.roughness = grid("RoughnessLength", k);
+    l.roughness = termInput(LayerGridName("RoughnessLength", k));
   }
   soilEvaporationResistance = (*gridMemory)[GetGridIndex("SurfaceEvaporationResistance")].grid;
 }

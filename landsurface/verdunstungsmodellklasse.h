@@ -227,6 +227,7 @@ class verdunstungsmodellklasse : public teilmodellklasse {
   // The layer's vegetation (no open water, no position among the layers).
   penman_monteith::Layer VegetationLayerAt(int k, int row, int col) const;
   void UpdateVegetationTerms(const ModelDate& date);
+  long VegetationInputChanges() const;
   // The vegetation terms of a layer at a cell: kept since the last day end,
   // or those of open water.
   penman_monteith::VegetationTerms TermsAt(int k, int row, int col, const penman_monteith::Layer& layer) const;
@@ -309,11 +310,15 @@ class verdunstungsmodellklasse : public teilmodellklasse {
       rgexStatistics, cloudinessStatistics;
 
   // The Penman-Monteith terms of the vegetation of every layer 1..n
-  // (element 0 unused), per cell, made at the first step and at every day end.
+  // (element 0 unused), per cell, made at the first step, at every day end
+  // and whenever a grid they derive from has been reloaded (a dated
+  // standard grid, at any step).
   struct VegetationTermGrids {
     Matrix2D share, daySurfaceResistance, roughness;
   };
   std::vector<VegetationTermGrids> vegetationTerms;
+  std::vector<int> vegetationInputs;  // pool entries of those grids
+  long vegetationInputChanges = 0;    // the sum of their value changes when the terms were made
 
   // Step state.
   StepValues step;

@@ -40,8 +40,7 @@ inline constexpr int kIdwFilesAtOnce = 8;
 // The files must share their stations (SameStations) and which of their
 // current values take part (SameValidValues); the weights of a cell are
 // then computed once for all of them. The cells are taken in blocks,
-// station by station, so that the arithmetic of a block runs in vector
-// registers.
+// station by station, two cells at once in a vector register.
 void InverseDistanceWeightingOfCells(const StationFile* const* files, int fileCount, const IdwSettings& settings,
                                      const double* x, const double* y, int count, double* const* out);
 

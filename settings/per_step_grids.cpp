@@ -95,6 +95,7 @@ void defaultini::ReloadDatedGrid(int index, const ModelDate& date) {
     check_SOIL_Codes(index);
     for (const DerivedSoilGrid& derived : derivedSoilGrids) FillSoilParameterGrid(derived);
   }
+  ++e.valueChanges;
   e.periodCounter = 0;
   e.positionCounter = 0;
   if (!e.persistent) {
@@ -112,6 +113,7 @@ void defaultini::RestoreStartupValues(GridMemoryEntry& e) {
       const RowRange span = rowRange[static_cast<std::size_t>(r)];
       for (int c = span.first; c <= span.last; ++c) grid[r][c] = e.savedCopy[r][c];
     }
+    ++e.valueChanges;
   }
   e.restorePending = false;
 }

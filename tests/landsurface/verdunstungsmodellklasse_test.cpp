@@ -77,6 +77,12 @@ void Hide(PenmanWorld& w, const std::string& name) {
   }
 }
 
+GridMemoryEntry& Entry(PenmanWorld& w, const std::string& name) {
+  int i = 1;
+  while (i < GridMemory::kLastUsable && w.pool[i].internalName != name) ++i;
+  return w.pool[i];
+}
+
 struct SectionFault {
   const char* name;
   void (*change)(EvapotranspirationSection&, PenmanWorld&);
@@ -352,26 +358,32 @@ TEST(PotentialEvapotranspiration, AbsentLowerLayerLeavesTheSoilToTheLayerAbove) 
 // The vegetation parameter grids change at the step that ends a day: the
 // Penman-Monteith terms of the vegetation are taken from them at the first
 // step and at every step that ends a day (23 h with min_to_int_end 60), and
-// kept in between. A run whose leaf area changes after noon gives in the
-// afternoon what the run with the old leaf area gives, at the day end what
-// the run with the new one gives.
-TEST(PotentialEvapotranspiration, VegetationIsTakenAtTheFirstStepAndAtEveryDayEnd) {
+// kept in between, unless a grid they derive from is reloaded (a dated
+// standard grid, which may be read at any step). A run whose leaf area
+// changes after noon gives in the afternoon what the run with the old leaf
+// area gives, at the day end what the run with the new one gives; when the
+// change is a reload, it gives the new one's at once.
+TEST(PotentialEvapotranspiration, VegetationIsTakenAtTheFirstStepAtEveryDayEndAndAtEveryReload) {
   const std::vector<ModelDate> steps{kJuneNoon, ModelDate{13, 21, 6, 2000}, ModelDate{23, 21, 6, 2000}};
-  const auto run = [&](double before, double after) {
+  const auto run = [&](double before, double after, bool reloaded = false) {
     PenmanStep p;
     verdunstungsmodellklasse& e = p.Build();
     std::vector<double> etp;
     for (const ModelDate& date : steps) {
       p.w.Grid("leaf_area_index1")[1][1] = date.hour == 12 ? before : after;
+      if (reloaded && date.hour == 13) ++Entry(p.w, "leaf_area_index1").valueChanges;
       e.CalcPotentialEvapotranspiration(date);
       etp.push_back(p.at("pot_transpiration1"));
     }
     return etp;
   };
-  const std::vector<double> old = run(1.0, 1.0), changed = run(1.0, 3.5), fresh = run(3.5, 3.5);
+  const std::vector<double> old = run(1.0, 1.0), changed = run(1.0, 3.5), fresh = run(3.5, 3.5),
+                            reloaded = run(1.0, 3.5, true);
   EXPECT_EQ(changed[1], old[1]);
   EXPECT_EQ(changed[2], fresh[2]);
   EXPECT_NE(fresh[2], old[2]);
+  EXPECT_EQ(reloaded[1], fresh[1]);
+  EXPECT_NE(fresh[1], old[1]);
 }
 
 TEST(PotentialEvapotranspiration, OneAndFourThreadsGiveIdenticalGrids) {

@@ -83,8 +83,9 @@ TEST_P(IdwOfCells, GiveThePointValuesOfEveryFile) {
   s.rotated = c.ratio < 1.0;
   for (StationFile& f : files) f.SetRotation(0.0, 0.0, 0.3, s.rotated);
   ASSERT_TRUE(SameStations(files[0], files[1], s.rotated) && SameValidValues(files[0], files[2]));
-  // 150 cells: two whole blocks and part of a third; the first on station 1.
-  constexpr int kCells = 150;
+  // 151 cells: two whole blocks and part of a third, which ends in half a pair of cells; the first
+  // cell on station 1.
+  constexpr int kCells = 151;
   std::vector<double> x(kCells), y(kCells);
   for (int k = 0; k < kCells; ++k) {
     x[static_cast<std::size_t>(k)] = files[0].RotatedX(1) + 37.0 * k * (k % 3);

@@ -93,17 +93,21 @@ TEST_P(PeriodicReload, ReloadsAtTheStepsOfItsPeriod) {
 
   double expected = 0.0;
   int sinceReload = -1;
+  long changes = 0;  // reloads and restores so far, which the entry counts
   for (std::size_t s = 0; s < dates.size(); ++s) {
     run.settings().UpdatePeriodicGrids(dates[s], c.daily ? 1440.0 : 60.0);
     const bool reload = std::find(c.reloads.begin(), c.reloads.end(), static_cast<int>(s)) != c.reloads.end();
     if (reload) {
       expected = static_cast<double>(s) + 1.0;
       sinceReload = 0;
+      ++changes;
     } else if (sinceReload >= 0 && ++sinceReload == c.restoreAfter) {
       expected = 0.0;
       sinceReload = -1;
+      ++changes;
     }
     EXPECT_EQ(run.grid("factor")[kRow][kColumn], expected) << c.name << ", step " << s;
+    EXPECT_EQ(run.entry("factor").valueChanges, changes) << c.name << ", step " << s;
   }
 }
 
