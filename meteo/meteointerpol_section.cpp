@@ -21,6 +21,10 @@ constexpr double kPercent = 100.0;
 // The dates before the first record are minus the station nodata value (as
 // a whole number) minus 1, so its size is bounded by a date field's.
 constexpr ValueRange kStationNodata{-1e9, 1e9};
+// The weight d^-w of every distance d from 1 micrometre to 1000 km lies
+// within 1e-240..1e240: a finite number above 0, whose products with station
+// values (within the nodata value) add up to a finite sum.
+constexpr ValueRange kIdwWeight{-40.0, 40.0};
 
 // The next line that is not empty, whole (first word and the rest); false at
 // the end of the file.
@@ -162,6 +166,8 @@ void meteointerpol::ReadResultSettings() {
   ReadControlValue(controlFile, s.nodata, "nodata value in ");
   CheckControlValue(s.nodata, kStationNodata, "[" + name + "]", "the station nodata value");
   ReadControlValue(controlFile, s.idwWeight, "idw-weight in ");
+  CheckControlValue(s.idwWeight, kIdwWeight, "[" + name + "]", "the idw weight", exit_code::kControlFile,
+                    "so that the weight of every station is a finite number above 0");
   ReadControlValue(controlFile, s.idwFraction, "fraction of idw on weighted interpolation (method 3)");
   ReadControlValue(controlFile, s.maxDistance, "maximum distance in ");
   ReadControlValue(controlFile, s.anisotropySlope, "slope of the main axis of the anisotropy ellipse in ");

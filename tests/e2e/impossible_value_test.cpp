@@ -131,6 +131,13 @@ std::vector<BadRunInput> Cases() {
       {"RainCorrectionNegative",
        ReplacingInCorrections("1.02        constant of the rain", "-1.02       constant of the rain"), 17,
        "section [precipitation_correction]: constant of the rain correction must be 0 or more (read: -1.02)"},
+      // IDW weights d^-w that overflow (NaN in every result) or underflow
+      // (no station weighs: the lower replacement everywhere).
+      {"IdwWeightMinus1000", Replacing("2         idw weight", "-1000     idw weight"), 17,
+       "section [temperature]: the idw weight must be from -40 to 40, so that the weight of every station is a "
+       "finite number above 0 (read: -1000)"},
+      {"IdwWeight1e300", Replacing("2         idw weight", "1e300     idw weight"), 17,
+       "section [temperature]: the idw weight must be from -40 to 40"},
       // The dates before the first record are minus the station nodata value minus 1.
       {"StationNodataBeyondADateField",
        Replacing("999         station nodata value", "1e300       station nodata value"), 17,

@@ -215,6 +215,18 @@ INSTANTIATE_TEST_SUITE_P(
                       SectionCase{"regression_file_missing", 2, "r", exit_code::kStationFile}),
     [](const auto& p) { return p.param.name; });
 
+// Weights beyond 40 overflow or underflow d^-w for distances the grids hold
+// (NaN or no station in every result).
+TEST(MeteoSection, IdwWeightsFromMinus40To40) {
+  for (const auto& [weight, code] : std::vector<std::pair<double, int>>{
+           {-40.0, 0}, {40.0, 0}, {40.5, exit_code::kControlFile}, {-1000.0, exit_code::kControlFile}}) {
+    MeteoWorld w;
+    SectionText s = WithStations(w, ThreeStations(kThreeRows));
+    s.weight = weight;
+    EXPECT_EQ(w.Build(s).thrown, code) << weight << "\n" << w.log.console();
+  }
+}
+
 TEST(MeteoSection, AMethodOutOfRangeIsRefusedOnlyAfterTheWholeSection) {
   MeteoWorld w;
   SectionText s = WithStations(w, ThreeStations(kThreeRows));
