@@ -15,9 +15,9 @@ namespace {
 // Tolerance of the comparison of min_to_int_end with the time interval (hours).
 constexpr double kShiftTolerance = 0.00001;
 // The model counts its step in whole minutes (GetTimeInterval): below 1
-// minute it has none. Beyond a year of 366 days a step would loop over more
-// solar sub-steps than any step of the data needs.
-constexpr ValueRange kTimeIntervalMinutes{1.0, 366.0 * kMinutesPerDay};
+// minute it has none. Beyond the longest step it would loop over more solar
+// sub-steps than any step of the data needs.
+constexpr ValueRange kTimeIntervalMinutes{1.0, kLongestStepMinutes};
 // Field width of the module name in the progress line.
 constexpr int kNameField = 20;
 

@@ -15,6 +15,8 @@ inline constexpr double kMinutesPerHour = 60.0;
 inline constexpr double kSecondsPerHour = 3600.0;
 inline constexpr double kHoursPerDay = 24.0;
 inline constexpr double kMinutesPerDay = 1440.0;
+// The longest time step the model takes: a year of 366 days.
+inline constexpr double kLongestStepMinutes = 366.0 * kMinutesPerDay;
 inline constexpr double kMillimetresPerMetre = 1000.0;
 
 // 0 degrees C in K.

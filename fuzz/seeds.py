@@ -163,7 +163,16 @@ def seeds():
         "soil_moisture_above_one": ("[variable_grids]\n0",
                                     "[variable_grids]\n1\nsb.asc soil_storage 0 1.6\n0\n0"),
     }
-    yield "settings_startup", dict({"minimal": control.encode()}, **variants(control, outside))
+    coupling = control + ("[ExternalCoupling]\n1\nsema.txt\n250\nD\n60\n2\ngw.asc head 1 0  gw2.asc level 2 1\n1\n"
+                          "rch.asc recharge 1\n0\ninform.txt\nready\n")
+    outside_coupling = {
+        "coupling_wait_nan": ("sema.txt\n250", "sema.txt\nnan"),
+        "coupling_step_inf": ("D\n60", "D\ninf"),
+        "coupling_grid_count": ("D\n60\n2", "D\n60\n2000000000"),
+        "coupling_fill_code_huge": ("head 1 0", "head 99999999999 0"),
+    }
+    yield "settings_startup", dict({"minimal": control.encode(), "coupling": coupling.encode()},
+                                   **variants(control, outside), **variants(coupling, outside_coupling))
     soil_rows = "".join("0.03\t0.03\t(row %d)\n" % k for k in range(14))
     soil = ("[soil_model]\n2 (number of subasins)\n3\t7\t(code)\n" + soil_rows +
             "1 2 (zone 1 and maxzeit)\n 1.0 0.5 2.0 0.5 1.0 (z)\n 1.0 0.5 2.0 0.5 1.0 (z)\n 0.1 (QD[1])\n"

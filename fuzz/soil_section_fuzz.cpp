@@ -2,7 +2,8 @@
 // side files such as a storage content file follow "#file NAME" lines),
 // read when the soil model is built over two subbasins (codes 3 and 7) of
 // 2 x 2 cells, then three hourly steps with 2 mm of water input: the
-// subbasin runoff and every grid stay finite, the soil stores at or above 0.
+// subbasin runoff (where the model hands it on) and every grid stay
+// finite, the soil stores at or above 0.
 #include "fuzz_input.h"
 #include "landsurface/soil_world.h"
 
@@ -22,9 +23,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (b.thrown != 0) return 0;
   fuzz::RunReader([&] {
     for (int hour = 0; hour < 3; ++hour) b.model->RunTimeStep(ModelDate{hour, 1, 1, 2000});
-    const Matrix2D& runoff = *b.model->GetSubbasinRunoff();
-    for (int i = 0; i <= runoff.rowHigh(); ++i) {
-      for (int z = 1; z <= runoff.colHigh(); ++z) fuzz::Require(fuzz::FiniteAndNotNegative(runoff[i][z]), "runoff");
+    // A flow control parameter other than 1 hands no runoff on.
+    if (const Matrix2D* runoff = b.model->GetSubbasinRunoff(); runoff != nullptr) {
+      for (int i = 0; i <= runoff->rowHigh(); ++i) {
+        for (int z = 1; z <= runoff->colHigh(); ++z) {
+          fuzz::Require(fuzz::FiniteAndNotNegative((*runoff)[i][z]), "runoff");
+        }
+      }
     }
     fuzz::RequireSoundGrids(world.w.pool, -9999.0,
                             {"soil_storage", "unsaturated_zone_storage", "interflow_storage", "directflow",

@@ -5,6 +5,8 @@
 
 #include "core/DiagLog.h"
 #include "core/exit_codes.h"
+#include "core/units.h"
+#include "core/value_range.h"
 #include "settings/defaultini.h"
 
 namespace zentrova {
@@ -71,6 +73,9 @@ void defaultini::ReadOutputInterval() {
   if (routedDischargeUnit != 0 && routedDischargeUnit != 1) routedDischargeUnit = 0;
   ReadControlValue(controlFile, minToIntEnd, "min_to_int_end");
   if (minToIntEnd < 0.0) minToIntEnd = 0.0;
+  // The shift lies within a step, and no step is longer than the longest one.
+  CheckControlValue(minToIntEnd, ValueRange{0.0, kLongestStepMinutes}, kOutputInterval, "min_to_int_end",
+                    exit_code::kControlFile, "the longest time step (a year of 366 days)");
   ReadOutputKeys();
 }
 

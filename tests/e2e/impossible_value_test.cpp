@@ -123,6 +123,9 @@ std::vector<BadRunInput> Cases() {
                  "0.5         time interval in minutes\n1           method"),
        17,
        "time interval for evapotranspiration is 0.5 minutes; it has to be a number of minutes from 1 to 527040!"},
+      {"MinToIntEndBeyondAYear", Replacing("$time       min_to_int_end", "1e22        min_to_int_end"), 17,
+       "section [output_interval]: min_to_int_end must be from 0 to 527040, the longest time step (a year of 366 "
+       "days) (read: 1e+22)"},
       {"HamonCoefficientNegative", Replacing("1.0 1.0 1.1 1.2", "-1.0 1.0 1.1 1.2"), 10,
        "section [evapotranspiration]: PEC of month 1 must be 0 or more (read: -1)"},
       {"RainCorrectionNegative",

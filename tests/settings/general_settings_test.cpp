@@ -161,6 +161,9 @@ INSTANTIATE_TEST_SUITE_P(
                    "error in control file, min_to_int_end; not found!"},
         BadSetting{"MinToIntEndNotFinite", "[output_interval]", "1\n0\n0\ninf\n", 17,
                    "error in control file, min_to_int_end; not found!"},
+        BadSetting{"MinToIntEndBeyondAYear", "[output_interval]", "1\n0\n0\n527041\n", 17,
+                   "section [output_interval]: min_to_int_end must be from 0 to 527040, the longest time step (a "
+                   "year of 366 days) (read: 527041)"},
         BadSetting{"OutputFlagNotZeroOrOne", "[output_interval]", "1\n0\n0\n60\nWriteAsciiGrids = yes\n", 17,
                    "section [output_interval]: WriteAsciiGrids must be 0 or 1 (read: \"yes\")"},
         BadSetting{"DirectoryMissing", "[output_interval]", "1\n0\n0\n60\nDefaultOutputDirectory =\n", 17,
