@@ -3,7 +3,9 @@
 // model holds the land use as multilayer table positions, not as the codes
 // of its file, and the land-use layer grids follow it: from the hour of the
 // return on, the potential evapotranspiration (which keeps no state from
-// one step to the next) is that of the same run without the reload.
+// one step to the next) is that of the same run without the reload. A
+// reload of the soil types likewise leaves the soil model's conductivity
+// in its own units.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -99,6 +101,36 @@ INSTANTIATE_TEST_SUITE_P(Landuse, DatedLanduseRestore,
                          testing::Values(RestoreCase{"TheSameLanduse", nullptr},
                                          RestoreCase{"ForestOnGrassEverywhere", "3"}),
                          [](const testing::TestParamInfo<RestoreCase>& p) { return p.param.name; });
+
+// The soil types reloaded at 9 h from a dated copy of their own grid, for
+// the rest of the day: the soil parameter grids are filled again from the
+// soil table (the conductivity in m/s), and the soil model converts the
+// conductivity to mm per step again, so every hour's runoff is that of the
+// run without the reload.
+TEST(DatedSoilTypes, AReloadOfTheSameSoilTypesChangesNoRunoff) {
+  auto runoff = [](bool reload) {
+    test::TempDir grids, cwd;
+    for (const auto& file : std::filesystem::directory_iterator(test::SourceDir() + "/examples/luxembourg/grids")) {
+      std::filesystem::copy(file.path(), grids.file(file.path().filename().string()));
+    }
+    test::WriteFile(grids.file("soil_types_2000010109"), test::ReadFile(grids.file("soils.asc")));
+    ExampleBasin basin;
+    basin.Replace("$set $grids = $base//grids/", "$set $grids = " + grids.path() + "/");
+    basin.SetSection("[model_time]", kOneDay);
+    if (reload) {
+      basin.Replace("soils.asc     soil_types   fillcode = 0",
+                    "soils.asc     soil_types   fillcode = 0   periodicity = 1 D 10   persistent = 1 1");
+    }
+    const ProgramRun run = RunZentrova({basin.Write()}, cwd.path());
+    EXPECT_EQ(run.status, 0) << Tail(run.console);
+    return StatisticsRows(basin.file("qg.stat"));
+  };
+  const auto reloaded = runoff(true);
+  const auto kept = runoff(false);
+  ASSERT_EQ(reloaded.size(), 24u);
+  ASSERT_EQ(kept.size(), 24u);
+  for (std::size_t row = 0; row < 24; ++row) EXPECT_EQ(reloaded[row], kept[row]) << "hour " << row;
+}
 
 }  // namespace
 }  // namespace zentrova
