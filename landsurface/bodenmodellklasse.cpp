@@ -111,6 +111,7 @@ try : teilmodellklasse(settings, "soil_model", 1, true), storageContentFile(sett
 
   CreateStateGrids();
   ConvertConductivity();
+  soilTypesChanges = (*gridMemory)[soilTypesIndex].valueChanges;
   InitialiseSubbasins();
   ApplyLakeSettings();
   if (storageReadFlag != 0) ReadStorageContent();
@@ -230,7 +231,7 @@ void bodenmodellklasse::LookUpGrids() {
   availableSoilMoisture = grid("available_soil_moisture");
   const int layers = multilayerTable != nullptr && multilayerTable->size() > 1 ? (*multilayerTable)[1].LayerCount : 1;
   for (int k = 1; k <= layers; ++k) rootDepths.push_back(grid("root_depth" + std::to_string(k)));
-  grid("soil_types");
+  soilTypesIndex = GetGridIndex("soil_types");
   waterInput = (*gridMemory)[GetGridIndex3("throughfall0", "snowcover_outflow", "precipitation")].grid;
   if (const int index = FindGridIndex("snowstorage_solid"); index > 0) snowStorageSolid = (*gridMemory)[index].grid;
 }
@@ -401,6 +402,14 @@ void bodenmodellklasse::RefuseDeficitWithoutBaseFlow(int i) const {
        << " mm, whose base flow Q0 exp(-SDmean/m) is no finite number (Q0 " << MessageNumber(s.Q0) << " mm, m "
        << MessageNumber(m) << " mm): it must be at least " << MessageNumber(lowest) << " mm" << "[end-entry]";
   throw exit_code::kGridRead;
+}
+
+void bodenmodellklasse::FollowSoilTypes() {
+  if (soilTypesIndex == 0) return;
+  const long changes = (*gridMemory)[soilTypesIndex].valueChanges;
+  if (changes == soilTypesChanges) return;
+  ConvertConductivity();
+  soilTypesChanges = changes;
 }
 
 void bodenmodellklasse::InitialiseSubbasins() {

@@ -135,6 +135,9 @@ class bodenmodellklasse : public teilmodellklasse {
   void SetGlacierGrid(const Matrix2D* glacierFraction);
 
  protected:
+  // A reload or restore of "soil_types" refills "hydraulic_conductivity" in
+  // m/s: it is converted to mm per step again before the step uses it.
+  void FollowSoilTypes();
   // A failure is stored in errorCode (103 for anything but a thrown
   // integer) and thrown on.
   bodenmodellklasse(int& errorCode, const SubmodelSettings& settings);
@@ -190,6 +193,8 @@ class bodenmodellklasse : public teilmodellklasse {
   std::vector<double> suction;    // mm
   const Matrix2D* zoneGrid = nullptr;
   Matrix2D* conductivity = nullptr;    // K, mm per step
+  int soilTypesIndex = 0;              // pool entry of "soil_types"; 0: not converted
+  long soilTypesChanges = 0;           // its value changes the conductivity follows
   Matrix2D* soilStorage = nullptr;     // SB
   const Matrix2D* availableSoilMoisture = nullptr;  // nFK, mm
   Matrix2D* waterInput = nullptr;      // P, mm per step

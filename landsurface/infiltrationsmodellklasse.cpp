@@ -87,6 +87,7 @@ void infiltrationsmodellklasse::CreateGrids() {
 
 void infiltrationsmodellklasse::RunTimeStep(const ModelDate& date) {
   stepDate = date;
+  if (flowControlParameter != 0) FollowSoilTypes();
   if (infiltrationFlowControl == 1) ComputeExcess();
   bodenmodellklasse::RunTimeStep(date);
 }

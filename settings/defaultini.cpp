@@ -83,6 +83,7 @@ int defaultini::InitNextStep(bool& done) {
       break;
     case 13:
       CheckLanduseCodes(FindGridIndex("landuse"));
+      KeepStartupValues(FindGridIndex("landuse"));
       SetUpLanduseLayers();
       CheckAltitudesOfLanduseCells();
       break;
@@ -96,7 +97,10 @@ int defaultini::InitNextStep(bool& done) {
       // Irrigation is off (step 5): there is no irrigation table.
       break;
     case 16:
-      Announced("check_SOIL_Codes...", [this] { check_SOIL_Codes(FindGridIndex("soil_types")); });
+      Announced("check_SOIL_Codes...", [this] {
+        check_SOIL_Codes(FindGridIndex("soil_types"));
+        KeepStartupValues(FindGridIndex("soil_types"));
+      });
       break;
     case 17:
       if (modelVariant == 1) Announced("make_nFK_kWert_and_Na...", [this] { make_nFK_kWert_and_Na(); });

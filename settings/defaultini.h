@@ -325,7 +325,12 @@ class defaultini : public modelobject {
   void FillSoilParameterGrid(const DerivedSoilGrid& derived);
   // Per-step work on the standard grids.
   void ReloadDatedGrid(int index, const ModelDate& date);
+  // A non-persistent grid keeps a copy of its start-up values, to which it
+  // returns after a reload: the values as the model holds them, so those of
+  // the land use and the soil types once their codes are table positions.
+  void KeepStartupValues(int index);
   void RestoreStartupValues(GridMemoryEntry& entry);
+  void RefillDerivedGrids(const GridMemoryEntry& entry);
   bool IsVariableGrid(int index) const;
   template <class Operation>
   void ForEachGridStatistics(Operation operation);

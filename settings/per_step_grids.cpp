@@ -88,13 +88,10 @@ void defaultini::ReloadDatedGrid(int index, const ModelDate& date) {
   // brings codes, which are checked and recoded again.
   if (e.fileName == "landuse") {
     CheckLanduseCodes(index);
-    // The layer grids of a multilayer land use follow; without one the
-    // grid is its own layer grid.
-    if (multilayerTable.size() > 1 && landuseLayers.size() > 1 && landuseLayers[0] != nullptr) FillLanduseLayers();
   } else if (e.fileName == "soil_types") {
     check_SOIL_Codes(index);
-    for (const DerivedSoilGrid& derived : derivedSoilGrids) FillSoilParameterGrid(derived);
   }
+  RefillDerivedGrids(e);
   ++e.valueChanges;
   e.periodCounter = 0;
   e.positionCounter = 0;
@@ -102,6 +99,12 @@ void defaultini::ReloadDatedGrid(int index, const ModelDate& date) {
     e.durationCounter = 0;
     e.restorePending = true;
   }
+}
+
+void defaultini::KeepStartupValues(int index) {
+  if (index == 0) return;
+  GridMemoryEntry& entry = (*gridMemory)[index];
+  if (!entry.persistent) entry.savedCopy = *entry.grid;
 }
 
 void defaultini::RestoreStartupValues(GridMemoryEntry& e) {
@@ -113,9 +116,22 @@ void defaultini::RestoreStartupValues(GridMemoryEntry& e) {
       const RowRange span = rowRange[static_cast<std::size_t>(r)];
       for (int c = span.first; c <= span.last; ++c) grid[r][c] = e.savedCopy[r][c];
     }
+    RefillDerivedGrids(e);
     ++e.valueChanges;
   }
   e.restorePending = false;
+}
+
+// The grids the settings derived from the land use or the soil types follow
+// their new values, as at start-up.
+void defaultini::RefillDerivedGrids(const GridMemoryEntry& e) {
+  if (e.fileName == "landuse") {
+    // The layer grids of a multilayer land use; without one the grid is
+    // its own layer grid.
+    if (multilayerTable.size() > 1 && landuseLayers.size() > 1 && landuseLayers[0] != nullptr) FillLanduseLayers();
+  } else if (e.fileName == "soil_types") {
+    for (const DerivedSoilGrid& derived : derivedSoilGrids) FillSoilParameterGrid(derived);
+  }
 }
 
 bool defaultini::IsVariableGrid(int index) const {

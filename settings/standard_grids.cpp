@@ -222,7 +222,7 @@ void defaultini::LoadStandardGrids() {
       }
     }
     RegisterGrid(i, pending.identifier, &grid, nullptr, 0, pending.identifier, pending.writeCode);
-    if (!entry.persistent) entry.savedCopy = grid;
+    KeepStartupValues(i);
   }
   pendingGrids.clear();
 }

@@ -133,7 +133,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<PeriodicCase>& p) { return p.param.name; });
 
 // The land-use grid holds table positions: a dated reload brings codes that
-// are recoded again, and an unknown code ends the run.
+// are recoded again, a restore gives back the positions of start-up, and an
+// unknown code ends the run.
 TEST(DatedLanduse, ReloadIsRecodedAndCheckedAgain) {
   Basin basin;
   test::WriteFile(basin.dir.file("lu.asc"), Uniform(20.0).str());
@@ -143,7 +144,7 @@ TEST(DatedLanduse, ReloadIsRecodedAndCheckedAgain) {
                           "0.5 0.6 0.7 0.8 0.1 0.2 0.3 0.4\n";
   ControlText control = MinimalControl(basin.zones(), basin.dem());
   control.Set("[output_interval]", "1\n0\n0\n0\nInitialStateDirectory = " + basin.dir.path() + "/\n\n")
-      .Set("[standard_grids]", "1\nlu.asc landuse fillcode = 0 periodicity = 1 D 1\n")
+      .Set("[standard_grids]", "1\nlu.asc landuse fillcode = 0 periodicity = 1 D 1 persistent = 0 1\n")
       .Set("[landuse_table]", "2\n10 grass" + row + "20 forest" + row);
   SettingsRun run;
   ASSERT_EQ(run.Run(basin.Write(control)), 0) << run.console();
@@ -151,14 +152,17 @@ TEST(DatedLanduse, ReloadIsRecodedAndCheckedAgain) {
 
   run.settings().UpdatePeriodicGrids({0, 1, 1, 2000}, 60.0);
   EXPECT_EQ(run.grid("landuse1")[kRow][kColumn], 1.0);  // code 10 is row 1
+  run.settings().UpdatePeriodicGrids({1, 1, 1, 2000}, 60.0);
+  EXPECT_EQ(run.grid("landuse1")[kRow][kColumn], 2.0);  // restored: row 2 again, not code 20
 
   const int code = test::ThrownCode([&] { run.settings().UpdatePeriodicGrids({0, 2, 1, 2000}, 60.0); });
   EXPECT_EQ(code, exit_code::kLanduseCode);
   EXPECT_NE(run.console().find("30"), std::string::npos);
 }
 
-// With a multilayer land use the layer grids follow a reloaded "landuse".
-TEST(DatedLanduse, LayerGridsOfAMultilayerLanduseFollowTheReload) {
+// With a multilayer land use the layer grids follow a reloaded "landuse",
+// and its restore.
+TEST(DatedLanduse, LayerGridsOfAMultilayerLanduseFollowTheReloadAndTheRestore) {
   test::VegetationBasin v;
   GridText landuse = test::BasinZones();
   for (auto& row : landuse.rows) {
@@ -170,20 +174,27 @@ TEST(DatedLanduse, LayerGridsOfAMultilayerLanduseFollowTheReload) {
   ControlText control = v.Control();
   control.Set("[output_interval]", "1\n0\n0\n1440\nInitialStateDirectory = " + v.basin.dir.path() +
                                        "/\nDefaultOutputDirectory = " + v.basin.dir.path() + "/\n\n")
-      .Set("[standard_grids]", "2\n" + v.basin.dir.file("land.asc") + " landuse fillcode = 0 periodicity = 1 D 1\n" +
+      .Set("[standard_grids]", "2\n" + v.basin.dir.file("land.asc") +
+                                   " landuse fillcode = 0 periodicity = 1 M 1 persistent = 0 1\n" +
                                    "alb.asc albedo fillcode = 0 readcode = 0 defaultValue = 0.5\n");
   ASSERT_EQ(v.StartUp(control), 0) << v.run.console();
+  EXPECT_EQ(v.at("landuse"), 1.0);   // multilayer row of code 100
   EXPECT_EQ(v.at("landuse1"), 1.0);  // forest over grass: forest is land-use row 1,
   EXPECT_EQ(v.at("landuse2"), 2.0);  // grass row 2
   v.settings().UpdatePeriodicGrids({24, 1, 4, 2000}, 1440.0);
   EXPECT_EQ(v.at("landuse"), 2.0);  // multilayer row of code 200
   EXPECT_EQ(v.at("landuse1"), 1.0);
   EXPECT_EQ(v.at("landuse2"), -9999.0);  // forest alone has no second layer
+  v.settings().UpdatePeriodicGrids({24, 2, 4, 2000}, 1440.0);
+  EXPECT_EQ(v.at("landuse"), 1.0);  // restored: row 1 again, not code 100
+  EXPECT_EQ(v.at("landuse1"), 1.0);
+  EXPECT_EQ(v.at("landuse2"), 2.0);
 }
 
 // A reloaded soil-type grid is recoded, and the soil parameter grids the
-// settings derived from it follow; a given one stays as it is.
-TEST(DatedSoilTypes, DerivedSoilGridsFollowTheReload) {
+// settings derived from it follow, as they do when it is restored; a given
+// one stays as it is.
+TEST(DatedSoilTypes, DerivedSoilGridsFollowTheReloadAndTheRestore) {
   Basin basin;
   test::WriteFile(basin.dir.file("soil.asc"), Uniform(5.0).str());
   test::WriteFile(basin.dir.file("soil_types_2000010100"), Uniform(8.0).str());
@@ -192,7 +203,7 @@ TEST(DatedSoilTypes, DerivedSoilGridsFollowTheReload) {
                                        "/\nDefaultOutputDirectory = " + basin.dir.path() + "/\n\n")
       .Set("[soil_table]", "2\n5 loam 20 40 0.00001 300\n8 sand 10 30 0.0004 100\n")
       .Set("[standard_grids]",
-           "3\nsoil.asc soil_types fillcode = 0 periodicity = 1 D 1\n"
+           "3\nsoil.asc soil_types fillcode = 0 periodicity = 1 D 1 persistent = 0 1\n"
            "r.asc root_depth1 fillcode = 0 readcode = 0 defaultValue = 0.5\n"
            "p.asc fillable_porosity fillcode = 0 readcode = 0 defaultValue = 0.25\n");
   SettingsRun run;
@@ -205,6 +216,12 @@ TEST(DatedSoilTypes, DerivedSoilGridsFollowTheReload) {
   EXPECT_EQ(run.grid("soil_types")[kRow][kColumn], 2.0);  // code 8 is row 2
   EXPECT_DOUBLE_EQ(run.grid("hydraulic_conductivity")[kRow][kColumn], 0.0004);
   EXPECT_DOUBLE_EQ(run.grid("available_soil_moisture")[kRow][kColumn], 0.5 * 10 * 10);
+  EXPECT_DOUBLE_EQ(run.grid("fillable_porosity")[kRow][kColumn], 0.25);
+
+  run.settings().UpdatePeriodicGrids({1, 1, 1, 2000}, 60.0);
+  EXPECT_EQ(run.grid("soil_types")[kRow][kColumn], 1.0);  // restored: row 1 again, not code 5
+  EXPECT_DOUBLE_EQ(run.grid("hydraulic_conductivity")[kRow][kColumn], 0.00001);
+  EXPECT_DOUBLE_EQ(run.grid("available_soil_moisture")[kRow][kColumn], 0.5 * 20 * 10);
   EXPECT_DOUBLE_EQ(run.grid("fillable_porosity")[kRow][kColumn], 0.25);
 }
 
